@@ -1,0 +1,213 @@
+// The game window over SDL2: creation, placement, cursor and the message queue.
+#include "platform/window.h"
+#include "platform/sys.h"
+#include "platform/text.h"
+#include "platform/window_internal.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+
+namespace {
+SDL_Window* sdlWindow = nullptr;
+WindowProcFn windowProc = nullptr;
+int cursorCounter = 0;
+std::mutex queueMutex;
+std::deque<WindowMessage> queue;
+bool videoStarted = false;
+
+void Post(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    queue.push_back(WindowMessage{message, wParam, lParam});
+}
+
+uint32_t VirtualKeyOf(SDL_Keycode key) {
+    if (key >= 'a' && key <= 'z') return uint32_t(key - 'a' + 'A');
+    if (key >= '0' && key <= '9') return uint32_t(key);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return VKEY_F1 + uint32_t(key - SDLK_F1);
+    struct Row {
+        SDL_Keycode sdl;
+        uint32_t vk;
+    };
+    static const Row rows[] = {
+        {SDLK_BACKSPACE, VKEY_BACK}, {SDLK_TAB, VKEY_TAB},       {SDLK_RETURN, VKEY_RETURN},
+        {SDLK_KP_ENTER, VKEY_RETURN}, {SDLK_LSHIFT, VKEY_SHIFT}, {SDLK_RSHIFT, VKEY_SHIFT},
+        {SDLK_LCTRL, VKEY_CONTROL},  {SDLK_RCTRL, VKEY_CONTROL}, {SDLK_LALT, VKEY_MENU},
+        {SDLK_RALT, VKEY_MENU},      {SDLK_ESCAPE, VKEY_ESCAPE}, {SDLK_SPACE, VKEY_SPACE},
+        {SDLK_PAGEUP, VKEY_PRIOR},   {SDLK_PAGEDOWN, VKEY_NEXT}, {SDLK_END, VKEY_END},
+        {SDLK_HOME, VKEY_HOME},      {SDLK_LEFT, VKEY_LEFT},     {SDLK_UP, VKEY_UP},
+        {SDLK_RIGHT, VKEY_RIGHT},    {SDLK_DOWN, VKEY_DOWN},     {SDLK_INSERT, VKEY_INSERT},
+        {SDLK_DELETE, VKEY_DELETE},
+    };
+    for (const Row& r : rows)
+        if (r.sdl == key) return r.vk;
+    return 0;
+}
+
+// Typed text arrives as UTF-8; the game takes CP936 bytes, one character message each.
+void PostTypedText(const char* utf8) {
+    std::string cp936;
+    TextUtf8ToCp936(utf8, cp936);
+    for (unsigned char c : cp936) Post(WMSG_CHAR, c, 0);
+}
+
+void TranslateEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        Post(WMSG_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Post(WMSG_ACTIVATE, 1, 0);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Post(WMSG_ACTIVATE, 0, 0);
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) Post(WMSG_CLOSE, 0, 0);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        uint32_t vk = VirtualKeyOf(e.key.keysym.sym);
+        if (!vk) break;
+        bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VKEY_MENU;
+        uint32_t msg = e.type == SDL_KEYDOWN ? (alt ? WMSG_SYSKEYDOWN : WMSG_KEYDOWN)
+                                             : (alt ? WMSG_SYSKEYUP : WMSG_KEYUP);
+        Post(msg, vk, 0);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        PostTypedText(e.text.text);
+        break;
+    default:
+        break;
+    }
+}
+
+bool StartVideo() {
+    if (videoStarted) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    videoStarted = true;
+    return true;
+}
+} // namespace
+
+SDL_Window* WindowGetSdlWindow() { return sdlWindow; }
+
+void WindowPumpEvents() {
+    if (SysQuitSignalled()) {
+        static bool posted = false;
+        if (!posted) {
+            posted = true;
+            WindowPostQuitMessage(0);
+        }
+    }
+    if (!videoStarted || !SysIsMainThread()) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) TranslateEvent(e);
+}
+
+int WindowCreate(const WindowDesc* desc) {
+    if (sdlWindow) return 0;
+    if (!StartVideo()) {
+        fprintf(stderr, "QZV: no display: %s\n", SDL_GetError());
+        return 0;
+    }
+    windowProc = desc->proc;
+    sdlWindow = SDL_CreateWindow(TextToUtf8(desc->title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 desc->clientWidth, desc->clientHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (!sdlWindow) {
+        fprintf(stderr, "QZV: the window cannot be created: %s\n", SDL_GetError());
+        return 0;
+    }
+    SDL_StopTextInput();
+    SysSetMainThreadPump(WindowPumpEvents);
+    return 1;
+}
+
+void WindowDestroy() {
+    if (sdlWindow) SDL_DestroyWindow(sdlWindow);
+    sdlWindow = nullptr;
+    SysSetMainThreadPump(nullptr);
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoStarted = false;
+}
+
+bool WindowExists() { return sdlWindow != nullptr; }
+
+void WindowGetScreenSize(int* width, int* height) {
+    SDL_DisplayMode mode;
+    int display = sdlWindow ? SDL_GetWindowDisplayIndex(sdlWindow) : 0;
+    if (videoStarted && SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+        *width = mode.w;
+        *height = mode.h;
+    } else {
+        *width = 0;
+        *height = 0;
+    }
+}
+
+void WindowPlace(int clientWidth, int clientHeight, bool windowed) {
+    if (!sdlWindow) return;
+    if (windowed) {
+        SDL_SetWindowFullscreen(sdlWindow, 0);
+        SDL_SetWindowSize(sdlWindow, clientWidth, clientHeight);
+        SDL_SetWindowPosition(sdlWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else {
+        SDL_SetWindowSize(sdlWindow, clientWidth, clientHeight);
+        SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    SDL_ShowWindow(sdlWindow);
+}
+
+void WindowSetTitle(const char* title) {
+    if (sdlWindow) SDL_SetWindowTitle(sdlWindow, TextToUtf8(title).c_str());
+}
+
+int WindowShowCursor(bool show) {
+    cursorCounter += show ? 1 : -1;
+    if (videoStarted) SDL_ShowCursor(cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return cursorCounter;
+}
+
+void WindowEnableTextInput(bool enable) {
+    if (!videoStarted) return;
+    if (enable)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+int WindowPeekMessage(WindowMessage* out) {
+    WindowPumpEvents();
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (queue.empty()) return 0;
+    *out = queue.front();
+    queue.pop_front();
+    return 1;
+}
+
+intptr_t WindowDispatchMessage(const WindowMessage* msg) {
+    return WindowSendMessage(msg->message, msg->wParam, msg->lParam);
+}
+
+intptr_t WindowSendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (windowProc) return windowProc(message, wParam, lParam);
+    return WindowDefProc(message, wParam, lParam);
+}
+
+void WindowPostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) { Post(message, wParam, lParam); }
+
+void WindowPostQuitMessage(int exitCode) { Post(WMSG_QUIT, uintptr_t(exitCode), 0); }
+
+intptr_t WindowDefProc(uint32_t message, uintptr_t, intptr_t) {
+    if (message == WMSG_CLOSE) WindowSendMessage(WMSG_DESTROY, 0, 0);
+    return 0;
+}
+
+void ShowMessageBox(const char* text, const char* title) {
+    std::string utf8Text = TextToUtf8(text);
+    std::string utf8Title = TextToUtf8(title);
+    fprintf(stderr, "%s: %s\n", utf8Title.c_str(), utf8Text.c_str());
+    const char* driver = videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    // Offscreen and dummy drivers have nobody to click the box.
+    if (driver && SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, utf8Title.c_str(), utf8Text.c_str(), sdlWindow);
+}

@@ -1,0 +1,91 @@
+// The game window and its message queue, over SDL2 video.
+#pragma once
+
+#include <cstdint>
+
+// Message numbers as the game's window procedure knows them.
+enum WindowMessageId : uint32_t {
+    WMSG_DESTROY = 0x0002,
+    WMSG_ACTIVATE = 0x0006,
+    WMSG_CLOSE = 0x0010,
+    WMSG_QUIT = 0x0012,
+    WMSG_KEYDOWN = 0x0100,
+    WMSG_KEYUP = 0x0101,
+    WMSG_CHAR = 0x0102,
+    WMSG_SYSKEYDOWN = 0x0104,
+    WMSG_SYSKEYUP = 0x0105,
+    WMSG_IME_STARTCOMPOSITION = 0x010D,
+    WMSG_IME_ENDCOMPOSITION = 0x010E,
+    WMSG_IME_COMPOSITION = 0x010F,
+    WMSG_IME_NOTIFY = 0x0282,
+    WMSG_USER = 0x0400,
+};
+
+// Virtual key codes the game reads from key messages.
+enum VirtualKey : uint32_t {
+    VKEY_BACK = 0x08,
+    VKEY_TAB = 0x09,
+    VKEY_RETURN = 0x0D,
+    VKEY_SHIFT = 0x10,
+    VKEY_CONTROL = 0x11,
+    VKEY_MENU = 0x12,
+    VKEY_ESCAPE = 0x1B,
+    VKEY_SPACE = 0x20,
+    VKEY_PRIOR = 0x21,
+    VKEY_NEXT = 0x22,
+    VKEY_END = 0x23,
+    VKEY_HOME = 0x24,
+    VKEY_LEFT = 0x25,
+    VKEY_UP = 0x26,
+    VKEY_RIGHT = 0x27,
+    VKEY_DOWN = 0x28,
+    VKEY_INSERT = 0x2D,
+    VKEY_DELETE = 0x2E,
+    VKEY_F1 = 0x70,
+};
+
+struct WindowMessage {
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+typedef intptr_t (*WindowProcFn)(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+struct WindowDesc {
+    const char* title; // CP936
+    int clientWidth;
+    int clientHeight;
+    int iconId;
+    WindowProcFn proc;
+};
+
+// 1 on success. Creates one window, centred, not resizable, and shows it.
+int WindowCreate(const WindowDesc* desc);
+void WindowDestroy();
+bool WindowExists();
+// Display size of the screen the window is on (or the first display).
+void WindowGetScreenSize(int* width, int* height);
+// Client size and mode: windowed is centred with a frame; full screen covers the desktop,
+// the back buffer keeping its logical size.
+void WindowPlace(int clientWidth, int clientHeight, bool windowed);
+void WindowSetTitle(const char* title);
+// Counter semantics: the cursor shows while the counter is >= 0. Returns the new counter.
+int WindowShowCursor(bool show);
+void WindowEnableTextInput(bool enable);
+
+// Takes one message off the queue (pumping the system first). 1 when one was taken.
+int WindowPeekMessage(WindowMessage* out);
+// Calls the window procedure with the message.
+intptr_t WindowDispatchMessage(const WindowMessage* msg);
+// Calls the window procedure at once.
+intptr_t WindowSendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+void WindowPostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+void WindowPostQuitMessage(int exitCode);
+// The default handling: a close request destroys the window (WMSG_DESTROY follows).
+intptr_t WindowDefProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Reads system events into the queue without taking any message.
+void WindowPumpEvents();
+
+// A modal box with an OK button when a display exists; always also written to stderr.
+void ShowMessageBox(const char* text, const char* title);

@@ -1,0 +1,10 @@
+// The live and pending settings blocks.
+#include "shell/config.h"
+
+namespace {
+tag_KLDCONFIG liveConfig;
+tag_KLDCONFIG pendingConfig;
+} // namespace
+
+tag_KLDCONFIG* GetConfig() { return &liveConfig; }
+tag_KLDCONFIG* GetPendingConfig() { return &pendingConfig; }

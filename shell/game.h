@@ -1,0 +1,28 @@
+// The game's entry, initialisation, frame loop and shut-down.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/app_window.h"
+
+// Start-up, loop and shut-down: -1 when a start-up step fails, else 0 after the quit message.
+int WinMain(void* instance, void* prevInstance, const char* commandLine, int showFlag);
+intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
+int InitGame(int firstScene, CAppWindow* app);
+void ReleaseGameData();
+int RestoreShaderState();
+
+// One pass of the frame loop: 0 when the quit message was taken.
+int RunFramePass();
+// The loop until the quit message.
+void RunFrameLoop();
+
+uint32_t IsDrawDue();
+uint32_t GetDrawDue();
+uint8_t GetShaderLevel();
+extern uint8_t ShaderLevel;
+extern uint32_t DrawDueFlag;
+
+// The start-up failure message and the title of every message box.
+extern const char StartupFailedText[];
+extern const char ErrorTitle[];

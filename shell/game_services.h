@@ -1,0 +1,37 @@
+// The engine services that the entry starts, drives each frame and stops.
+// One table, so the order of start-up and shut-down can be watched from tests.
+#pragma once
+
+#include "platform/window.h"
+#include "shell/app_window.h"
+
+struct GameServiceTable {
+    int (*CreateWindow)(CAppWindow* app, WindowProcFn proc);
+    int (*InitGraphics)(CAppWindow* app);
+    int (*InitSound)();
+    int (*InitInput)();
+    int (*InitMoviePlayer)();
+    int (*InitEffectSystem)();
+    int (*InitGame)(int firstScene, CAppWindow* app);
+
+    void (*UpdateSound)();
+    int (*BeginFrame)();
+    int (*EndFrame)();
+    void (*DrawConfirmOverlay)();
+
+    void (*ApplyVolumes)();
+    void (*SetAllSoundVolumes)(int volume);
+    void (*PauseAllSounds)();
+    void (*ResumeAllSounds)();
+
+    void (*ReleaseGameData)();
+    void (*ReleaseEffectSystem)();
+    void (*ShutdownGraphics)();
+    void (*ShutdownSound)();
+    void (*ShutdownInput)();
+    void (*ShutdownMoviePlayer)();
+};
+
+extern GameServiceTable GameServices;
+// The table as the game runs it.
+GameServiceTable DefaultGameServices();

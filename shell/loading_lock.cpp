@@ -1,0 +1,38 @@
+// The loading lock and the loader word it guards.
+#include "shell/loading_lock.h"
+#include "platform/sys.h"
+
+namespace {
+SysCriticalSection* LoadingLock = nullptr;
+uint32_t LoaderState = 0;
+} // namespace
+
+void CreateLoadingLock() {
+    if (!LoadingLock) LoadingLock = SysCreateCriticalSection();
+}
+
+void DeleteLoadingLock() {
+    SysDeleteCriticalSection(LoadingLock);
+    LoadingLock = nullptr;
+}
+
+void EnterLoadingLock() {
+    if (LoadingLock) SysEnterCriticalSection(LoadingLock);
+}
+
+void LeaveLoadingLock() {
+    if (LoadingLock) SysLeaveCriticalSection(LoadingLock);
+}
+
+void SetLoaderState(uint32_t state) {
+    EnterLoadingLock();
+    LoaderState = state;
+    LeaveLoadingLock();
+}
+
+uint32_t GetLoaderState() {
+    EnterLoadingLock();
+    uint32_t state = LoaderState;
+    LeaveLoadingLock();
+    return state;
+}

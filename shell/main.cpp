@@ -1,0 +1,8 @@
+// The program entry.
+#include "platform/sys.h"
+#include "shell/game.h"
+
+int main(int, char**) {
+    SysInstallQuitSignals();
+    return WinMain(nullptr, nullptr, "", 1);
+}
