@@ -8,3 +8,11 @@ tag_KLDCONFIG pendingConfig;
 
 tag_KLDCONFIG* GetConfig() { return &liveConfig; }
 tag_KLDCONFIG* GetPendingConfig() { return &pendingConfig; }
+
+#include "shell/game_profile.h"
+
+namespace {
+CGameProfile gameProfile;
+}
+
+CGameProfile* GetGameProfile() { return &gameProfile; }
