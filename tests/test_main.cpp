@@ -1,0 +1,13 @@
+// Entry of every test program: headless drivers and the folders tests need, unless already set.
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QZV_TESTDATA", QZV_TESTDATA_DIR, 0);
+    setenv("QZV_BINARY_DIR", QZV_BINARY_DIR_PATH, 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
