@@ -50,6 +50,8 @@ void CTokenReader::TakeText(char* newText, uint32_t length) {
 }
 
 bool CTokenReader::LoadFile(const char* path) {
+    // Only regular files: a device or pipe would never end.
+    if (!path || !SysFileExists(path)) return false;
     FILE* f = SysOpenFile(path, "r");
     if (!f) return false;
     size_t capacity = 4096, length = 0;
