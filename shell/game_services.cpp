@@ -1,40 +1,46 @@
 // The services the game runs with.
 #include "shell/game_services.h"
 #include "engine/graphics/app_window_create.h"
+#include "engine/sound/sound.h"
 #include "shell/game.h"
 
 namespace {
 // The game's title text, also the window class name.
 const char GameTitle[] = "QZV";
 
-int CreateGameWindow(CAppWindow* app, WindowProcFn proc) { return CreateAppWindow(app, nullptr, GameTitle, 640, 480, 101, proc); }
-int Ready() { return 1; }
-int ReadyWith(CAppWindow*) { return 1; }
+int CreateGameWindow(CAppWindow* app, WindowProcFn proc) {
+    return CreateAppWindow(app, nullptr, GameTitle, 640, 480, 101, proc);
+}
+int Ready() {
+    return 1;
+}
+int ReadyWith(CAppWindow*) {
+    return 1;
+}
 void Nothing() {}
-void NothingWith(int) {}
 } // namespace
 
 GameServiceTable DefaultGameServices() {
     GameServiceTable t;
     t.CreateWindow = CreateGameWindow;
     t.InitGraphics = ReadyWith;
-    t.InitSound = Ready;
+    t.InitSound = [] { return InitSound(&AppWindow, 0, 148); };
     t.InitInput = Ready;
     t.InitMoviePlayer = Ready;
     t.InitEffectSystem = Ready;
     t.InitGame = InitGame;
-    t.UpdateSound = Nothing;
+    t.UpdateSound = UpdateSound;
     t.BeginFrame = Ready;
     t.EndFrame = Ready;
     t.DrawConfirmOverlay = Nothing;
     t.ApplyVolumes = Nothing;
-    t.SetAllSoundVolumes = NothingWith;
-    t.PauseAllSounds = Nothing;
-    t.ResumeAllSounds = Nothing;
+    t.SetAllSoundVolumes = [](int v) { SetAllSoundVolumes(v); };
+    t.PauseAllSounds = PauseAllSounds;
+    t.ResumeAllSounds = ResumeAllSounds;
     t.ReleaseGameData = ReleaseGameData;
     t.ReleaseEffectSystem = Nothing;
     t.ShutdownGraphics = WindowDestroy;
-    t.ShutdownSound = Nothing;
+    t.ShutdownSound = ShutdownSound;
     t.ShutdownInput = Nothing;
     t.ShutdownMoviePlayer = Nothing;
     return t;
