@@ -1,6 +1,7 @@
 // The services the game runs with.
 #include "shell/game_services.h"
 #include "engine/graphics/app_window_create.h"
+#include "engine/movie/movie_player.h"
 #include "engine/sound/sound.h"
 #include "shell/game.h"
 
@@ -26,7 +27,7 @@ GameServiceTable DefaultGameServices() {
     t.InitGraphics = ReadyWith;
     t.InitSound = [] { return InitSound(&AppWindow, 0, 148); };
     t.InitInput = Ready;
-    t.InitMoviePlayer = Ready;
+    t.InitMoviePlayer = [] { return InitMoviePlayer(&AppWindow, 0); };
     t.InitEffectSystem = Ready;
     t.InitGame = InitGame;
     t.UpdateSound = UpdateSound;
@@ -42,7 +43,7 @@ GameServiceTable DefaultGameServices() {
     t.ShutdownGraphics = WindowDestroy;
     t.ShutdownSound = ShutdownSound;
     t.ShutdownInput = Nothing;
-    t.ShutdownMoviePlayer = Nothing;
+    t.ShutdownMoviePlayer = ShutdownMoviePlayer;
     return t;
 }
 
