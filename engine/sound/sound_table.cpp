@@ -57,11 +57,8 @@ int InitSound(CAppWindow* app, int use3D, uint16_t slotCount) {
         return 0;
     }
     Sound.open = true;
-    // There is no 3D listener of the device: the distance attenuation is the engine's own.
-    if (use3D) {
-        Sound.dopplerFactor = 1.0f;
-        Sound.rolloffFactor = 1.0f;
-    }
+    // The device has no 3D listener to set up: the distance attenuation is the engine's own.
+    (void)use3D;
     if (slotCount) ResizeSoundTable(slotCount);
     return 1;
 }
