@@ -1,6 +1,7 @@
 // The services the game runs with.
 #include "shell/game_services.h"
 #include "engine/graphics/app_window_create.h"
+#include "engine/graphics/device.h"
 #include "engine/movie/movie_player.h"
 #include "engine/sound/sound.h"
 #include "shell/game.h"
@@ -12,10 +13,10 @@ const char GameTitle[] = "QZV";
 int CreateGameWindow(CAppWindow* app, WindowProcFn proc) {
     return CreateAppWindow(app, nullptr, GameTitle, 640, 480, 101, proc);
 }
-int Ready() {
-    return 1;
+int StartGraphics(CAppWindow* app) {
+    return InitGraphics(app, 0, 0, 0);
 }
-int ReadyWith(CAppWindow*) {
+int Ready() {
     return 1;
 }
 void Nothing() {}
@@ -24,15 +25,15 @@ void Nothing() {}
 GameServiceTable DefaultGameServices() {
     GameServiceTable t;
     t.CreateWindow = CreateGameWindow;
-    t.InitGraphics = ReadyWith;
+    t.InitGraphics = StartGraphics;
     t.InitSound = [] { return InitSound(&AppWindow, 0, 148); };
     t.InitInput = Ready;
     t.InitMoviePlayer = [] { return InitMoviePlayer(&AppWindow, 0); };
     t.InitEffectSystem = Ready;
     t.InitGame = InitGame;
     t.UpdateSound = UpdateSound;
-    t.BeginFrame = Ready;
-    t.EndFrame = Ready;
+    t.BeginFrame = BeginFrame;
+    t.EndFrame = EndFrame;
     t.DrawConfirmOverlay = Nothing;
     t.ApplyVolumes = Nothing;
     t.SetAllSoundVolumes = [](int v) { SetAllSoundVolumes(v); };
@@ -40,7 +41,7 @@ GameServiceTable DefaultGameServices() {
     t.ResumeAllSounds = ResumeAllSounds;
     t.ReleaseGameData = ReleaseGameData;
     t.ReleaseEffectSystem = Nothing;
-    t.ShutdownGraphics = WindowDestroy;
+    t.ShutdownGraphics = ShutdownGraphics;
     t.ShutdownSound = ShutdownSound;
     t.ShutdownInput = Nothing;
     t.ShutdownMoviePlayer = ShutdownMoviePlayer;
