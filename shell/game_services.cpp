@@ -1,6 +1,9 @@
 // The services the game runs with.
 #include "shell/game_services.h"
 #include "engine/graphics/app_window_create.h"
+#include "engine/graphics/device.h"
+#include "engine/movie/movie_player.h"
+#include "engine/sound/sound.h"
 #include "shell/game.h"
 
 namespace {
@@ -10,39 +13,38 @@ const char GameTitle[] = "QZV";
 int CreateGameWindow(CAppWindow* app, WindowProcFn proc) {
     return CreateAppWindow(app, nullptr, GameTitle, 640, 480, 101, proc);
 }
+int StartGraphics(CAppWindow* app) {
+    return InitGraphics(app, 0, 0, 0);
+}
 int Ready() {
     return 1;
 }
-int ReadyWith(CAppWindow*) {
-    return 1;
-}
 void Nothing() {}
-void NothingWith(int) {}
 } // namespace
 
 GameServiceTable DefaultGameServices() {
     GameServiceTable t;
     t.CreateWindow = CreateGameWindow;
-    t.InitGraphics = ReadyWith;
-    t.InitSound = Ready;
+    t.InitGraphics = StartGraphics;
+    t.InitSound = [] { return InitSound(&AppWindow, 0, 148); };
     t.InitInput = Ready;
-    t.InitMoviePlayer = Ready;
+    t.InitMoviePlayer = [] { return InitMoviePlayer(&AppWindow, 0); };
     t.InitEffectSystem = Ready;
     t.InitGame = InitGame;
-    t.UpdateSound = Nothing;
-    t.BeginFrame = Ready;
-    t.EndFrame = Ready;
+    t.UpdateSound = UpdateSound;
+    t.BeginFrame = BeginFrame;
+    t.EndFrame = EndFrame;
     t.DrawConfirmOverlay = Nothing;
     t.ApplyVolumes = Nothing;
-    t.SetAllSoundVolumes = NothingWith;
-    t.PauseAllSounds = Nothing;
-    t.ResumeAllSounds = Nothing;
+    t.SetAllSoundVolumes = [](int v) { SetAllSoundVolumes(v); };
+    t.PauseAllSounds = PauseAllSounds;
+    t.ResumeAllSounds = ResumeAllSounds;
     t.ReleaseGameData = ReleaseGameData;
     t.ReleaseEffectSystem = Nothing;
-    t.ShutdownGraphics = WindowDestroy;
-    t.ShutdownSound = Nothing;
+    t.ShutdownGraphics = ShutdownGraphics;
+    t.ShutdownSound = ShutdownSound;
     t.ShutdownInput = Nothing;
-    t.ShutdownMoviePlayer = Nothing;
+    t.ShutdownMoviePlayer = ShutdownMoviePlayer;
     return t;
 }
 
