@@ -123,7 +123,7 @@ void GfxDestroyDevice() {
         glDeleteBuffers(1, &d->vertexBuffer);
         glDeleteBuffers(1, &d->indexBuffer);
         glDeleteVertexArrays(1, &d->vertexArray);
-        if (d->program) glDeleteProgram(d->program);
+        GfxDestroyPrograms();
     }
     SDL_GL_MakeCurrent(WindowGetSdlWindow(), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(d->context));
