@@ -1,4 +1,6 @@
 // The real game program, started as a player would, under the offscreen video driver.
+#include "tests/support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,9 +12,23 @@
 #include <vector>
 
 namespace {
-std::string GamePath() {
+std::string BinaryDir() {
     const char* dir = getenv("QZV_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/QZV";
+    return std::string(dir ? dir : ".");
+}
+
+// A game folder as a player has it: the program with its Data folder beside it.
+std::string gamePath;
+void MakeGameFolder(const TempFolder& folder) {
+    gamePath = folder.File("QZV");
+    std::string copy = "cp '" + BinaryDir() + "/QZV' '" + gamePath + "'";
+    ASSERT_EQ(system(copy.c_str()), 0);
+    std::string content =
+        "'" + BinaryDir() + "/tools/sample_content/qzv_sample_content' '" + folder.Path() + "'";
+    ASSERT_EQ(system(content.c_str()), 0);
+}
+const std::string& GamePath() {
+    return gamePath;
 }
 
 struct GameRun {
@@ -61,6 +77,8 @@ std::string ReadAll(int fd) {
 }
 
 TEST(GameProcessTest, RunsFramesAndShutsDownCleanlyOnTerminate) {
+    TempFolder folder;
+    MakeGameFolder(folder);
     for (int sig : {SIGTERM, SIGINT}) {
         GameRun run = StartGame({"SDL_VIDEODRIVER=offscreen"});
         usleep(700 * 1000);
@@ -73,7 +91,19 @@ TEST(GameProcessTest, RunsFramesAndShutsDownCleanlyOnTerminate) {
     }
 }
 
+TEST(GameProcessTest, AMissingPackEndsStartUpWithTheMessageAndMinusOne) {
+    TempFolder folder;
+    MakeGameFolder(folder);
+    ASSERT_EQ(unlink(folder.File("Data/ExData02.gdp").c_str()), 0);
+    GameRun run = StartGame({"SDL_VIDEODRIVER=offscreen"});
+    EXPECT_EQ(WaitExit(run.pid, 10000), 255);
+    std::string err = ReadAll(run.errFd);
+    EXPECT_NE(err.find("游戏启动失败"), std::string::npos) << err;
+}
+
 TEST(GameProcessTest, NoDisplayGivesAClearMessageAndMinusOne) {
+    TempFolder folder;
+    MakeGameFolder(folder);
     GameRun run = StartGame({"SDL_VIDEODRIVER=x11", "DISPLAY=:987"});
     EXPECT_EQ(WaitExit(run.pid, 10000), 255);
     std::string err = ReadAll(run.errFd);
