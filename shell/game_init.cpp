@@ -1,8 +1,10 @@
 // Game initialisation and the release of the game data.
 #include "engine/graphics/camera.h"
+#include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
 #include "engine/math/vector.h"
 #include "shell/battle_resources.h"
+#include "shell/config.h"
 #include "shell/data_packs.h"
 #include "shell/game.h"
 #include "shell/game_profile.h"
@@ -32,6 +34,12 @@ void SetSlotCounters() {
 }
 } // namespace
 
+int HasShader20() {
+    const CGfxDeviceInfo* info = GetDeviceInfo();
+    if (!info) return 0;
+    return (info->vertexShaderVersion & 0xFFFF) >= 0x0200 && (info->pixelShaderVersion & 0xFFFF) >= 0x0200;
+}
+
 int RestoreShaderState() {
     ShaderLevel = 0;
     return 1;
@@ -44,6 +52,7 @@ int InitGame(int, CAppWindow* app) {
     SetStartCamera();
     if (!OpenDataPacks()) return 0;
     if (!LoadMissionUnity()) return 0;
+    if (!LoadGameConfig()) return 0;
 
     EnterLoadingLock();
     int ok = RestoreShaderState();
@@ -61,6 +70,7 @@ int InitGame(int, CAppWindow* app) {
 
 void ReleaseGameData() {
     ReleaseIndexFiles();
+    ReleaseGameConfigLists();
     CloseDataPacks();
     DeleteLoadingLock();
     gameApp = nullptr;

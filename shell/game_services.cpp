@@ -2,8 +2,11 @@
 #include "shell/game_services.h"
 #include "engine/graphics/app_window_create.h"
 #include "engine/graphics/device.h"
+#include "engine/input/input.h"
 #include "engine/movie/movie_player.h"
 #include "engine/sound/sound.h"
+#include "shell/battle_resources.h"
+#include "shell/config.h"
 #include "shell/game.h"
 
 namespace {
@@ -12,9 +15,6 @@ const char GameTitle[] = "QZV";
 
 int CreateGameWindow(CAppWindow* app, WindowProcFn proc) {
     return CreateAppWindow(app, nullptr, GameTitle, 640, 480, 101, proc);
-}
-int StartGraphics(CAppWindow* app) {
-    return InitGraphics(app, 0, 0, 0);
 }
 int Ready() {
     return 1;
@@ -25,9 +25,9 @@ void Nothing() {}
 GameServiceTable DefaultGameServices() {
     GameServiceTable t;
     t.CreateWindow = CreateGameWindow;
-    t.InitGraphics = StartGraphics;
+    t.InitGraphics = [](CAppWindow* app) { return InitGraphics(app, 0, 0, 0); };
     t.InitSound = [] { return InitSound(&AppWindow, 0, 148); };
-    t.InitInput = Ready;
+    t.InitInput = [] { return InitInput(&AppWindow); };
     t.InitMoviePlayer = [] { return InitMoviePlayer(&AppWindow, 0); };
     t.InitEffectSystem = Ready;
     t.InitGame = InitGame;
@@ -35,16 +35,25 @@ GameServiceTable DefaultGameServices() {
     t.BeginFrame = BeginFrame;
     t.EndFrame = EndFrame;
     t.DrawConfirmOverlay = Nothing;
-    t.ApplyVolumes = Nothing;
-    t.SetAllSoundVolumes = [](int v) { SetAllSoundVolumes(v); };
+    t.ApplyVolumes = ApplyVolumes;
+    t.SetAllSoundVolumes = SetAllSoundVolumes;
     t.PauseAllSounds = PauseAllSounds;
     t.ResumeAllSounds = ResumeAllSounds;
     t.ReleaseGameData = ReleaseGameData;
     t.ReleaseEffectSystem = Nothing;
     t.ShutdownGraphics = ShutdownGraphics;
     t.ShutdownSound = ShutdownSound;
-    t.ShutdownInput = Nothing;
+    t.ShutdownInput = ShutdownInput;
     t.ShutdownMoviePlayer = ShutdownMoviePlayer;
+    t.ChangeDisplayMode = [](int restore, uint32_t fullScreen, uint32_t width, uint32_t height) {
+        return ChangeDisplayMode(restore, int(fullScreen), width, height);
+    };
+    t.RestoreShaderState = RestoreShaderState;
+    t.HasShader20 = HasShader20;
+    t.GetSoundSlotCount = [] { return int(GetSoundCount()); };
+    t.SetSoundMasterVolume = [](int slot, int32_t volume) { SetSoundMasterVolume(uint16_t(slot), volume); };
+    t.SetMovieVolume = [](int movie, int32_t volume) { SetMovieVolume(volume, uint8_t(movie)); };
+    t.RebuildUnlockLists = [] { RebuildUnlockLists(); };
     return t;
 }
 

@@ -122,8 +122,6 @@ void UpdateSound();
 
 int SetSoundVolume(uint16_t id, uint8_t copy, int32_t volume);
 void SetSoundMasterVolume(uint16_t id, int32_t offset);
-// Every slot's master volume (-10000 mutes the game while its window is inactive).
-void SetAllSoundVolumes(int32_t volume);
 void FadeSound(uint16_t id, uint8_t copy, uint32_t mode, int32_t startVolume, int32_t targetVolume,
                int32_t step);
 void SetSound3D(uint16_t id, uint8_t copy, const CkldVector3* position, int track);

@@ -143,11 +143,6 @@ void SetSoundMasterVolume(uint16_t id, int32_t offset) {
         SetSoundVolume(id, c, 0);
 }
 
-void SetAllSoundVolumes(int32_t volume) {
-    for (size_t id = 0; id < Sound.table.size(); ++id)
-        SetSoundMasterVolume(static_cast<uint16_t>(id), volume);
-}
-
 void FadeSound(uint16_t id, uint8_t copy, uint32_t mode, int32_t startVolume, int32_t targetVolume,
                int32_t step) {
     CSoundRecord* rec = SoundAt(id);

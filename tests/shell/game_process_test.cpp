@@ -19,6 +19,7 @@ std::string BinaryDir() {
 
 // A game folder as a player has it: the program with its Data folder beside it.
 std::string gamePath;
+std::string tempVariable;
 void MakeGameFolder(const TempFolder& folder) {
     gamePath = folder.File("QZV");
     std::string copy = "cp '" + BinaryDir() + "/QZV' '" + gamePath + "'";
@@ -89,6 +90,10 @@ TEST(GameProcessTest, RunsFramesAndShutsDownCleanlyOnTerminate) {
         EXPECT_EQ(WaitExit(run.pid, 10000), 0) << "signal " << sig;
         ReadAll(run.errFd);
     }
+    // The first start wrote the default settings file into the per-user folder.
+    std::string settings;
+    ASSERT_TRUE(ReadFileBytes(folder.File("Korvanel/QZV/GameConfig.dat"), &settings));
+    EXPECT_EQ(settings.size(), 566u);
 }
 
 TEST(GameProcessTest, AMissingPackEndsStartUpWithTheMessageAndMinusOne) {

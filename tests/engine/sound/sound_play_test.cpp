@@ -1,4 +1,5 @@
 #include "engine/sound/sound.h"
+#include "shell/config.h"
 #include "shell/app_window.h"
 #include "tests/support/sound_harness.h"
 
