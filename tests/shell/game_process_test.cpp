@@ -24,6 +24,8 @@ void MakeGameFolder(const TempFolder& folder) {
     gamePath = folder.File("QZV");
     std::string copy = "cp '" + BinaryDir() + "/QZV' '" + gamePath + "'";
     ASSERT_EQ(system(copy.c_str()), 0);
+    // The settings folder is the parent of TEMP: the game folder itself.
+    tempVariable = "TEMP=" + folder.File("tmp");
     std::string content =
         "'" + BinaryDir() + "/tools/sample_content/qzv_sample_content' '" + folder.Path() + "'";
     ASSERT_EQ(system(content.c_str()), 0);
@@ -46,6 +48,7 @@ GameRun StartGame(const std::vector<std::string>& env) {
         close(pipeFds[0]);
         // Leaks of the system's GL driver at exit are not the game's; the exit code is.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        putenv(const_cast<char*>(tempVariable.c_str()));
         for (const std::string& e : env)
             putenv(const_cast<char*>(e.c_str()));
         std::string path = GamePath();
