@@ -2,6 +2,8 @@
 // loop, stream, pause, volumes relative to a master offset, fades and distance attenuation.
 #pragma once
 
+#include "engine/math/vector.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -9,7 +11,6 @@
 
 struct AudioBuffer;
 struct CAppWindow;
-struct CkldVector3;
 struct OggVorbis_File;
 struct SysEvent;
 struct SysThread;
@@ -63,7 +64,7 @@ struct CSoundVoice {
     int32_t currentVolume;
     uint32_t modeFlags;
     const CkldVector3* trackedPosition;
-    float fixedPosition[3];
+    CkldVector3 fixedPosition;
     SysEvent* events[3];
     uint8_t eventCount;
     CSoundFormat* format;

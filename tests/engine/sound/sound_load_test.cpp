@@ -18,10 +18,7 @@ const std::string Create = "DirectSound8\n\xc9\xf9\xd2\xf4\xd7\xf7\xb3\xc9\xca\x
 
 std::string TestData(const char* name) {
     const char* root = std::getenv("QZV_TESTDATA");
-    if (root && *root) return std::string(root) + "/sound/" + name;
-    // Without the variable: beside the source tree, as the test set-up places it.
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/")) + "/../shared/testdata/sound/" + name;
+    return std::string(root ? root : "") + "/sound/" + name;
 }
 
 class SoundLoadTest : public ::testing::Test {
