@@ -11,6 +11,7 @@
 
 struct AudioBuffer;
 struct CAppWindow;
+struct CPackFile;
 struct OggVorbis_File;
 struct SysEvent;
 struct SysThread;
@@ -105,7 +106,9 @@ CSoundRecord* GetSoundRecord(uint16_t id);
 int LoadSoundFile(const char* path, uint32_t flags, uint16_t id, uint8_t copyCount);
 int LoadSoundMemory(const char* name, const void* bytes, uint32_t size, uint32_t flags, uint16_t id,
                     uint8_t copyCount);
+int LoadSoundPack(CPackFile* pack, const char* entry, uint32_t flags, uint16_t id, uint8_t copyCount);
 int LoadStreamFile(const char* path, uint16_t id, uint8_t copyCount);
+int LoadStreamPack(CPackFile* pack, const char* entry, uint16_t id, uint8_t copyCount);
 int LoadStreamMemory(const char* name, const void* bytes, uint32_t size, uint16_t id, uint8_t copyCount);
 
 int PlaySound(uint16_t id, uint8_t copy, uint32_t flags, int restart);

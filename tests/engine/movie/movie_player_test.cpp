@@ -3,6 +3,7 @@
 #include "platform/sys.h"
 #include "tests/support/movie_writer.h"
 #include "tests/support/sound_harness.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/wave_writer.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ uint32_t FakeClock() {
 class MoviePlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = MakeTempFolder();
+        folder = temp.Path();
         ASSERT_FALSE(folder.empty());
         AudioSetManualMixing(1);
         SysSetClockSource(FakeClock);
@@ -27,6 +28,7 @@ class MoviePlayerTest : public ::testing::Test {
         ShutdownMoviePlayer();
         SysSetClockSource(nullptr);
     }
+    TempFolder temp;
     std::string folder;
 };
 
