@@ -6,6 +6,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/wave_writer.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +32,12 @@ class MoviePlayerTest : public ::testing::Test {
     TempFolder temp;
     std::string folder;
 };
+
+// The frame number that the writer marked into a frame.
+int FrameNumber(const uint8_t* frame, int width, int height) {
+    const uint8_t* p = frame + (size_t(height - 8) * width + 8) * 3;
+    return int(std::lround((p[1] / 255.0 * 219.0) / 8.0));
+}
 
 // Blue, green, red of a pixel of the frame.
 struct Bgr {
@@ -65,9 +72,11 @@ TEST_F(MoviePlayerTest, FramesRightWayUpAndThePositionReachesTheStopTime) {
 
     const double stop = p->GetStopTime();
     EXPECT_NEAR(stop, 1.0, 0.1);
+    EXPECT_EQ(FrameNumber(frame, 80, 48), 0);
     FakeNow += 500;
     EXPECT_NEAR(p->GetCurrentPosition(), 0.5, 1e-9);
-    EXPECT_NE(p->GetFrame(), nullptr);
+    ASSERT_NE(p->GetFrame(), nullptr);
+    EXPECT_EQ(FrameNumber(p->frameBuffer, 80, 48), 12); // 0.48 s is frame 12, 0.52 s frame 13
     FakeNow += 5000;
     EXPECT_EQ(p->GetCurrentPosition(), stop); // exactly: the title scene compares them
     EXPECT_NE(p->GetFrame(), nullptr);        // the last frame stays
@@ -78,7 +87,8 @@ TEST_F(MoviePlayerTest, FramesRightWayUpAndThePositionReachesTheStopTime) {
     EXPECT_EQ(p->GetCurrentPosition(), 0.0);
     ASSERT_TRUE(PlayMovie(3));
     EXPECT_EQ(p->GetCurrentPosition(), 0.0);
-    EXPECT_NE(p->GetFrame(), nullptr);
+    ASSERT_NE(p->GetFrame(), nullptr);
+    EXPECT_EQ(FrameNumber(p->frameBuffer, 80, 48), 0);
     EXPECT_TRUE(PlayMovie(3)); // a second play keeps one frame buffer
 }
 
