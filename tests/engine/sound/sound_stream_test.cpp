@@ -3,6 +3,7 @@
 #include "engine/sound/sound.h"
 #include "engine/sound/wave_reader.h"
 #include "platform/audio.h"
+#include "platform/audio_internal.h"
 #include "platform/sys.h"
 #include "tests/support/ogg_writer.h"
 #include "tests/support/sound_harness.h"
@@ -51,38 +52,76 @@ std::vector<int16_t> Decode(const std::vector<uint8_t>& ogg) {
 }
 
 TEST_F(SoundStreamTest, StreamToTheEndEqualsTheWholeDecode) {
-    const uint32_t frames = Second * 7 / 2; // 3.5 s: the end falls inside a half
-    const auto ogg = EncodeOgg(TestSignal(frames, 2, Second), 2, Second);
-    const auto whole = Decode(ogg);
-    ASSERT_EQ(whole.size(), size_t(frames) * 2);
-    const auto wave = WriteWave([&] {
-        WaveSpec s;
-        s.data = Pcm16Bytes(whole);
-        return s;
-    }());
-    const struct {
-        const char* name;
-        const std::vector<uint8_t>& bytes;
-    } sources[] = {{"music.ogg", ogg}, {"music.wav", wave}};
-    for (const auto& src : sources) {
-        mixed = 0;
-        ASSERT_TRUE(LoadStreamMemory(src.name, src.bytes.data(), uint32_t(src.bytes.size()), 0, 1))
-            << src.name;
-        EXPECT_EQ(GetSoundRecord(0)->format.dataSize, frames * 4);
-        ASSERT_TRUE(PlayStream(0, 0, -1.0f));
-        const auto out = MixStream(0, Second * 6);
-        size_t diff = 0;
-        for (size_t i = 0; i < whole.size(); ++i)
-            diff += out[i] != whole[i];
-        EXPECT_EQ(diff, 0u) << src.name;
-        size_t loud = 0;
-        for (size_t i = whole.size(); i < out.size(); ++i)
-            loud += out[i] != 0;
-        EXPECT_EQ(loud, 0u) << src.name;
-        // Played out, then stopped and its thread ended.
-        EXPECT_FALSE(IsSoundPlaying(0, 0)) << src.name;
-        EXPECT_TRUE(GetSoundRecord(0)->copies[0]->streamDone.load());
+    // 3.5 s ends inside a refilled half; 0.4 s inside the first half.
+    for (const uint32_t frames : {Second * 7 / 2, Second * 2 / 5}) {
+        const auto ogg = EncodeOgg(TestSignal(frames, 2, Second), 2, Second);
+        const auto whole = Decode(ogg);
+        ASSERT_EQ(whole.size(), size_t(frames) * 2);
+        WaveSpec spec;
+        spec.data = Pcm16Bytes(whole);
+        const auto wave = WriteWave(spec);
+        const struct {
+            const char* name;
+            const std::vector<uint8_t>& bytes;
+        } sources[] = {{"music.ogg", ogg}, {"music.wav", wave}};
+        for (const auto& src : sources) {
+            mixed = 0;
+            ASSERT_TRUE(LoadStreamMemory(src.name, src.bytes.data(), uint32_t(src.bytes.size()), 0, 1));
+            EXPECT_EQ(GetSoundRecord(0)->format.dataSize, frames * 4);
+            ASSERT_TRUE(PlayStream(0, 0, -1.0f));
+            const auto out = MixStream(0, Second * 6);
+            size_t diff = 0;
+            for (size_t i = 0; i < whole.size(); ++i)
+                diff += out[i] != whole[i];
+            EXPECT_EQ(diff, 0u) << src.name << " " << frames;
+            size_t loud = 0;
+            for (size_t i = whole.size(); i < out.size(); ++i)
+                loud += out[i] != 0;
+            EXPECT_EQ(loud, 0u) << src.name << " " << frames;
+            // Played out, then stopped and its thread ended.
+            EXPECT_FALSE(IsSoundPlaying(0, 0)) << src.name << " " << frames;
+            EXPECT_TRUE(GetSoundRecord(0)->copies[0]->streamDone.load());
+        }
     }
+}
+
+TEST_F(SoundStreamTest, OtherRatesJoinAtTheHalves) {
+    // 48 kHz mono, refilled a second at a time, against one continuous conversion of it all.
+    const uint32_t frames = 48000 * 5 / 2;
+    std::vector<int16_t> tone(frames);
+    for (uint32_t i = 0; i < frames; ++i)
+        tone[i] = int16_t(9000 * std::sin(i * 0.0291) + 3000 * std::sin(i * 0.00171));
+    const auto pcm = Pcm16Bytes(tone);
+    WaveSpec spec;
+    spec.channels = 1;
+    spec.sampleRate = 48000;
+    spec.data = pcm;
+    const auto wave = WriteWave(spec);
+    const AudioFormat format{1, 16, 48000};
+    AudioConverter* c = AudioConverterNew(&format);
+    const uint32_t mixFrames = AudioMixFramesFor(48000, frames);
+    std::vector<int16_t> whole(size_t(mixFrames) * 2);
+    ASSERT_TRUE(AudioConverterRun(c, pcm.data(), frames, whole.data(), mixFrames));
+    AudioConverterFree(c);
+
+    ASSERT_TRUE(LoadStreamMemory("m.wav", wave.data(), uint32_t(wave.size()), 0, 1));
+    ASSERT_TRUE(PlayStream(0, 0, -1.0f));
+    const auto out = MixStream(0, Second * 4);
+    int worst = 0;
+    size_t at = 0;
+    // The last frames of the reference are the resampler's held tail: left out.
+    for (size_t i = 0; i < whole.size() - 2 * 1000; ++i)
+        if (std::abs(out[i] - whole[i]) > worst) {
+            worst = std::abs(out[i] - whole[i]);
+            at = i / 2;
+        }
+    // The resampler's phase may move by a fraction of a frame where a piece starts (under
+    // a frame's change of this tone, about 240), never a gap or a repeat.
+    EXPECT_LE(worst, 150) << "at frame " << at;
+    int loud = 0;
+    for (size_t i = 0; i < 2 * 40000; ++i)
+        loud = std::max(loud, std::abs(int(out[i])));
+    EXPECT_GT(loud, 5000); // it is the signal, not silence on both sides
 }
 
 TEST_F(SoundStreamTest, LoopStartContinuesWhereItSays) {
