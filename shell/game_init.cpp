@@ -3,6 +3,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
 #include "engine/math/vector.h"
+#include "engine/sound/sound.h"
 #include "shell/battle_resources.h"
 #include "shell/config.h"
 #include "shell/data_packs.h"
@@ -59,6 +60,7 @@ int InitGame(int, CAppWindow* app) {
     LeaveLoadingLock();
     if (!ok) return 0;
 
+    SetSoundRolloffFactor(4.0f);
     SetSlotCounters();
     if (!LoadCharaUnity()) return 0;
     if (!LoadStageUnity()) return 0;
