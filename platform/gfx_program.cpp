@@ -332,12 +332,16 @@ GLuint GfxBuildProgram() {
     return p;
 }
 
+GLuint gfxEffectProgram = 0;
+void (*gfxEffectPrepare)(uint32_t fvf) = nullptr;
+
 void GfxApplyState(uint32_t fvf) {
     GfxDevice* d = gfxDevice;
     const GfxStateBlock& s = d->state;
     const uint32_t* rs = s.renderStates;
     glBindFramebuffer(GL_FRAMEBUFFER, d->frameBuffer);
-    glUseProgram(d->program);
+    glUseProgram(gfxEffectProgram ? gfxEffectProgram : d->program);
+    if (gfxEffectProgram && gfxEffectPrepare) gfxEffectPrepare(fvf);
 
     GfxTexture* tex = s.texture;
     glActiveTexture(GL_TEXTURE0);
@@ -396,6 +400,11 @@ void GfxApplyState(uint32_t fvf) {
     glPolygonMode(GL_FRONT_AND_BACK, rs[GFXRS_FILLMODE] == 2   ? GL_LINE
                                      : rs[GFXRS_FILLMODE] == 1 ? GL_POINT
                                                                : GL_FILL);
+
+    if (gfxEffectProgram) {
+        lastValid = false; // the fixed-function uniforms were not sent
+        return;
+    }
 
     // Vertex stage.
     bool rhw = (fvf & GFXFVF_XYZRHW) != 0;
