@@ -304,3 +304,5 @@ int GfxDrawIndexedPrimitiveUP(uint32_t type, uint32_t vertexCount, uint32_t prim
 int GfxReadBackBuffer(uint32_t* argb, uint32_t width, uint32_t height);
 // Draw calls made since the device was created (for tests of state filtering).
 uint32_t GfxGetDrawCallCount();
+// Render-state sets since the device was created.
+uint32_t GfxGetRenderStateSetCount();

@@ -303,3 +303,7 @@ int GfxReadBackBuffer(uint32_t* argb, uint32_t width, uint32_t height) {
 uint32_t GfxGetDrawCallCount() {
     return gfxDevice ? gfxDevice->drawCalls : 0;
 }
+
+uint32_t GfxGetRenderStateSetCount() {
+    return gfxDevice ? gfxDevice->renderStateSets : 0;
+}

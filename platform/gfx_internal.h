@@ -42,6 +42,7 @@ struct GfxDevice {
     uint32_t lostTests = 0, failedResets = 0;
     bool lost = false;
     uint32_t drawCalls = 0;
+    uint32_t renderStateSets = 0;
 };
 
 extern GfxDevice* gfxDevice;

@@ -83,7 +83,9 @@ void GfxSetDefaultStates(GfxStateBlock* s, uint32_t width, uint32_t height) {
 }
 
 void GfxSetRenderState(uint32_t state, uint32_t value) {
-    if (gfxDevice && state < GFXRS_COUNT) gfxDevice->state.renderStates[state] = value;
+    if (!gfxDevice || state >= GFXRS_COUNT) return;
+    gfxDevice->state.renderStates[state] = value;
+    gfxDevice->renderStateSets++;
 }
 
 uint32_t GfxGetRenderState(uint32_t state) {
