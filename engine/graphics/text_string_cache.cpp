@@ -39,8 +39,8 @@ uint32_t LineCount(const char* text) {
 }
 
 // One glyph's grey rows as alpha over white, clipped to [left, width) x [top, height).
-void WriteGlyph(const CTextTexels* tex, const FontGlyph& g, int64_t x0, int64_t y0, int64_t left,
-                int64_t top) {
+void WriteGlyph(const CTextTexels* tex, const FontGlyph& g, int64_t x0, int64_t y0, int64_t left, int64_t top,
+                CTextWritten* written) {
     for (uint32_t r = 0; r < g.blackBoxY; r++) {
         int64_t y = y0 + r;
         if (y < top || y >= int64_t(tex->height)) continue;
@@ -53,6 +53,10 @@ void WriteGlyph(const CTextTexels* tex, const FontGlyph& g, int64_t x0, int64_t 
             uint32_t grey = std::min<uint32_t>(src[c], FONT_GREY_LEVELS - 1);
             texel[0] = texel[1] = texel[2] = 0xFF;
             texel[3] = uint8_t(grey * 255 >> 6);
+            written->left = std::min(written->left, uint32_t(x));
+            written->right = std::max(written->right, uint32_t(x + 1));
+            written->top = std::min(written->top, uint32_t(y));
+            written->bottom = std::max(written->bottom, uint32_t(y + 1));
         }
     }
 }
@@ -105,7 +109,8 @@ int TextCachePlace(CTextStringCache* cache, const CTextGlyphSource* source, cons
 
 CTextStringEntry* TextCacheRender(CTextStringCache* cache, const CTextGlyphSource* source,
                                   const CTextTexels* texels, const char* text,
-                                  const CTextPlacement& placement) {
+                                  const CTextPlacement& placement, CTextWritten* written) {
+    CTextWritten box{UINT32_MAX, UINT32_MAX, 0, 0};
     FontMetrics m{};
     source->getMetrics(source->user, &m);
     const int64_t fontHeight = std::max(m.height, 0);
@@ -133,13 +138,14 @@ CTextStringEntry* TextCacheRender(CTextStringCache* cache, const CTextGlyphSourc
             if (!source->getGlyph(source->user, t.code, &glyph)) continue;
             if (glyph.pitch < glyph.blackBoxX || glyph.grey.size() < size_t(glyph.pitch) * glyph.blackBoxY)
                 continue;
-            WriteGlyph(texels, glyph, x + glyph.originX, y + (m.ascent - glyph.originY), startX, top);
+            WriteGlyph(texels, glyph, x + glyph.originX, y + (m.ascent - glyph.originY), startX, top, &box);
             advance = int64_t(glyph.originX) + glyph.blackBoxX;
         }
         x += advance;
         lineWidth += advance;
         widest = std::max(widest, lineWidth);
     }
+    if (written) *written = box.right > box.left ? box : CTextWritten{0, 0, 0, 0};
     CTextStringEntry* e = TextCacheAdd(cache, text);
     e->x = placement.x;
     e->y = placement.y;

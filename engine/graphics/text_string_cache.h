@@ -59,12 +59,17 @@ CTextStringEntry* TextCacheAdd(CTextStringCache* cache, const char* text);
 // bottom margin, or no row is wide enough for it).
 int TextCachePlace(CTextStringCache* cache, const CTextGlyphSource* source, const char* text,
                    CTextPlacement* out);
+// Texels written by a render: [left, right) x [top, bottom), empty when right <= left.
+struct CTextWritten {
+    uint32_t left, top, right, bottom;
+};
+
 // Renders the string at its placement into the texels (white, coverage as alpha; no texel
 // outside the texture or left of or above the string's rectangle is written) and adds its
-// entry. Returns the entry.
+// entry. Returns the entry; `written` (optional) gets the texels it wrote.
 CTextStringEntry* TextCacheRender(CTextStringCache* cache, const CTextGlyphSource* source,
                                   const CTextTexels* texels, const char* text,
-                                  const CTextPlacement& placement);
+                                  const CTextPlacement& placement, CTextWritten* written = nullptr);
 // Find, place and render in one step, into texels the caller holds: 1 when the string is
 // cached (already or now), 0 when it is null or cannot be placed.
 int TextCacheRenderString(CTextStringCache* cache, const CTextGlyphSource* source, const CTextTexels* texels,

@@ -1,6 +1,6 @@
 #include "platform/effect.h"
 #include "platform/gfx.h"
-#include "platform/gfx_stretch.h"
+#include "platform/gfx_rect.h"
 #include "platform/window.h"
 
 #include <algorithm>

@@ -131,7 +131,15 @@ TEST(TextStringCache, GreyBecomesAlphaOverWhiteAtTheGlyphOrigin) {
     Packer p(64, 200);
     p.fake.ramp = true;
     ASSERT_EQ(p.Render("AA"), 1); // places the next string at x = 14
-    ASSERT_EQ(p.Render("A"), 1);
+    CTextPlacement at{};
+    ASSERT_EQ(TextCachePlace(&p.cache, &p.source, "A", &at), 1);
+    CTextWritten written{};
+    ASSERT_NE(TextCacheRender(&p.cache, &p.source, &p.tex.texels, "A", at, &written), nullptr);
+    // The box covers the glyph's rows and its padded columns: 5 wide, padded to 8.
+    EXPECT_EQ(written.left, 15u);
+    EXPECT_EQ(written.top, 1u);
+    EXPECT_EQ(written.right, 15u + 8);
+    EXPECT_EQ(written.bottom, 1u + 6);
     // The glyph's top-left texel: x + originX, y + ascent - originY.
     const uint32_t x0 = 14 + 1, y0 = 0 + 8 - 7;
     for (uint32_t r = 0; r < p.fake.boxY; r++)

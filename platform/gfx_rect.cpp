@@ -1,5 +1,6 @@
-// Rectangle copies from the back buffer into render targets through a framebuffer blit.
-#include "platform/gfx_stretch.h"
+// Rectangle copies: the back buffer into render targets through a framebuffer blit, memory
+// into a texture level.
+#include "platform/gfx_rect.h"
 
 #include "platform/gfx_internal.h"
 
@@ -35,4 +36,20 @@ int GfxStretchBackBuffer(GfxTexture* target, const GfxRect* source, const GfxRec
     glBindFramebuffer(GL_FRAMEBUFFER, d->frameBuffer);
     GfxForgetSentState();
     return ok ? 1 : 0;
+}
+
+int GfxUploadRect(GfxTexture* t, const GfxRect* rect, const void* bits, int pitch) {
+    if (!t || !rect || !bits || !t->name || t->compressed || t->locked || !GfxUseContext()) return 0;
+    if (!Inside(*rect, t->desc.width, t->desc.height)) return 0;
+    if (t->desc.format != GFXFMT_A8R8G8B8 && t->desc.format != GFXFMT_X8R8G8B8) return 0;
+    if (pitch < (rect->right - rect->left) * 4 || pitch % 4 != 0) return 0;
+    glBindTexture(GL_TEXTURE_2D, t->name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, rect->left, rect->top, rect->right - rect->left,
+                    rect->bottom - rect->top, GL_BGRA, GL_UNSIGNED_BYTE, bits);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (t->desc.levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
+    GfxForgetSentState();
+    return 1;
 }

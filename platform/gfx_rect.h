@@ -1,4 +1,4 @@
-// Copies between the back buffer and render targets by rectangle.
+// Copies by rectangle: the back buffer into render targets, memory into a texture.
 #pragma once
 
 #include <cstdint>
@@ -15,3 +15,9 @@ struct GfxRect {
 // mean the whole back buffer, resp. the whole texture. 0 for an empty rectangle or one that
 // is not inside its surface.
 int GfxStretchBackBuffer(GfxTexture* target, const GfxRect* source, const GfxRect* dest);
+
+// Writes a rectangle of level 0 of an uncompressed texture from memory laid out as the locked
+// level is (B, G, R, A bytes for the 32-bit formats), `pitch` bytes per row, the first row
+// being the rectangle's top; the lower levels are rebuilt. 0 for a rectangle outside the
+// texture or an empty one.
+int GfxUploadRect(GfxTexture* texture, const GfxRect* rect, const void* bits, int pitch);
