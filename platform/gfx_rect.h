@@ -18,6 +18,7 @@ int GfxStretchBackBuffer(GfxTexture* target, const GfxRect* source, const GfxRec
 
 // Writes a rectangle of level 0 of an uncompressed texture from memory laid out as the locked
 // level is (B, G, R, A bytes for the 32-bit formats), `pitch` bytes per row, the first row
-// being the rectangle's top; the lower levels are rebuilt. 0 for a rectangle outside the
-// texture or an empty one.
+// being the rectangle's top. Only level 0 changes: rebuilding the lower levels of a large
+// texture costs milliseconds, so this is for textures drawn without a mip filter (the text
+// texture). 0 for a rectangle outside the texture or an empty one.
 int GfxUploadRect(GfxTexture* texture, const GfxRect* rect, const void* bits, int pitch);
