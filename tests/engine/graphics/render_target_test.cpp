@@ -3,6 +3,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_state.h"
+#include "engine/graphics/text_texture.h"
 #include "engine/graphics/texture_record.h"
 #include "platform/effect.h"
 #include "platform/gfx.h"
@@ -122,5 +123,28 @@ TEST_F(RenderTargetTest, FiltersLoadTheirEffectAndFollowTheFormulas) {
     DrawRenderTarget(nullptr, nullptr, 0xFFFFFFFF, 7);
     for (uint32_t px : ReadFrame())
         ASSERT_EQ(px & 0xFFFFFF, 0u);
+}
+TEST_F(RenderTargetTest, ADeviceResetRecreatesTargetsEmptyAndEmptiesTheTextCache) {
+    InstallRenderTargetHooks();
+    ASSERT_EQ(CreateRenderTarget(1024, 1024, GetFullscreenFormat(), 0), 1);
+    ASSERT_EQ(CreateRenderTarget(64, 64, GetFullscreenFormat(), 2), 1);
+    FreeRenderTarget(2);
+    ASSERT_EQ(InitTextTexture(256, 256, "SIMHEI", 22), 1);
+    ASSERT_EQ(GetTextTexture()->RenderString("Damage"), 1);
+    DrawPattern();
+    ASSERT_EQ(CaptureBackBuffer(nullptr, nullptr, 0), 1);
+    ASSERT_EQ(HandleLostDevice(), 1);
+    EXPECT_EQ(GetTextTexture()->cache.entries.size(), 0u);
+    EXPECT_NE(GetTextTexture()->texture, nullptr);
+    EXPECT_EQ(GetRenderTarget(2), nullptr);
+    // The target is back, holding transparent black: drawing it leaves the cleared frame.
+    ASSERT_NE(GetRenderTarget(0)->texture, nullptr);
+    GfxClear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    Set2DMode();
+    DrawRenderTarget(nullptr, nullptr, 0xFFFFFFFF, 0);
+    for (uint32_t px : ReadFrame())
+        ASSERT_EQ(px & 0xFFFFFF, 0u);
+    SetGraphicsResourceHooks(nullptr);
+    FreeTextTexture();
 }
 } // namespace
