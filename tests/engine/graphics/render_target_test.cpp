@@ -17,6 +17,7 @@ class RenderTargetTest : public GraphicsTest {
   protected:
     void TearDown() override {
         FreeRenderTargets();
+        FreeEffects();
         GraphicsTest::TearDown();
     }
     // Four quadrants of different colours and a white mark at the top-left.

@@ -8,7 +8,13 @@
 #include <string>
 
 namespace {
-using TextTextureTest = GraphicsTest;
+class TextTextureTest : public GraphicsTest {
+  protected:
+    void TearDown() override {
+        FreeTextTexture();
+        GraphicsTest::TearDown();
+    }
+};
 
 // "中文" in CP936.
 const char* const kChinese = "\xD6\xD0\xCE\xC4";
