@@ -234,6 +234,52 @@ TEST_F(EffectTest, MonochromeAndSepiaFollowTheirFormulas) {
     FxRelease(fx);
 }
 
+TEST_F(EffectTest, GaussPassesSumWeightedTapPairsAcrossThenDown) {
+    ShaderFx* fx = FxCreateBuiltin(FX_GAUSSFILTER);
+    ASSERT_NE(fx, nullptr);
+    // One white texel in a 4 x 4 texture at (1, 1); one tap pair a texel apart, weight 0.25.
+    std::vector<uint32_t> texels(16, 0xFF000000);
+    texels[1 * 4 + 1] = 0xFFFFFFFF;
+    GfxTexture* t = Texture(texels, 4, 4);
+    const float weights[8] = {0.25f};
+    const float across[16] = {0.25f, 0.0f}, down[16] = {0.0f, 0.25f};
+    ASSERT_EQ(FxSetFloatArray(fx, "Weight", weights, 8), 1);
+    ASSERT_EQ(FxSetFloatArray(fx, "OffsetX", across, 16), 1);
+    ASSERT_EQ(FxSetFloatArray(fx, "OffsetY", down, 16), 1);
+    ASSERT_EQ(FxSetTexture(fx, "g_Texture", t), 1);
+    ASSERT_EQ(FxSetTechnique(fx, "GaussFilter"), 1);
+    uint32_t passes = 0;
+    ASSERT_EQ(FxBegin(fx, &passes), 1);
+    ASSERT_EQ(passes, 2u);
+    // Each pass draws the texture over 36 x 36 pixels: 9 per texel, so pixel 9c + 4 samples
+    // texel c at its centre.
+    std::vector<uint32_t> frames[2];
+    for (uint32_t pass = 0; pass < 2; pass++) {
+        GfxClear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        ASSERT_EQ(FxBeginPass(fx, pass), 1);
+        ScreenVertex v[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0},
+                             {36, 0, 0, 1, 0xFFFFFFFF, 1, 0},
+                             {36, 36, 0, 1, 0xFFFFFFFF, 1, 1},
+                             {0, 36, 0, 1, 0xFFFFFFFF, 0, 1}};
+        GfxSetVertexFormat(GFXFVF_XYZRHW | GFXFVF_DIFFUSE | GFXFVF_TEX1);
+        ASSERT_EQ(GfxDrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, v, sizeof(ScreenVertex)), 1);
+        ASSERT_EQ(FxEndPass(fx), 1);
+        frames[pass] = Read();
+    }
+    ASSERT_EQ(FxEnd(fx), 1);
+    auto at = [&](int pass, int c, int r) {
+        return Channel(frames[pass][size_t(9 * r + 4) * W + 9 * c + 4], 8);
+    };
+    EXPECT_NEAR(at(0, 0, 1), 64, 1); // across: the white texel is one tap away
+    EXPECT_NEAR(at(0, 2, 1), 64, 1);
+    EXPECT_NEAR(at(0, 1, 1), 0, 1); // its own taps are both black
+    EXPECT_NEAR(at(0, 1, 0), 0, 1);
+    EXPECT_NEAR(at(1, 1, 0), 64, 1); // down
+    EXPECT_NEAR(at(1, 1, 2), 64, 1);
+    EXPECT_NEAR(at(1, 0, 1), 0, 1);
+    FxRelease(fx);
+}
+
 TEST_F(EffectTest, CaptureThenDrawGivesTheSameImageTheRightWayUp) {
     // Four quadrants of different colours, and a mark in the top-left corner.
     Quad(0, 0, W / 2, H / 2, 0xFFFF0000);
