@@ -53,6 +53,8 @@ int FxSetVector(ShaderFx* fx, const char* name, const float* xyzw); // four floa
 int FxSetInt(ShaderFx* fx, const char* name, int value);
 int FxSetMatrix(ShaderFx* fx, const char* name, const float* m16);
 int FxSetMatrixArray(ShaderFx* fx, const char* name, const float* m16s, size_t count);
+// The effect keeps the texture pointer like any other value: set it again (or to null)
+// before the texture is released.
 int FxSetTexture(ShaderFx* fx, const char* name, GfxTexture* texture);
 // Reads back float values (for tests and callers that keep constants); 0 for an unknown name.
 int FxGetFloatArray(const ShaderFx* fx, const char* name, float* out, size_t count);

@@ -54,7 +54,7 @@ int CTextTexture::RenderString(const char* text) {
     if (!TextCachePlace(&cache, &glyphs, text, &at)) return 0;
     if (texels.size() != size_t(width) * height * 4) texels.assign(size_t(width) * height * 4, 0);
     CTextTexels memory{texels.data(), int(width * 4), width, height};
-    CTextStringCache before = cache;
+    const uint32_t cursorX = cache.cursorX, cursorY = cache.cursorY, rowHeight = cache.rowHeight;
     CTextWritten written{};
     TextCacheRender(&cache, &glyphs, &memory, text, at, &written);
     if (written.right > written.left) {
@@ -63,7 +63,8 @@ int CTextTexture::RenderString(const char* text) {
         const uint8_t* from = texels.data() + (size_t(written.top) * width + written.left) * 4;
         // A string the texture did not take is not kept: it is rendered again next time.
         if (!GfxUploadRect(texture, &rect, from, int(width * 4))) {
-            cache = before;
+            cache.entries.pop_back();
+            cache.cursorX = cursorX, cache.cursorY = cursorY, cache.rowHeight = rowHeight;
             return 0;
         }
     }

@@ -119,6 +119,22 @@ TEST_F(TextTextureTest, AFullTextureRefusesAndDrawsNothing) {
     EXPECT_EQ(t->cache.entries.size(), 3u);
 }
 
+TEST_F(TextTextureTest, AStringTheTextureDidNotTakeIsNotCached) {
+    ASSERT_EQ(InitTextTexture(256, 256, "SIMHEI", 22), 1);
+    CTextTexture* t = GetTextTexture();
+    ASSERT_EQ(t->RenderString("HP"), 1);
+    const uint32_t cursor = t->cache.cursorX;
+    // A texture held locked elsewhere takes no upload.
+    GfxLockedRect locked;
+    ASSERT_EQ(GfxLockRect(t->texture, 0, &locked, 0), 1);
+    EXPECT_EQ(t->RenderString("Damage"), 0);
+    EXPECT_EQ(t->FindString("Damage"), nullptr);
+    EXPECT_EQ(t->cache.cursorX, cursor);
+    ASSERT_EQ(GfxUnlockRect(t->texture, 0), 1);
+    EXPECT_EQ(t->RenderString("Damage"), 1);
+    EXPECT_EQ(t->FindString("Damage")->x, cursor);
+}
+
 TEST_F(TextTextureTest, ClearingAndResetEmptyTheCache) {
     ASSERT_EQ(InitTextTexture(256, 256, "SIMHEI", 22), 1);
     CTextTexture* t = GetTextTexture();
