@@ -369,6 +369,31 @@ TEST_F(EffectTest, MeshEffectsLightAndPlaceAsTheirFormulasSay) {
     EXPECT_NEAR(Channel(got, 0), 31, 1);
     FxRelease(fx);
 
+    // The fog variant with the device's fog on: fog = max(0.2, (end - w) / (end - start)) with
+    // w = 1, start 0, end 2: half the lit colour, half the fog colour (red).
+    GfxClear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    fx = FxCreateBuiltin(FX_EFFECTS);
+    ASSERT_NE(fx, nullptr);
+    ASSERT_EQ(FxSetVector(fx, "g_MaterialDiffuse", diffuse), 1);
+    ASSERT_EQ(FxSetMatrix(fx, "g_WorldMatrix", identity), 1);
+    ASSERT_EQ(FxSetMatrix(fx, "g_ViewProj", identity), 1);
+    ASSERT_EQ(FxSetFloat(fx, "g_FogStart", 0.0f), 1);
+    ASSERT_EQ(FxSetFloat(fx, "g_FogEnd", 2.0f), 1);
+    GfxSetRenderState(GFXRS_FOGENABLE, 1);
+    GfxSetRenderState(GFXRS_FOGCOLOR, 0xFFFF0000);
+    ASSERT_EQ(FxSetTechnique(fx, "NonTexture_Fog_Version_11"), 1);
+    ASSERT_EQ(FxBegin(fx, nullptr), 1);
+    ASSERT_EQ(FxBeginPass(fx, 0), 1);
+    Triangle();
+    FxEndPass(fx);
+    FxEnd(fx);
+    GfxSetRenderState(GFXRS_FOGENABLE, 0);
+    got = Read()[(H / 2) * W + W / 2];
+    EXPECT_NEAR(Channel(got, 16), 204, 1);
+    EXPECT_NEAR(Channel(got, 8), 38, 1);
+    EXPECT_NEAR(Channel(got, 0), 15, 1);
+    FxRelease(fx);
+
     // SkinMesh with one influence: bone 0 moves the triangle right by half the screen, and
     // the colour is ambient + saturate(N . L) x diffuse with the light as given: N . L = -0.8.
     GfxClear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
