@@ -69,6 +69,15 @@ class EffectTest : public ::testing::Test {
         GfxSetVertexFormat(GFXFVF_XYZ | GFXFVF_NORMAL | GFXFVF_TEX1);
         ASSERT_EQ(GfxDrawPrimitiveUP(GFXPT_TRIANGLELIST, 1, v, sizeof(MeshVertex)), 1);
     }
+    // Draws that triangle with one pass of a technique.
+    static void DrawTriangleWith(ShaderFx* fx, const char* technique) {
+        ASSERT_EQ(FxSetTechnique(fx, technique), 1);
+        ASSERT_EQ(FxBegin(fx, nullptr), 1);
+        ASSERT_EQ(FxBeginPass(fx, 0), 1);
+        Triangle();
+        FxEndPass(fx);
+        FxEnd(fx);
+    }
     static std::vector<uint32_t> Read() {
         std::vector<uint32_t> px(W * H);
         EXPECT_EQ(GfxReadBackBuffer(px.data(), W, H), 1);
@@ -349,49 +358,37 @@ TEST_F(EffectTest, BeginAndEndRestoreTheStatesThePassesChange) {
 TEST_F(EffectTest, MeshEffectsLightAndPlaceAsTheirFormulasSay) {
     float identity[16];
     Identity(identity);
-    // Effects, untextured: (emissive + ambient + max(0, N . -L)) x diffuse with N = (0, 1, 0):
-    // N . -L = 0.8, so (0 + 0.4 + 0.8) x (0.5, 0.25, 0.1).
     ShaderFx* fx = FxCreateBuiltin(FX_EFFECTS);
     ASSERT_NE(fx, nullptr);
     const float diffuse[4] = {0.5f, 0.25f, 0.1f, 1.0f};
     ASSERT_EQ(FxSetVector(fx, "g_MaterialDiffuse", diffuse), 1);
     ASSERT_EQ(FxSetMatrix(fx, "g_WorldMatrix", identity), 1);
     ASSERT_EQ(FxSetMatrix(fx, "g_ViewProj", identity), 1);
-    ASSERT_EQ(FxSetTechnique(fx, "NonTexture_Version_11"), 1);
-    ASSERT_EQ(FxBegin(fx, nullptr), 1);
-    ASSERT_EQ(FxBeginPass(fx, 0), 1);
-    Triangle();
-    FxEndPass(fx);
-    FxEnd(fx);
-    uint32_t got = Read()[(H / 2) * W + W / 2];
-    EXPECT_NEAR(Channel(got, 16), 153, 1);
-    EXPECT_NEAR(Channel(got, 8), 77, 1);
-    EXPECT_NEAR(Channel(got, 0), 31, 1);
-    FxRelease(fx);
-
-    // The fog variant with the device's fog on: fog = max(0.2, (end - w) / (end - start)) with
-    // w = 1, start 0, end 2: half the lit colour, half the fog colour (red).
-    GfxClear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    fx = FxCreateBuiltin(FX_EFFECTS);
-    ASSERT_NE(fx, nullptr);
-    ASSERT_EQ(FxSetVector(fx, "g_MaterialDiffuse", diffuse), 1);
-    ASSERT_EQ(FxSetMatrix(fx, "g_WorldMatrix", identity), 1);
-    ASSERT_EQ(FxSetMatrix(fx, "g_ViewProj", identity), 1);
     ASSERT_EQ(FxSetFloat(fx, "g_FogStart", 0.0f), 1);
     ASSERT_EQ(FxSetFloat(fx, "g_FogEnd", 2.0f), 1);
+    struct Row {
+        const char* technique;
+        int r, g, b;
+    } rows[] = {
+        // (emissive + ambient + max(0, N . -L)) x diffuse with N = (0, 1, 0): N . -L = 0.8,
+        // so (0 + 0.4 + 0.8) x (0.5, 0.25, 0.1).
+        {"NonTexture_Version_11", 153, 77, 31},
+        // With the device's fog on: fog = max(0.2, (end - w) / (end - start)) with w = 1,
+        // start 0, end 2: half the lit colour, half the fog colour (red).
+        {"NonTexture_Fog_Version_11", 204, 38, 15},
+    };
     GfxSetRenderState(GFXRS_FOGENABLE, 1);
     GfxSetRenderState(GFXRS_FOGCOLOR, 0xFFFF0000);
-    ASSERT_EQ(FxSetTechnique(fx, "NonTexture_Fog_Version_11"), 1);
-    ASSERT_EQ(FxBegin(fx, nullptr), 1);
-    ASSERT_EQ(FxBeginPass(fx, 0), 1);
-    Triangle();
-    FxEndPass(fx);
-    FxEnd(fx);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.technique);
+        GfxClear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        DrawTriangleWith(fx, row.technique);
+        uint32_t got = Read()[(H / 2) * W + W / 2];
+        EXPECT_NEAR(Channel(got, 16), row.r, 1);
+        EXPECT_NEAR(Channel(got, 8), row.g, 1);
+        EXPECT_NEAR(Channel(got, 0), row.b, 1);
+    }
     GfxSetRenderState(GFXRS_FOGENABLE, 0);
-    got = Read()[(H / 2) * W + W / 2];
-    EXPECT_NEAR(Channel(got, 16), 204, 1);
-    EXPECT_NEAR(Channel(got, 8), 38, 1);
-    EXPECT_NEAR(Channel(got, 0), 15, 1);
     FxRelease(fx);
 
     // SkinMesh with one influence: bone 0 moves the triangle right by half the screen, and
@@ -407,12 +404,7 @@ TEST_F(EffectTest, MeshEffectsLightAndPlaceAsTheirFormulasSay) {
     ASSERT_EQ(FxSetInt(fx, "g_CurBones", 0), 1);
     GfxTexture* white = Texture({0xFFFFFFFF}, 1, 1);
     ASSERT_EQ(FxSetTexture(fx, "g_Texture", white), 1);
-    ASSERT_EQ(FxSetTechnique(fx, "Version_20"), 1);
-    ASSERT_EQ(FxBegin(fx, nullptr), 1);
-    ASSERT_EQ(FxBeginPass(fx, 0), 1);
-    Triangle();
-    FxEndPass(fx);
-    FxEnd(fx);
+    DrawTriangleWith(fx, "Version_20");
     std::vector<uint32_t> px = Read();
     EXPECT_EQ(px[(H / 2) * W + W / 4] & 0xFFFFFF, 0u) << "left half is empty";
     EXPECT_NEAR(Channel(px[(H - 4) * W + W * 3 / 4], 16), 77, 1) << "ambient 0.3";
