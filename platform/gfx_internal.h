@@ -50,6 +50,12 @@ struct GfxDevice {
 
 extern GfxDevice* gfxDevice;
 
+// An effect pass's program, drawing in place of the fixed-function one while set (0: none).
+// Draws then send only the output-merger states and the viewport; the uniforms are the effect's.
+// Called at each such draw with the vertex format, after the program is bound.
+extern GLuint gfxEffectProgram;
+extern void (*gfxEffectPrepare)(uint32_t fvf);
+
 // Makes the context current on the calling thread; false without a device.
 bool GfxUseContext();
 void GfxSetDefaultStates(GfxStateBlock* state, uint32_t width, uint32_t height);

@@ -408,11 +408,16 @@ void GfxDestroyPrograms() {
     lastValid = false;
 }
 
+GLuint gfxEffectProgram = 0;
+void (*gfxEffectPrepare)(uint32_t fvf) = nullptr;
+
 bool GfxApplyState(uint32_t fvf) {
     GfxDevice* d = gfxDevice;
     const GfxStateBlock& s = d->state;
     const uint32_t* rs = s.renderStates;
     GfxTexture* tex = s.texture;
+    // An effect pass's program replaces the fixed-function one: everything is sent again.
+    if (gfxEffectProgram) lastValid = false;
     bool same = lastValid && lastFvf == fvf && (lastSent.texture != nullptr) == (tex != nullptr) &&
                 SameExceptTexture(lastSent, s);
     if (!same || !lastValid || lastSent.texture != tex) {
@@ -439,11 +444,17 @@ bool GfxApplyState(uint32_t fvf) {
     v.alphaStage[0] = alphaOff ? uint32_t(GFXTOP_SELECTARG2) : st0[GFXTSS_ALPHAOP];
     v.alphaStage[1] = st0[GFXTSS_ALPHAARG1];
     v.alphaStage[2] = alphaOff ? uint32_t(GFXTA_DIFFUSE) : st0[GFXTSS_ALPHAARG2];
-    const Program* program = ProgramFor(v);
-    if (!program) return false;
-    u = program->u;
-    glUseProgram(program->name);
-    currentProgram = program->name;
+    if (gfxEffectProgram) {
+        glUseProgram(gfxEffectProgram);
+        currentProgram = gfxEffectProgram;
+        if (gfxEffectPrepare) gfxEffectPrepare(fvf);
+    } else {
+        const Program* program = ProgramFor(v);
+        if (!program) return false;
+        u = program->u;
+        glUseProgram(program->name);
+        currentProgram = program->name;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, d->frameBuffer);
 
     lastSent = s;
@@ -497,6 +508,11 @@ bool GfxApplyState(uint32_t fvf) {
     glPolygonMode(GL_FRONT_AND_BACK, rs[GFXRS_FILLMODE] == 2   ? GL_LINE
                                      : rs[GFXRS_FILLMODE] == 1 ? GL_POINT
                                                                : GL_FILL);
+
+    if (gfxEffectProgram) {
+        lastValid = false; // the fixed-function uniforms were not sent
+        return true;
+    }
 
     // Vertex stage.
     glUniform4f(u.viewport, float(vp.x), float(vp.y), float(vp.width), float(vp.height));
