@@ -1,6 +1,7 @@
 // Textures: creation in the game's formats, lock and unlock of a level, compressed upload,
 // fill, binding, and the copy of the back buffer into a render target.
 #include "platform/gfx_internal.h"
+#include "platform/gfx_rect.h"
 
 #include <algorithm>
 #include <set>
@@ -215,23 +216,6 @@ GfxTexture* GfxGetTexture(uint32_t stage) {
 }
 
 int GfxCopyBackBuffer(GfxTexture* target) {
-    if (!target || !target->name || target->compressed || !(target->desc.usage & GFXUSAGE_RENDERTARGET) ||
-        !GfxUseContext())
-        return 0;
-    GfxDevice* d = gfxDevice;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->readFrameBuffer);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->name, 0);
-    bool ok = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (ok) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, d->frameBuffer);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        // The back buffer's bottom row is GL row 0; the texture's top row is row 0.
-        glBlitFramebuffer(0, 0, GLint(d->width), GLint(d->height), 0, GLint(target->desc.height),
-                          GLint(target->desc.width), 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, d->frameBuffer);
-    GfxForgetSentState();
-    return ok ? 1 : 0;
+    // The whole back buffer into the whole target, the right way up.
+    return GfxStretchBackBuffer(target, nullptr, nullptr);
 }

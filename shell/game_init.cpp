@@ -2,6 +2,8 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
+#include "engine/graphics/render_target.h"
+#include "engine/graphics/text_texture.h"
 #include "engine/math/vector.h"
 #include "engine/sound/sound.h"
 #include "shell/battle_resources.h"
@@ -54,6 +56,7 @@ int InitGame(int, CAppWindow* app) {
     if (!OpenDataPacks()) return 0;
     if (!LoadMissionUnity()) return 0;
     if (!LoadGameConfig()) return 0;
+    InitTextTexture(1024, 1024, "SIMHEI", 22);
 
     EnterLoadingLock();
     int ok = RestoreShaderState();
@@ -65,6 +68,7 @@ int InitGame(int, CAppWindow* app) {
     if (!LoadCharaUnity()) return 0;
     if (!LoadStageUnity()) return 0;
     CountUserBgm();
+    CreateRenderTarget(1024, 1024, GetFullscreenFormat(), 0);
 
     RebuildUnlockLists();
     return 1;

@@ -2,6 +2,7 @@
 #include "shell/game_services.h"
 #include "engine/graphics/app_window_create.h"
 #include "engine/graphics/device.h"
+#include "engine/graphics/render_target.h"
 #include "engine/input/input.h"
 #include "engine/movie/movie_player.h"
 #include "engine/sound/sound.h"
@@ -25,7 +26,11 @@ void Nothing() {}
 GameServiceTable DefaultGameServices() {
     GameServiceTable t;
     t.CreateWindow = CreateGameWindow;
-    t.InitGraphics = [](CAppWindow* app) { return InitGraphics(app, 0, 0, 0); };
+    t.InitGraphics = [](CAppWindow* app) {
+        if (!InitGraphics(app, 0, 0, 0)) return 0;
+        InstallRenderTargetHooks();
+        return 1;
+    };
     t.InitSound = [] { return InitSound(&AppWindow, 0, 148); };
     t.InitInput = [] { return InitInput(&AppWindow); };
     t.InitMoviePlayer = [] { return InitMoviePlayer(&AppWindow, 0); };
