@@ -7,6 +7,9 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The software GL renderer draws on the calling thread: no worker threads that could
+    // still be ending while the leak check stops the process at exit.
+    setenv("LP_NUM_THREADS", "0", 0);
     setenv("QZV_TESTDATA", QZV_TESTDATA_DIR, 0);
     setenv("QZV_BINARY_DIR", QZV_BINARY_DIR_PATH, 0);
     // Keep the software GL driver loaded to the end, so leak reports from inside it

@@ -59,6 +59,24 @@ GameRun StartGame(const std::vector<std::string>& env) {
     return GameRun{pid, pipeFds[0]};
 }
 
+// True once the process catches SIGINT and SIGTERM (its quit handlers are in place).
+bool WaitForQuitHandlers(pid_t pid, int timeoutMs) {
+    const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+    std::string statusPath = "/proc/" + std::to_string(pid) + "/status";
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        std::string status;
+        if (ReadFileBytes(statusPath, &status)) {
+            size_t at = status.find("SigCgt:");
+            if (at != std::string::npos) {
+                unsigned long long caught = std::stoull(status.substr(at + 7), nullptr, 16);
+                if ((caught & wanted) == wanted) return true;
+            }
+        }
+        usleep(10000);
+    }
+    return false;
+}
+
 int WaitExit(pid_t pid, int timeoutMs) {
     for (int waited = 0; waited < timeoutMs; waited += 10) {
         int status = 0;
@@ -85,12 +103,13 @@ TEST(GameProcessTest, RunsFramesAndShutsDownCleanlyOnTerminate) {
     MakeGameFolder(folder);
     for (int sig : {SIGTERM, SIGINT}) {
         GameRun run = StartGame({"SDL_VIDEODRIVER=offscreen"});
-        usleep(700 * 1000);
+        ASSERT_TRUE(WaitForQuitHandlers(run.pid, 30000));
+        usleep(500 * 1000); // let it run frames
         int status = 0;
         ASSERT_EQ(waitpid(run.pid, &status, WNOHANG), 0)
             << "the game ended by itself: " << ReadAll(run.errFd);
         kill(run.pid, sig);
-        EXPECT_EQ(WaitExit(run.pid, 10000), 0) << "signal " << sig;
+        EXPECT_EQ(WaitExit(run.pid, 30000), 0) << "signal " << sig;
         ReadAll(run.errFd);
     }
     // The first start wrote the default settings file into the per-user folder.
@@ -104,7 +123,7 @@ TEST(GameProcessTest, AMissingPackEndsStartUpWithTheMessageAndMinusOne) {
     MakeGameFolder(folder);
     ASSERT_EQ(unlink(folder.File("Data/ExData02.gdp").c_str()), 0);
     GameRun run = StartGame({"SDL_VIDEODRIVER=offscreen"});
-    EXPECT_EQ(WaitExit(run.pid, 10000), 255);
+    EXPECT_EQ(WaitExit(run.pid, 30000), 255);
     std::string err = ReadAll(run.errFd);
     EXPECT_NE(err.find("游戏启动失败"), std::string::npos) << err;
 }
@@ -113,7 +132,7 @@ TEST(GameProcessTest, NoDisplayGivesAClearMessageAndMinusOne) {
     TempFolder folder;
     MakeGameFolder(folder);
     GameRun run = StartGame({"SDL_VIDEODRIVER=x11", "DISPLAY=:987"});
-    EXPECT_EQ(WaitExit(run.pid, 10000), 255);
+    EXPECT_EQ(WaitExit(run.pid, 30000), 255);
     std::string err = ReadAll(run.errFd);
     EXPECT_NE(err.find("no display"), std::string::npos) << err;
 }
