@@ -30,6 +30,15 @@ struct GameServiceTable {
     void (*ShutdownSound)();
     void (*ShutdownInput)();
     void (*ShutdownMoviePlayer)();
+
+    // Display, shader, sound and unlock services the settings apply through.
+    int (*ChangeDisplayMode)(int restoreObjects, uint32_t fullScreen, uint32_t width, uint32_t height);
+    int (*RestoreShaderState)();
+    int (*HasShader20)();
+    int (*GetSoundSlotCount)();
+    void (*SetSoundMasterVolume)(int slot, int32_t volume);
+    void (*SetMovieVolume)(int movie, int32_t volume);
+    void (*RebuildUnlockLists)();
 };
 
 extern GameServiceTable GameServices;
