@@ -16,8 +16,8 @@ namespace {
 const char* const TAB_TEXTS[PAGE_COUNT] = {"オプション", "接続設定", "キーコンフィグ", "メッセージ"};
 }
 
-ConfigWindow::ConfigWindow(tag_KLDCONFIG* config, CGameProfile* profile, const ConfigWindowServices& services)
-    : QWidget(nullptr), config_(config), profile_(profile), services_(services) {
+ConfigWindow::ConfigWindow(tag_KLDGAMECONFIG* file, const ConfigWindowServices& services)
+    : QWidget(nullptr), file_(file), config_(&file->Config), services_(services) {
     setWindowTitle(QStringLiteral("QZVConfig"));
     setFixedSize(CONFIG_WINDOW_WIDTH, CONFIG_WINDOW_HEIGHT);
     // A small dialog font and tight tabs, so the four pages fit the fixed window.
@@ -63,7 +63,7 @@ ConfigWindow::ConfigWindow(tag_KLDCONFIG* config, CGameProfile* profile, const C
                 [this, m] { config_->UseKeyboard[player_] = m == 0 ? 1 : 0; });
     }
     connect(keys->buttons.defaults, &QPushButton::clicked, this, [this] {
-        ResetJoystickButtons(config_->KeyMap[player_]);
+        ResetKeyMapButtons(config_->KeyMap[player_]);
         FillPage(PAGE_KEYS);
     });
     for (int r = 0; r < KEY_ROW_COUNT; ++r) {
@@ -85,13 +85,13 @@ void ConfigWindow::FillPage(int page) {
         options->Show(FillOptionsPage(*config_));
         break;
     case PAGE_CONNECTION:
-        connection->Show(FillConnectionPage(*profile_));
+        connection->Show(FillConnectionPage(*file_));
         break;
     case PAGE_KEYS:
         keys->Show(FillKeyPage(*config_, player_));
         break;
     case PAGE_MESSAGES:
-        messages->Show(FillMessagePage(*profile_));
+        messages->Show(FillMessagePage(*file_));
         break;
     default:
         break;
@@ -100,13 +100,13 @@ void ConfigWindow::FillPage(int page) {
 
 void ConfigWindow::ReadPages() {
     ReadOptionsPage(options->Read(), config_);
-    ReadConnectionPage(connection->Read(), profile_);
-    ReadMessagePage(messages->Read(), profile_);
+    ReadConnectionPage(connection->Read(), file_);
+    ReadMessagePage(messages->Read(), file_);
 }
 
 int ConfigWindow::SaveConfigFromPages() {
     ReadPages();
-    return services_.writeFile(config_, profile_);
+    return services_.writeFile(file_);
 }
 
 void ConfigWindow::AddAddress(AddressListId list) {
@@ -132,6 +132,6 @@ void ConfigWindow::ChangeKey(int row) {
     }
     keys->ShowCapturing(row);
     int button = WaitForJoystickButton(services_.joystick);
-    if (button >= 0) AssignJoystickButton(config_->KeyMap[player_], KEY_ROWS[row].slot, uint8_t(button));
+    if (button >= 0) AssignKeyMapButton(config_->KeyMap[player_], KEY_ROWS[row].slot, uint8_t(button));
     FillPage(PAGE_KEYS);
 }

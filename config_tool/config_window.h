@@ -8,8 +8,7 @@
 #include "config_tool/key_page.h"
 #include "config_tool/message_page.h"
 #include "config_tool/options_page.h"
-#include "shell/config.h"
-#include "shell/game_profile.h"
+#include "shell/config_file.h"
 
 class QTabWidget;
 
@@ -19,13 +18,13 @@ enum { CONFIG_WINDOW_WIDTH = 320, CONFIG_WINDOW_HEIGHT = 558 };
 struct ConfigWindowServices {
     JoystickSource joystick;
     // 1 when the file was written; 0 after its message.
-    int (*writeFile)(const tag_KLDCONFIG* config, const CGameProfile* profile);
+    int (*writeFile)(const tag_KLDGAMECONFIG* file);
 };
 
 class ConfigWindow : public QWidget {
   public:
-    // The window edits these records in place.
-    ConfigWindow(tag_KLDCONFIG* config, CGameProfile* profile, const ConfigWindowServices& services);
+    // The window edits the settings image in place.
+    ConfigWindow(tag_KLDGAMECONFIG* file, const ConfigWindowServices& services);
 
     // Settings -> one page's controls, and every page's controls -> settings.
     void FillPage(int page);
@@ -47,8 +46,8 @@ class ConfigWindow : public QWidget {
   private:
     void ConnectPageButtons(const PageButtons& buttons);
 
+    tag_KLDGAMECONFIG* file_;
     tag_KLDCONFIG* config_;
-    CGameProfile* profile_;
     ConfigWindowServices services_;
     int player_ = 0;
 };

@@ -6,7 +6,7 @@ const KeyRow KEY_ROWS[KEY_ROW_COUNT] = {
     {1038, 1047, 5}, {1039, 1048, 7}, {1040, 1049, 6}, {1041, 1050, 9},
 };
 
-void AssignJoystickButton(uint8_t map[KEY_SLOT_COUNT], int slot, uint8_t button) {
+void AssignKeyMapButton(uint8_t map[KEY_SLOT_COUNT], int slot, uint8_t button) {
     if (slot < 0 || slot >= KEY_SLOT_COUNT) return;
     uint8_t previous = map[slot];
     for (int i = 0; i < KEY_SLOT_COUNT; ++i) {
@@ -15,7 +15,7 @@ void AssignJoystickButton(uint8_t map[KEY_SLOT_COUNT], int slot, uint8_t button)
     map[slot] = button;
 }
 
-void ResetJoystickButtons(uint8_t map[KEY_SLOT_COUNT]) {
+void ResetKeyMapButtons(uint8_t map[KEY_SLOT_COUNT]) {
     for (int i = 0; i < KEY_SLOT_COUNT; ++i)
         map[i] = uint8_t(i);
 }

@@ -20,9 +20,9 @@ struct KeyRow {
 extern const KeyRow KEY_ROWS[KEY_ROW_COUNT];
 
 // Gives a slot of a player's map the joystick button b: a slot that held b takes the slot's old button.
-void AssignJoystickButton(uint8_t map[KEY_SLOT_COUNT], int slot, uint8_t button);
+void AssignKeyMapButton(uint8_t map[KEY_SLOT_COUNT], int slot, uint8_t button);
 // Every slot back to its own button number: 0, 1, ..., 9.
-void ResetJoystickButtons(uint8_t map[KEY_SLOT_COUNT]);
+void ResetKeyMapButtons(uint8_t map[KEY_SLOT_COUNT]);
 
 // Where the capture reads the joystick; tests put their own functions here.
 struct JoystickSource {

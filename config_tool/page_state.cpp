@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "config_tool/address_entry.h"
-#include "config_tool/profile_lists.h"
 #include "platform/text.h"
 
 namespace {
@@ -15,10 +14,10 @@ int VolumeToPosition(int32_t volume) {
     return int(position);
 }
 
-std::vector<std::string> FilterLines(const tag_KLDIPFILTER* list, uint16_t count) {
+std::vector<std::string> FilterLines(const std::vector<tag_KLDIPFILTER>& list) {
     std::vector<std::string> lines;
-    for (uint16_t i = 0; list && i < count; ++i)
-        lines.push_back(FormatAddressFilter(list[i]));
+    for (const tag_KLDIPFILTER& entry : list)
+        lines.push_back(FormatAddressFilter(entry));
     return lines;
 }
 
@@ -71,34 +70,34 @@ void ReadOptionsPage(const OptionsPageState& p, tag_KLDCONFIG* c) {
     c->TeleportMethod = p.teleportUpDown ? 0 : 1;
 }
 
-ConnectionPageState FillConnectionPage(const CGameProfile& profile) {
+ConnectionPageState FillConnectionPage(const tag_KLDGAMECONFIG& file) {
     ConnectionPageState p;
-    p.name = TextFieldToUtf8(profile.PlayerName, sizeof(profile.PlayerName));
-    p.port = std::to_string(profile.NetworkPort);
-    p.upnp = profile.UseUpnp != 0;
-    for (const auto& address : profile.ConnectList) {
+    p.name = TextFieldToUtf8(file.PlayerName, sizeof(file.PlayerName));
+    p.port = std::to_string(file.NetworkPort);
+    p.upnp = file.UseUpnp != 0;
+    for (const auto& address : file.ConnectList) {
         if (address[0] || address[1] || address[2] || address[3])
             p.connectList.push_back(FormatConnectAddress(address));
     }
-    p.deniedList = FilterLines(profile.DenyIpList, profile.DenyIpCount);
-    p.allowedList = FilterLines(profile.AllowIpList, profile.AllowIpCount);
-    p.useAllowed = profile.UseAllowList != 0;
+    p.deniedList = FilterLines(file.DenyIpList);
+    p.allowedList = FilterLines(file.AllowIpList);
+    p.useAllowed = file.UseAllowList != 0;
     return p;
 }
 
-void ReadConnectionPage(const ConnectionPageState& p, CGameProfile* profile) {
-    StoreTextField(p.name, profile->PlayerName, sizeof(profile->PlayerName));
-    profile->NetworkPort = ReadPortText(p.port);
-    profile->UseUpnp = p.upnp;
+void ReadConnectionPage(const ConnectionPageState& p, tag_KLDGAMECONFIG* file) {
+    StoreTextField(p.name, file->PlayerName, sizeof(file->PlayerName));
+    file->NetworkPort = ReadPortText(p.port);
+    file->UseUpnp = p.upnp;
     size_t filled = 0;
     for (const std::string& line : p.connectList) {
-        if (filled < CONNECT_LIST_SIZE && ParseConnectLine(line, profile->ConnectList[filled])) ++filled;
+        if (filled < CONNECT_LIST_SIZE && ParseConnectLine(line, file->ConnectList[filled])) ++filled;
     }
     for (size_t i = filled; i < CONNECT_LIST_SIZE; ++i)
-        memset(profile->ConnectList[i], 0, 4);
-    SetAddressFilters(&profile->DenyIpList, &profile->DenyIpCount, FilterEntries(p.deniedList));
-    SetAddressFilters(&profile->AllowIpList, &profile->AllowIpCount, FilterEntries(p.allowedList));
-    profile->UseAllowList = p.useAllowed;
+        memset(file->ConnectList[i], 0, 4);
+    file->DenyIpList = FilterEntries(p.deniedList);
+    file->AllowIpList = FilterEntries(p.allowedList);
+    file->UseAllowList = p.useAllowed;
 }
 
 KeyPageState FillKeyPage(const tag_KLDCONFIG& config, int player) {
@@ -110,19 +109,19 @@ KeyPageState FillKeyPage(const tag_KLDCONFIG& config, int player) {
     return p;
 }
 
-MessagePageState FillMessagePage(const CGameProfile& profile) {
+MessagePageState FillMessagePage(const tag_KLDGAMECONFIG& file) {
     MessagePageState p;
     for (int i = 0; i < CHAT_MACRO_COUNT; ++i) {
-        const ChatMacro& macro = profile.ChatMacros[i];
+        const ChatMacro& macro = file.ChatMacros[i];
         p.text[i] = TextFieldToUtf8(macro.text, sizeof(macro.text));
         p.team[i] = macro.destination != 0;
     }
     return p;
 }
 
-void ReadMessagePage(const MessagePageState& p, CGameProfile* profile) {
+void ReadMessagePage(const MessagePageState& p, tag_KLDGAMECONFIG* file) {
     for (int i = 0; i < CHAT_MACRO_COUNT; ++i) {
-        ChatMacro& macro = profile->ChatMacros[i];
+        ChatMacro& macro = file->ChatMacros[i];
         StoreTextField(p.text[i], macro.text, sizeof(macro.text));
         macro.destination = p.team[i] ? 1 : 0;
     }

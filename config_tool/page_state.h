@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/config.h"
-#include "shell/game_profile.h"
+#include "shell/config_file.h"
 #include "config_tool/key_capture.h"
 
 enum {
@@ -69,14 +68,14 @@ struct MessagePageState {
 OptionsPageState FillOptionsPage(const tag_KLDCONFIG& config);
 void ReadOptionsPage(const OptionsPageState& page, tag_KLDCONFIG* config);
 
-ConnectionPageState FillConnectionPage(const CGameProfile& profile);
+ConnectionPageState FillConnectionPage(const tag_KLDGAMECONFIG& file);
 // Connect lines past the 24th and lines that do not parse are dropped.
-void ReadConnectionPage(const ConnectionPageState& page, CGameProfile* profile);
+void ReadConnectionPage(const ConnectionPageState& page, tag_KLDGAMECONFIG* file);
 
 KeyPageState FillKeyPage(const tag_KLDCONFIG& config, int player);
 
-MessagePageState FillMessagePage(const CGameProfile& profile);
-void ReadMessagePage(const MessagePageState& page, CGameProfile* profile);
+MessagePageState FillMessagePage(const tag_KLDGAMECONFIG& file);
+void ReadMessagePage(const MessagePageState& page, tag_KLDGAMECONFIG* file);
 
 // The port box's decimal value, truncated to 16 bits as the file holds it.
 uint16_t ReadPortText(const std::string& text);

@@ -1,10 +1,7 @@
 // The tool's own defaults.
 #include "config_tool/tool_defaults.h"
 
-#include <cstring>
-
 #include "config_tool/key_capture.h"
-#include "config_tool/profile_lists.h"
 
 void SetOptionDefaults(tag_KLDCONFIG* c) {
     c->Resolution = 0;
@@ -24,22 +21,12 @@ void SetOptionDefaults(tag_KLDCONFIG* c) {
     c->TeleportMethod = 0;
 }
 
-void SetNewConfigDefaults(tag_KLDCONFIG* c, CGameProfile* p) {
-    SetOptionDefaults(c);
-    c->SpareWord = 0;
+void SetNewConfigDefaults(tag_KLDGAMECONFIG* file) {
+    SetDefaultGameConfig(file, 0, 1);
+    SetOptionDefaults(&file->Config);
+    file->Config.SpareWord = 0;
     for (int player = 0; player < 2; ++player) {
-        c->UseKeyboard[player] = 0;
-        ResetJoystickButtons(c->KeyMap[player]);
+        file->Config.UseKeyboard[player] = 0;
+        ResetKeyMapButtons(file->Config.KeyMap[player]);
     }
-    memset(p->PlayerName, 0, sizeof(p->PlayerName));
-    p->NetworkPort = 14500;
-    p->UseUpnp = 1;
-    memset(p->ConnectList, 0, sizeof(p->ConnectList));
-    p->UnlockBits = 0;
-    p->UseAllowList = 0;
-    SetAddressFilters(&p->AllowIpList, &p->AllowIpCount, {});
-    SetAddressFilters(&p->DenyIpList, &p->DenyIpCount, {});
-    SetMissionRecords(p, 0);
-    p->SurvivalBest = 0;
-    memset(p->ChatMacros, 0, sizeof(p->ChatMacros));
 }

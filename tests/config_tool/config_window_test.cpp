@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "config_tool/address_dialog.h"
-#include "config_tool/profile_lists.h"
 #include "config_tool/tool_defaults.h"
 #include "config_tool/tool_message.h"
 
@@ -54,13 +53,14 @@ void PadSleep(uint32_t) {}
 const JoystickSource TEST_PAD = {PadCount, PadPoll, PadDown, PadSleep};
 
 int writes = 0;
-int CountWrite(const tag_KLDCONFIG*, const CGameProfile*) {
+int CountWrite(const tag_KLDGAMECONFIG*) {
     return ++writes;
 }
 
 // Settings with a value in every field the pages edit.
-void FillSample(tag_KLDCONFIG* c, CGameProfile* p) {
-    memset(c, 0, sizeof(*c));
+void FillSample(tag_KLDGAMECONFIG* p) {
+    *p = tag_KLDGAMECONFIG{};
+    tag_KLDCONFIG* c = &p->Config;
     c->Resolution = 2;
     c->FullScreen = 1;
     c->FrameRate60 = 0;
@@ -96,8 +96,8 @@ void FillSample(tag_KLDCONFIG* c, CGameProfile* p) {
     }
     p->UnlockBits = 0xDEADBEEF;
     p->UseAllowList = 1;
-    SetAddressFilters(&p->AllowIpList, &p->AllowIpCount, {{{10, 0, 256, 256}}, {{172, 16, 0, 1}}});
-    SetAddressFilters(&p->DenyIpList, &p->DenyIpCount, {{{1, 2, 3, 4}}});
+    p->AllowIpList = {{{10, 0, 256, 256}}, {{172, 16, 0, 1}}};
+    p->DenyIpList = {{{1, 2, 3, 4}}};
     for (int i = 0; i < CHAT_MACRO_COUNT; ++i) {
         snprintf(p->ChatMacros[i].text, sizeof(p->ChatMacros[i].text), "macro %d", i + 1);
         p->ChatMacros[i].destination = uint8_t(i & 1);
@@ -110,19 +110,15 @@ class ConfigWindowTest : public ::testing::Test {
     void SetUp() override {
         messages.clear();
         pad = {};
-        config = {};
-        profile = {};
-        FillSample(&config, &profile);
+        FillSample(&file);
         SetToolMessageHook(RecordMessage);
         writes = 0;
-        window = new ConfigWindow(&config, &profile, {TEST_PAD, CountWrite});
+        window = new ConfigWindow(&file, {TEST_PAD, CountWrite});
         window->show();
     }
     void TearDown() override {
         delete window;
         SetToolMessageHook(nullptr);
-        SetAddressFilters(&profile.AllowIpList, &profile.AllowIpCount, {});
-        SetAddressFilters(&profile.DenyIpList, &profile.DenyIpCount, {});
     }
     template <class T> T* Find(const char* name) {
         T* widget = window->findChild<T*>(QString::fromLatin1(name));
@@ -144,8 +140,9 @@ class ConfigWindowTest : public ::testing::Test {
         return label ? label->text() : QString();
     }
 
-    tag_KLDCONFIG config;
-    CGameProfile profile;
+    tag_KLDGAMECONFIG file;
+    tag_KLDCONFIG& config = file.Config;
+    tag_KLDGAMECONFIG& profile = file;
     ConfigWindow* window = nullptr;
 };
 } // namespace
@@ -175,24 +172,10 @@ TEST_F(ConfigWindowTest, EveryPageFilledAndReadBackUnchanged) {
     EXPECT_EQ(Find<QLineEdit>("msg_1084")->text(), QString::fromUtf8("よろしく"));
     EXPECT_TRUE(Find<QRadioButton>("msg_1064")->isChecked());
 
-    tag_KLDCONFIG configBefore = config;
-    CGameProfile profileBefore = profile;
-    std::vector<tag_KLDIPFILTER> allowBefore(profile.AllowIpList, profile.AllowIpList + profile.AllowIpCount);
-    std::vector<tag_KLDIPFILTER> denyBefore(profile.DenyIpList, profile.DenyIpList + profile.DenyIpCount);
+    // Read back, the settings write exactly the same file.
+    std::vector<uint8_t> before = WriteGameConfig(file);
     window->ReadPages();
-    EXPECT_EQ(0, memcmp(&config, &configBefore, sizeof(config)));
-    EXPECT_EQ(0, memcmp(profile.PlayerName, profileBefore.PlayerName, sizeof(profile.PlayerName)));
-    EXPECT_EQ(profile.NetworkPort, profileBefore.NetworkPort);
-    EXPECT_EQ(profile.UseUpnp, profileBefore.UseUpnp);
-    EXPECT_EQ(0, memcmp(profile.ConnectList, profileBefore.ConnectList, sizeof(profile.ConnectList)));
-    EXPECT_EQ(profile.UnlockBits, profileBefore.UnlockBits);
-    EXPECT_EQ(profile.UseAllowList, profileBefore.UseAllowList);
-    ASSERT_EQ(profile.AllowIpCount, allowBefore.size());
-    EXPECT_EQ(0,
-              memcmp(profile.AllowIpList, allowBefore.data(), allowBefore.size() * sizeof(tag_KLDIPFILTER)));
-    ASSERT_EQ(profile.DenyIpCount, denyBefore.size());
-    EXPECT_EQ(0, memcmp(profile.DenyIpList, denyBefore.data(), denyBefore.size() * sizeof(tag_KLDIPFILTER)));
-    EXPECT_EQ(0, memcmp(profile.ChatMacros, profileBefore.ChatMacros, sizeof(profile.ChatMacros)));
+    EXPECT_EQ(WriteGameConfig(file), before);
 }
 
 TEST_F(ConfigWindowTest, EditsThroughTheControlsReachTheSettings) {
@@ -286,7 +269,7 @@ TEST_F(ConfigWindowTest, ConnectListTakesAtMost24) {
     EXPECT_EQ(denied->count(), 31);
     EXPECT_EQ(denied->item(30)->text(), "*.*.*.*");
     window->ReadPages();
-    EXPECT_EQ(profile.DenyIpCount, 31);
+    EXPECT_EQ(profile.DenyIpList.size(), 31u);
     EXPECT_EQ(profile.DenyIpList[30].octet[3], 256);
 }
 

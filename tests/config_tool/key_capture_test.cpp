@@ -18,8 +18,8 @@ TEST(KeyCapture, AssignSwapsWithTheSlotThatHeldTheButton) {
     };
     for (const Row& row : rows) {
         uint8_t map[KEY_SLOT_COUNT];
-        ResetJoystickButtons(map);
-        AssignJoystickButton(map, row.slot, row.button);
+        ResetKeyMapButtons(map);
+        AssignKeyMapButton(map, row.slot, row.button);
         EXPECT_EQ(0, memcmp(map, row.expected, KEY_SLOT_COUNT))
             << "slot " << row.slot << " button " << int(row.button);
     }

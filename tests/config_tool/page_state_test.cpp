@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config_tool/profile_lists.h"
-
 namespace {
 tag_KLDCONFIG SampleConfig() {
     tag_KLDCONFIG c = {};
@@ -95,14 +93,14 @@ TEST(PageState, KeyPageShowsTheRowsSlots) {
 }
 
 TEST(PageState, ConnectionListsAndCompaction) {
-    CGameProfile p = {};
+    tag_KLDGAMECONFIG p = {};
     p.NetworkPort = 15000;
     p.UseUpnp = 1;
     const uint8_t first[4] = {192, 168, 1, 2}, second[4] = {10, 0, 0, 1};
     memcpy(p.ConnectList[0], first, 4);
     memcpy(p.ConnectList[5], second, 4); // a gap before it
-    SetAddressFilters(&p.DenyIpList, &p.DenyIpCount, {{{1, 2, 256, 4}}, {{5, 6, 7, 8}}});
-    SetAddressFilters(&p.AllowIpList, &p.AllowIpCount, {{{256, 256, 256, 256}}});
+    p.DenyIpList = {{{1, 2, 256, 4}}, {{5, 6, 7, 8}}};
+    p.AllowIpList = {{{256, 256, 256, 256}}};
     p.UseAllowList = 1;
 
     ConnectionPageState page = FillConnectionPage(p);
@@ -118,18 +116,16 @@ TEST(PageState, ConnectionListsAndCompaction) {
     EXPECT_EQ(0, memcmp(p.ConnectList[1], second, 4));
     for (int i = 2; i < CONNECT_LIST_SIZE; ++i)
         EXPECT_EQ(p.ConnectList[i][0] | p.ConnectList[i][3], 0) << i;
-    ASSERT_EQ(p.DenyIpCount, 1);
+    ASSERT_EQ(p.DenyIpList.size(), 1u);
     EXPECT_EQ(p.DenyIpList[0].octet[0], 5);
-    ASSERT_EQ(p.AllowIpCount, 2);
+    ASSERT_EQ(p.AllowIpList.size(), 2u);
     EXPECT_EQ(p.AllowIpList[1].octet[2], 9);
     EXPECT_EQ(p.NetworkPort, 15000);
     EXPECT_EQ(p.UseAllowList, 1u);
 
     page.deniedList.clear();
     ReadConnectionPage(page, &p);
-    EXPECT_EQ(p.DenyIpCount, 0);
-    EXPECT_EQ(p.DenyIpList, nullptr);
-    SetAddressFilters(&p.AllowIpList, &p.AllowIpCount, {});
+    EXPECT_TRUE(p.DenyIpList.empty());
 }
 
 TEST(PageState, PortText) {
@@ -148,7 +144,7 @@ TEST(PageState, PortText) {
 }
 
 TEST(PageState, TextFieldsAreCp936) {
-    CGameProfile p = {};
+    tag_KLDGAMECONFIG p = {};
     // "プレイヤー" in CP936, then the macro "よろしく" to the team.
     const char name[] = "\xA5\xD7\xA5\xEC\xA5\xA4\xA5\xE4\xA9\x60";
     memcpy(p.PlayerName, name, sizeof(name) - 1);
