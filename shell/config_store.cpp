@@ -7,6 +7,7 @@
 #include "shell/game_profile.h"
 #include "shell/game_services.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -82,12 +83,15 @@ void GameConfigToLive(const tag_KLDGAMECONFIG& f) {
     CopyFilters(f.DenyIpList, p.DenyIpList, p.DenyIpCount);
     // The records go into the mission index's array; more records than missions grow it.
     size_t k = f.MissionRecords.size() > 0xFF ? 0xFF : f.MissionRecords.size();
+    // The array is the mission index's, from the C heap like every array of the profile.
     if (k > p.MissionCount) {
-        delete[] p.MissionRecords;
-        p.MissionRecords = new tag_KLDMISSIONRECORD[k]();
+        free(p.MissionRecords);
+        p.MissionRecords = static_cast<tag_KLDMISSIONRECORD*>(calloc(k, sizeof(tag_KLDMISSIONRECORD)));
     } else if (!p.MissionRecords && p.MissionCount > 0) {
-        p.MissionRecords = new tag_KLDMISSIONRECORD[p.MissionCount]();
+        p.MissionRecords =
+            static_cast<tag_KLDMISSIONRECORD*>(calloc(p.MissionCount, sizeof(tag_KLDMISSIONRECORD)));
     }
+    if (!p.MissionRecords) k = 0;
     if (k > 0) std::memcpy(p.MissionRecords, f.MissionRecords.data(), k * sizeof(tag_KLDMISSIONRECORD));
     p.ClearedMissionCount = static_cast<uint8_t>(k);
     p.SurvivalBest = f.SurvivalBest;

@@ -11,6 +11,8 @@ intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 int InitGame(int firstScene, CAppWindow* app);
 void ReleaseGameData();
 int RestoreShaderState();
+// 1 when the device has vertex and pixel shaders 2.0 or later.
+int HasShader20();
 
 // One pass of the frame loop: 0 when the quit message was taken.
 int RunFramePass();

@@ -1,9 +1,13 @@
 // The services the game runs with.
 #include "shell/game_services.h"
 #include "engine/graphics/app_window_create.h"
-#include "shell/game.h"
+#include "engine/graphics/device.h"
 #include "engine/input/input.h"
+#include "engine/movie/movie_player.h"
+#include "engine/sound/sound.h"
+#include "shell/battle_resources.h"
 #include "shell/config.h"
+#include "shell/game.h"
 
 namespace {
 // The game's title text, also the window class name.
@@ -15,49 +19,41 @@ int CreateGameWindow(CAppWindow* app, WindowProcFn proc) {
 int Ready() {
     return 1;
 }
-int ReadyWith(CAppWindow*) {
-    return 1;
-}
 void Nothing() {}
-int NoSlots() {
-    return 0;
-}
-int DisplayModeReady(int, uint32_t, uint32_t, uint32_t) {
-    return 1;
-}
-void NoVolume(int, int32_t) {}
 } // namespace
 
 GameServiceTable DefaultGameServices() {
     GameServiceTable t;
     t.CreateWindow = CreateGameWindow;
-    t.InitGraphics = ReadyWith;
-    t.InitSound = Ready;
+    t.InitGraphics = [](CAppWindow* app) { return InitGraphics(app, 0, 0, 0); };
+    t.InitSound = [] { return InitSound(&AppWindow, 0, 148); };
     t.InitInput = [] { return InitInput(&AppWindow); };
-    t.InitMoviePlayer = Ready;
+    t.InitMoviePlayer = [] { return InitMoviePlayer(&AppWindow, 0); };
     t.InitEffectSystem = Ready;
     t.InitGame = InitGame;
-    t.UpdateSound = Nothing;
-    t.BeginFrame = Ready;
-    t.EndFrame = Ready;
+    t.UpdateSound = UpdateSound;
+    t.BeginFrame = BeginFrame;
+    t.EndFrame = EndFrame;
     t.DrawConfirmOverlay = Nothing;
     t.ApplyVolumes = ApplyVolumes;
     t.SetAllSoundVolumes = SetAllSoundVolumes;
-    t.PauseAllSounds = Nothing;
-    t.ResumeAllSounds = Nothing;
+    t.PauseAllSounds = PauseAllSounds;
+    t.ResumeAllSounds = ResumeAllSounds;
     t.ReleaseGameData = ReleaseGameData;
     t.ReleaseEffectSystem = Nothing;
-    t.ShutdownGraphics = WindowDestroy;
-    t.ShutdownSound = Nothing;
+    t.ShutdownGraphics = ShutdownGraphics;
+    t.ShutdownSound = ShutdownSound;
     t.ShutdownInput = ShutdownInput;
-    t.ShutdownMoviePlayer = Nothing;
-    t.ChangeDisplayMode = DisplayModeReady;
-    t.RestoreShaderState = Ready;
-    t.HasShader20 = Ready;
-    t.GetSoundSlotCount = NoSlots;
-    t.SetSoundMasterVolume = NoVolume;
-    t.SetMovieVolume = NoVolume;
-    t.RebuildUnlockLists = Nothing;
+    t.ShutdownMoviePlayer = ShutdownMoviePlayer;
+    t.ChangeDisplayMode = [](int restore, uint32_t fullScreen, uint32_t width, uint32_t height) {
+        return ChangeDisplayMode(restore, int(fullScreen), width, height);
+    };
+    t.RestoreShaderState = RestoreShaderState;
+    t.HasShader20 = HasShader20;
+    t.GetSoundSlotCount = [] { return int(GetSoundCount()); };
+    t.SetSoundMasterVolume = [](int slot, int32_t volume) { SetSoundMasterVolume(uint16_t(slot), volume); };
+    t.SetMovieVolume = [](int movie, int32_t volume) { SetMovieVolume(volume, uint8_t(movie)); };
+    t.RebuildUnlockLists = [] { RebuildUnlockLists(); };
     return t;
 }
 

@@ -1,5 +1,6 @@
 // Entry of every test program: headless drivers and the folders tests need, unless already set.
 #include <cstdlib>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -8,6 +9,9 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("QZV_TESTDATA", QZV_TESTDATA_DIR, 0);
     setenv("QZV_BINARY_DIR", QZV_BINARY_DIR_PATH, 0);
+    // Keep the software GL driver loaded to the end, so leak reports from inside it
+    // name it and its suppression applies.
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,6 @@
 // The real game program, started as a player would, under the offscreen video driver.
+#include "tests/support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,9 +12,26 @@
 #include <vector>
 
 namespace {
-std::string GamePath() {
+std::string BinaryDir() {
     const char* dir = getenv("QZV_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/QZV";
+    return std::string(dir ? dir : ".");
+}
+
+// A game folder as a player has it: the program with its Data folder beside it.
+std::string gamePath;
+std::string tempVariable;
+void MakeGameFolder(const TempFolder& folder) {
+    gamePath = folder.File("QZV");
+    std::string copy = "cp '" + BinaryDir() + "/QZV' '" + gamePath + "'";
+    ASSERT_EQ(system(copy.c_str()), 0);
+    // The settings folder is the parent of TEMP: the game folder itself.
+    tempVariable = "TEMP=" + folder.File("tmp");
+    std::string content =
+        "'" + BinaryDir() + "/tools/sample_content/qzv_sample_content' '" + folder.Path() + "'";
+    ASSERT_EQ(system(content.c_str()), 0);
+}
+const std::string& GamePath() {
+    return gamePath;
 }
 
 struct GameRun {
@@ -27,7 +46,11 @@ GameRun StartGame(const std::vector<std::string>& env) {
     if (pid == 0) {
         dup2(pipeFds[1], 2);
         close(pipeFds[0]);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        // Leaks of the system's GL driver at exit are not the game's; the exit code is.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        putenv(const_cast<char*>(tempVariable.c_str()));
+        for (const std::string& e : env)
+            putenv(const_cast<char*>(e.c_str()));
         std::string path = GamePath();
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -51,24 +74,44 @@ std::string ReadAll(int fd) {
     std::string out;
     char buf[512];
     ssize_t n;
-    while ((n = read(fd, buf, sizeof(buf))) > 0) out.append(buf, size_t(n));
+    while ((n = read(fd, buf, sizeof(buf))) > 0)
+        out.append(buf, size_t(n));
     close(fd);
     return out;
 }
 
 TEST(GameProcessTest, RunsFramesAndShutsDownCleanlyOnTerminate) {
+    TempFolder folder;
+    MakeGameFolder(folder);
     for (int sig : {SIGTERM, SIGINT}) {
         GameRun run = StartGame({"SDL_VIDEODRIVER=offscreen"});
         usleep(700 * 1000);
         int status = 0;
-        ASSERT_EQ(waitpid(run.pid, &status, WNOHANG), 0) << "the game ended by itself: " << ReadAll(run.errFd);
+        ASSERT_EQ(waitpid(run.pid, &status, WNOHANG), 0)
+            << "the game ended by itself: " << ReadAll(run.errFd);
         kill(run.pid, sig);
         EXPECT_EQ(WaitExit(run.pid, 10000), 0) << "signal " << sig;
         ReadAll(run.errFd);
     }
+    // The first start wrote the default settings file into the per-user folder.
+    std::string settings;
+    ASSERT_TRUE(ReadFileBytes(folder.File("Korvanel/QZV/GameConfig.dat"), &settings));
+    EXPECT_EQ(settings.size(), 566u);
+}
+
+TEST(GameProcessTest, AMissingPackEndsStartUpWithTheMessageAndMinusOne) {
+    TempFolder folder;
+    MakeGameFolder(folder);
+    ASSERT_EQ(unlink(folder.File("Data/ExData02.gdp").c_str()), 0);
+    GameRun run = StartGame({"SDL_VIDEODRIVER=offscreen"});
+    EXPECT_EQ(WaitExit(run.pid, 10000), 255);
+    std::string err = ReadAll(run.errFd);
+    EXPECT_NE(err.find("游戏启动失败"), std::string::npos) << err;
 }
 
 TEST(GameProcessTest, NoDisplayGivesAClearMessageAndMinusOne) {
+    TempFolder folder;
+    MakeGameFolder(folder);
     GameRun run = StartGame({"SDL_VIDEODRIVER=x11", "DISPLAY=:987"});
     EXPECT_EQ(WaitExit(run.pid, 10000), 255);
     std::string err = ReadAll(run.errFd);
