@@ -19,6 +19,9 @@ const char* const TAB_TEXTS[PAGE_COUNT] = {"オプション", "接続設定", "�
 ConfigWindow::ConfigWindow(tag_KLDGAMECONFIG* file, const ConfigWindowServices& services)
     : QWidget(nullptr), file_(file), config_(&file->Config), services_(services) {
     setWindowTitle(QStringLiteral("QZVConfig"));
+    // A caption with the system menu, minimise and close; no maximise.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(CONFIG_WINDOW_WIDTH, CONFIG_WINDOW_HEIGHT);
     // A small dialog font and tight tabs, so the four pages fit the fixed window.
     QFont font = this->font();

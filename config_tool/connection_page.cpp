@@ -15,14 +15,14 @@ namespace {
 const char PREFIX[] = "con";
 
 // Numbers of each list and of its add and delete buttons, and its caption.
-struct AddressListSpec {
+struct AddressListControls {
     int listId;
     int addId;
     int deleteId;
     const char* label;
     int row, column;
 };
-const AddressListSpec LIST_SPECS[LIST_KIND_COUNT] = {
+const AddressListControls LIST_CONTROLS[LIST_KIND_COUNT] = {
     {1002, 1003, 1004, "接続IP", 0, 0},
     {1014, 1043, 1016, "拒否IP", 1, 0},
     {1017, 1044, 1019, "許可IP", 1, 1},
@@ -76,19 +76,19 @@ ConnectionPage::ConnectionPage(QWidget* parent) : QWidget(parent) {
 
     auto* grid = new QGridLayout;
     for (int k = 0; k < LIST_KIND_COUNT; ++k) {
-        const AddressListSpec& spec = LIST_SPECS[k];
+        const AddressListControls& controls = LIST_CONTROLS[k];
         auto* cell = new QVBoxLayout;
-        cell->addWidget(new QLabel(QString::fromUtf8(spec.label), address));
+        cell->addWidget(new QLabel(QString::fromUtf8(controls.label), address));
         lists[k] = new QListWidget(address);
-        lists[k]->setObjectName(ControlName(PREFIX, spec.listId));
+        lists[k]->setObjectName(ControlName(PREFIX, controls.listId));
         cell->addWidget(lists[k]);
         auto* buttonRow = new QHBoxLayout;
-        addButtons[k] = MakeButton(address, PREFIX, spec.addId, "追加");
-        deleteButtons[k] = MakeButton(address, PREFIX, spec.deleteId, "削除");
+        addButtons[k] = MakeButton(address, PREFIX, controls.addId, "追加");
+        deleteButtons[k] = MakeButton(address, PREFIX, controls.deleteId, "削除");
         buttonRow->addWidget(addButtons[k]);
         buttonRow->addWidget(deleteButtons[k]);
         cell->addLayout(buttonRow);
-        grid->addLayout(cell, spec.row, spec.column, 1, spec.row == 0 ? 2 : 1);
+        grid->addLayout(cell, controls.row, controls.column, 1, controls.row == 0 ? 2 : 1);
 
         QListWidget* list = lists[k];
         connect(deleteButtons[k], &QPushButton::clicked, this, [list] {

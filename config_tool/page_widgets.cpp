@@ -24,13 +24,13 @@ void RadioRow::Check(int index) {
 }
 
 RadioRow MakeRadioRow(QWidget* page, QHBoxLayout* row, const char* prefix,
-                      std::initializer_list<RadioSpec> specs) {
+                      std::initializer_list<RadioChoice> choices) {
     RadioRow radios;
     radios.group = new QButtonGroup(page);
-    for (const RadioSpec& spec : specs) {
-        auto* button = new QRadioButton(QString::fromUtf8(spec.text), page);
-        button->setObjectName(ControlName(prefix, spec.id));
-        radios.group->addButton(button, spec.id);
+    for (const RadioChoice& choice : choices) {
+        auto* button = new QRadioButton(QString::fromUtf8(choice.text), page);
+        button->setObjectName(ControlName(prefix, choice.id));
+        radios.group->addButton(button, choice.id);
         row->addWidget(button);
         radios.buttons.push_back(button);
     }

@@ -22,12 +22,12 @@ struct RadioRow {
     int Checked() const;
     void Check(int index);
 };
-struct RadioSpec {
+struct RadioChoice {
     int id;
     const char* text; // UTF-8
 };
 RadioRow MakeRadioRow(QWidget* page, QHBoxLayout* row, const char* prefix,
-                      std::initializer_list<RadioSpec> specs);
+                      std::initializer_list<RadioChoice> choices);
 
 // A push button named for its number.
 QPushButton* MakeButton(QWidget* page, const char* prefix, int id, const char* text);
