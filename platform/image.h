@@ -29,6 +29,9 @@ enum ImageResult : int {
 
 // Larger sides are refused before anything is allocated.
 constexpr uint32_t IMAGE_MAX_SIDE = 8192;
+// Compressed files (PNG, JPG, RLE) can declare more pixels than their bytes hold; they are
+// refused above this many pixels. Fuzzing lowers it to keep each run short.
+void ImageSetMaxDecodedPixels(uint64_t pixels);
 
 struct ImageInfo {
     uint32_t width, height;

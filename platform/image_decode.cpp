@@ -19,6 +19,8 @@
 #include <cstring>
 
 namespace {
+uint64_t maxDecodedPixels = uint64_t(IMAGE_MAX_SIDE) * IMAGE_MAX_SIDE;
+
 bool Starts(const uint8_t* data, size_t size, const char* magic, size_t n) {
     return size >= n && memcmp(data, magic, n) == 0;
 }
@@ -27,7 +29,8 @@ int Decode(const uint8_t* data, size_t size, uint32_t fileType, ImageData* out) 
     int w = 0, h = 0, channels = 0;
     int len = int(size);
     if (!stbi_info_from_memory(data, len, &w, &h, &channels)) return IMAGE_ERROR_CORRUPT;
-    if (w <= 0 || h <= 0 || uint32_t(w) > IMAGE_MAX_SIDE || uint32_t(h) > IMAGE_MAX_SIDE)
+    if (w <= 0 || h <= 0 || uint32_t(w) > IMAGE_MAX_SIDE || uint32_t(h) > IMAGE_MAX_SIDE ||
+        uint64_t(w) * uint64_t(h) > maxDecodedPixels)
         return IMAGE_ERROR_BAD_SIZE;
     stbi_uc* rgba = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
     if (!rgba) return IMAGE_ERROR_CORRUPT;
@@ -43,6 +46,10 @@ int Decode(const uint8_t* data, size_t size, uint32_t fileType, ImageData* out) 
     return IMAGE_OK;
 }
 } // namespace
+
+void ImageSetMaxDecodedPixels(uint64_t pixels) {
+    maxDecodedPixels = pixels;
+}
 
 int ImageDecode(const uint8_t* data, size_t size, ImageData* out) {
     *out = ImageData{};

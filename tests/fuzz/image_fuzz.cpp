@@ -5,6 +5,8 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A few bytes of RLE can declare a 4096x4096 picture: keep each run small.
+    ImageSetMaxDecodedPixels(1u << 20);
     ImageData img;
     if (ImageDecode(data, size, &img) == IMAGE_OK) {
         if (img.pixels.size() != size_t(img.info.width) * img.info.height) __builtin_trap();

@@ -85,3 +85,15 @@ TEST(ImageDecode, BadInputFailsWithAClearResult) {
     }
 }
 } // namespace
+
+TEST(ImageDecode, CompressedFilesAboveThePixelLimitAreRefused) {
+    std::vector<uint32_t> argb(16 * 16, 0xFF112233);
+    ImageBytes png = WritePng32(16, 16, argb);
+    ImageData img;
+    ImageSetMaxDecodedPixels(255);
+    EXPECT_EQ(ImageDecode(png.data(), png.size(), &img), IMAGE_ERROR_BAD_SIZE);
+    EXPECT_TRUE(img.pixels.empty());
+    ImageSetMaxDecodedPixels(256);
+    EXPECT_EQ(ImageDecode(png.data(), png.size(), &img), IMAGE_OK);
+    ImageSetMaxDecodedPixels(uint64_t(IMAGE_MAX_SIDE) * IMAGE_MAX_SIDE);
+}
