@@ -19,6 +19,14 @@ int RunFramePass();
 // The loop until the quit message.
 void RunFrameLoop();
 
+// The music and voice volumes the slots get: half the setting, or silence when the
+// setting is silent or the game is muted while inactive.
+int32_t GetBgmVolume();
+int32_t GetVoiceVolume();
+struct TexelRect;
+// 0, 0 and the size of the resolution setting; another index leaves the size as it was.
+void GetResolutionRect(TexelRect* rect);
+
 uint32_t IsDrawDue();
 uint32_t GetDrawDue();
 uint8_t GetShaderLevel();
