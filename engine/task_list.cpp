@@ -7,7 +7,9 @@ namespace {
 CTaskNode* taskHead = nullptr;
 CTaskNode* taskTail = nullptr;
 
-CTaskNode* NewZeroedNode() { return static_cast<CTaskNode*>(calloc(1, sizeof(CTaskNode))); }
+CTaskNode* NewZeroedNode() {
+    return static_cast<CTaskNode*>(calloc(1, sizeof(CTaskNode)));
+}
 
 void Unlink(CTaskNode* node) {
     node->prev->next = node->next;
@@ -87,4 +89,6 @@ void DestroyTasks() {
     taskTail = nullptr;
 }
 
-CTaskNode* GetTaskListHead() { return taskHead; }
+CTaskNode* GetTaskListHead() {
+    return taskHead;
+}

@@ -23,11 +23,17 @@ uint32_t SysGetMilliseconds() {
     return source ? source() : RealMilliseconds();
 }
 
-void SysSetClockSource(uint32_t (*source)()) { clockSource.store(source); }
+void SysSetClockSource(uint32_t (*source)()) {
+    clockSource.store(source);
+}
 
-bool SysIsMainThread() { return std::this_thread::get_id() == mainThreadId; }
+bool SysIsMainThread() {
+    return std::this_thread::get_id() == mainThreadId;
+}
 
-void SysSetMainThreadPump(void (*pump)()) { mainPump = pump; }
+void SysSetMainThreadPump(void (*pump)()) {
+    mainPump = pump;
+}
 
 void SysSleep(uint32_t ms) {
     if (mainPump && SysIsMainThread()) mainPump();

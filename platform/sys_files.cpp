@@ -28,7 +28,8 @@ std::string WithSlash(std::string s) {
 
 // The parent of a folder path, with its trailing slash; empty when there is none.
 std::string ParentFolder(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return std::string();
     return path.substr(0, slash + 1);
@@ -68,7 +69,9 @@ int SysMakeFolders(const std::string& path) {
     return 1;
 }
 
-int SysSetCurrentFolder(const std::string& path) { return chdir(path.c_str()) == 0 ? 1 : 0; }
+int SysSetCurrentFolder(const std::string& path) {
+    return chdir(path.c_str()) == 0 ? 1 : 0;
+}
 
 std::string SysResolvePath(const char* gamePath) {
     std::string path(gamePath ? gamePath : "");

@@ -6,7 +6,9 @@ namespace {
 uint32_t randState = 1;
 }
 
-void SysSrand(uint32_t seed) { randState = seed; }
+void SysSrand(uint32_t seed) {
+    randState = seed;
+}
 
 int SysRand() {
     randState = randState * 214013u + 2531011u;

@@ -5,7 +5,9 @@
 
 namespace {
 volatile sig_atomic_t quitSignalled = 0;
-void OnQuitSignal(int) { quitSignalled = 1; }
+void OnQuitSignal(int) {
+    quitSignalled = 1;
+}
 } // namespace
 
 void SysInstallQuitSignals() {
@@ -16,4 +18,6 @@ void SysInstallQuitSignals() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-bool SysQuitSignalled() { return quitSignalled != 0; }
+bool SysQuitSignalled() {
+    return quitSignalled != 0;
+}

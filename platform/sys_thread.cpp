@@ -33,10 +33,18 @@ struct SysCriticalSection {
     std::recursive_mutex mutex;
 };
 
-SysCriticalSection* SysCreateCriticalSection() { return new SysCriticalSection; }
-void SysDeleteCriticalSection(SysCriticalSection* cs) { delete cs; }
-void SysEnterCriticalSection(SysCriticalSection* cs) { cs->mutex.lock(); }
-void SysLeaveCriticalSection(SysCriticalSection* cs) { cs->mutex.unlock(); }
+SysCriticalSection* SysCreateCriticalSection() {
+    return new SysCriticalSection;
+}
+void SysDeleteCriticalSection(SysCriticalSection* cs) {
+    delete cs;
+}
+void SysEnterCriticalSection(SysCriticalSection* cs) {
+    cs->mutex.lock();
+}
+void SysLeaveCriticalSection(SysCriticalSection* cs) {
+    cs->mutex.unlock();
+}
 
 // All events share one lock and one condition, so a wait on several events
 // sees any of them being set.
@@ -50,7 +58,9 @@ struct SysEvent {
     bool signalled;
 };
 
-SysEvent* SysCreateEvent(bool manualReset, bool initialState) { return new SysEvent{manualReset, initialState}; }
+SysEvent* SysCreateEvent(bool manualReset, bool initialState) {
+    return new SysEvent{manualReset, initialState};
+}
 
 void SysDeleteEvent(SysEvent* ev) {
     std::lock_guard<std::mutex> lock(eventMutex);
@@ -95,4 +105,6 @@ int SysWaitAnyEvent(SysEvent* const* events, int count, uint32_t timeoutMs) {
     }
 }
 
-int SysWaitEvent(SysEvent* ev, uint32_t timeoutMs) { return SysWaitAnyEvent(&ev, 1, timeoutMs) == 0 ? 0 : SYS_WAIT_TIMEOUT; }
+int SysWaitEvent(SysEvent* ev, uint32_t timeoutMs) {
+    return SysWaitAnyEvent(&ev, 1, timeoutMs) == 0 ? 0 : SYS_WAIT_TIMEOUT;
+}

@@ -53,8 +53,12 @@ int Convert(Converter& c, const std::string& in, std::string& out, const char* r
 }
 } // namespace
 
-int TextCp936ToUtf8(const std::string& in, std::string& out) { return Convert(toUtf8, in, out, "?"); }
-int TextUtf8ToCp936(const std::string& in, std::string& out) { return Convert(toCp936, in, out, "?"); }
+int TextCp936ToUtf8(const std::string& in, std::string& out) {
+    return Convert(toUtf8, in, out, "?");
+}
+int TextUtf8ToCp936(const std::string& in, std::string& out) {
+    return Convert(toCp936, in, out, "?");
+}
 
 std::string TextToUtf8(const char* cp936) {
     std::string out;
@@ -62,7 +66,9 @@ std::string TextToUtf8(const char* cp936) {
     return out;
 }
 
-bool TextIsLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
+bool TextIsLeadByte(uint8_t b) {
+    return b >= 0x81 && b <= 0xFE;
+}
 
 uint32_t TextDecodeChar(const char* s, size_t available, int* length) {
     if (available == 0) {

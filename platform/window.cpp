@@ -32,13 +32,13 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
         uint32_t vk;
     };
     static const Row rows[] = {
-        {SDLK_BACKSPACE, VKEY_BACK}, {SDLK_TAB, VKEY_TAB},       {SDLK_RETURN, VKEY_RETURN},
-        {SDLK_KP_ENTER, VKEY_RETURN}, {SDLK_LSHIFT, VKEY_SHIFT}, {SDLK_RSHIFT, VKEY_SHIFT},
-        {SDLK_LCTRL, VKEY_CONTROL},  {SDLK_RCTRL, VKEY_CONTROL}, {SDLK_LALT, VKEY_MENU},
-        {SDLK_RALT, VKEY_MENU},      {SDLK_ESCAPE, VKEY_ESCAPE}, {SDLK_SPACE, VKEY_SPACE},
-        {SDLK_PAGEUP, VKEY_PRIOR},   {SDLK_PAGEDOWN, VKEY_NEXT}, {SDLK_END, VKEY_END},
-        {SDLK_HOME, VKEY_HOME},      {SDLK_LEFT, VKEY_LEFT},     {SDLK_UP, VKEY_UP},
-        {SDLK_RIGHT, VKEY_RIGHT},    {SDLK_DOWN, VKEY_DOWN},     {SDLK_INSERT, VKEY_INSERT},
+        {SDLK_BACKSPACE, VKEY_BACK},  {SDLK_TAB, VKEY_TAB},       {SDLK_RETURN, VKEY_RETURN},
+        {SDLK_KP_ENTER, VKEY_RETURN}, {SDLK_LSHIFT, VKEY_SHIFT},  {SDLK_RSHIFT, VKEY_SHIFT},
+        {SDLK_LCTRL, VKEY_CONTROL},   {SDLK_RCTRL, VKEY_CONTROL}, {SDLK_LALT, VKEY_MENU},
+        {SDLK_RALT, VKEY_MENU},       {SDLK_ESCAPE, VKEY_ESCAPE}, {SDLK_SPACE, VKEY_SPACE},
+        {SDLK_PAGEUP, VKEY_PRIOR},    {SDLK_PAGEDOWN, VKEY_NEXT}, {SDLK_END, VKEY_END},
+        {SDLK_HOME, VKEY_HOME},       {SDLK_LEFT, VKEY_LEFT},     {SDLK_UP, VKEY_UP},
+        {SDLK_RIGHT, VKEY_RIGHT},     {SDLK_DOWN, VKEY_DOWN},     {SDLK_INSERT, VKEY_INSERT},
         {SDLK_DELETE, VKEY_DELETE},
     };
     for (const Row& r : rows)
@@ -50,7 +50,8 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
 void PostTypedText(const char* utf8) {
     std::string cp936;
     TextUtf8ToCp936(utf8, cp936);
-    for (unsigned char c : cp936) Post(WMSG_CHAR, c, 0);
+    for (unsigned char c : cp936)
+        Post(WMSG_CHAR, c, 0);
 }
 
 void TranslateEvent(const SDL_Event& e) {
@@ -89,7 +90,9 @@ bool StartVideo() {
 }
 } // namespace
 
-SDL_Window* WindowGetSdlWindow() { return sdlWindow; }
+SDL_Window* WindowGetSdlWindow() {
+    return sdlWindow;
+}
 
 void WindowPumpEvents() {
     if (SysQuitSignalled()) {
@@ -101,7 +104,8 @@ void WindowPumpEvents() {
     }
     if (!videoStarted || !SysIsMainThread()) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) TranslateEvent(e);
+    while (SDL_PollEvent(&e))
+        TranslateEvent(e);
 }
 
 int WindowCreate(const WindowDesc* desc) {
@@ -111,8 +115,9 @@ int WindowCreate(const WindowDesc* desc) {
         return 0;
     }
     windowProc = desc->proc;
-    sdlWindow = SDL_CreateWindow(TextToUtf8(desc->title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 desc->clientWidth, desc->clientHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    sdlWindow =
+        SDL_CreateWindow(TextToUtf8(desc->title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         desc->clientWidth, desc->clientHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!sdlWindow) {
         fprintf(stderr, "QZV: the window cannot be created: %s\n", SDL_GetError());
         return 0;
@@ -130,7 +135,9 @@ void WindowDestroy() {
     videoStarted = false;
 }
 
-bool WindowExists() { return sdlWindow != nullptr; }
+bool WindowExists() {
+    return sdlWindow != nullptr;
+}
 
 void WindowGetScreenSize(int* width, int* height) {
     SDL_DisplayMode mode;
@@ -193,9 +200,13 @@ intptr_t WindowSendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) 
     return WindowDefProc(message, wParam, lParam);
 }
 
-void WindowPostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) { Post(message, wParam, lParam); }
+void WindowPostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    Post(message, wParam, lParam);
+}
 
-void WindowPostQuitMessage(int exitCode) { Post(WMSG_QUIT, uintptr_t(exitCode), 0); }
+void WindowPostQuitMessage(int exitCode) {
+    Post(WMSG_QUIT, uintptr_t(exitCode), 0);
+}
 
 intptr_t WindowDefProc(uint32_t message, uintptr_t, intptr_t) {
     if (message == WMSG_CLOSE) WindowSendMessage(WMSG_DESTROY, 0, 0);

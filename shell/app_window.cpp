@@ -37,7 +37,8 @@ CAppWindow::CAppWindow() {
 int CAppWindow::DescribeSystem() {
     // Nothing reads these: the kind keeps its value, the text names the kernel.
     utsname u;
-    if (uname(&u) == 0) snprintf(osDescription, sizeof(osDescription), "%s (Build %s %s)", u.sysname, u.release, u.version);
+    if (uname(&u) == 0)
+        snprintf(osDescription, sizeof(osDescription), "%s (Build %s %s)", u.sysname, u.release, u.version);
     struct sysinfo si;
     if (sysinfo(&si) == 0) {
         totalMemory = uint64_t(si.totalram) * si.mem_unit;
@@ -70,7 +71,9 @@ void CAppWindow::PlaceWindow(uint32_t width, uint32_t height) {
     WindowPlace(int(width), int(height), windowed != 0);
 }
 
-void CAppWindow::SetWindowStyle(uint32_t windowedFlag) { windowed = windowedFlag; }
+void CAppWindow::SetWindowStyle(uint32_t windowedFlag) {
+    windowed = windowedFlag;
+}
 
 int CAppWindow::SetWorkingDirToExe() {
     std::string folder = SysGetProgramFolder();
@@ -79,7 +82,9 @@ int CAppWindow::SetWorkingDirToExe() {
     return SysSetCurrentFolder(folder);
 }
 
-void CAppWindow::EnableIme(int flag) { WindowEnableTextInput(flag != 0); }
+void CAppWindow::EnableIme(int flag) {
+    WindowEnableTextInput(flag != 0);
+}
 
 void SetScreenSaverActive(int flag) {
     // Only this process's inhibition; the desktop's own setting is left alone.

@@ -6,8 +6,12 @@ tag_KLDCONFIG liveConfig;
 tag_KLDCONFIG pendingConfig;
 } // namespace
 
-tag_KLDCONFIG* GetConfig() { return &liveConfig; }
-tag_KLDCONFIG* GetPendingConfig() { return &pendingConfig; }
+tag_KLDCONFIG* GetConfig() {
+    return &liveConfig;
+}
+tag_KLDCONFIG* GetPendingConfig() {
+    return &pendingConfig;
+}
 
 #include "shell/game_profile.h"
 
@@ -15,4 +19,6 @@ namespace {
 CGameProfile gameProfile;
 }
 
-CGameProfile* GetGameProfile() { return &gameProfile; }
+CGameProfile* GetGameProfile() {
+    return &gameProfile;
+}

@@ -35,8 +35,12 @@ void WaitFrame(CAppWindow* app) {
 
 void EndFrameTimer() {}
 
-uint32_t GetFrameMs() { return FrameMs; }
-float GetFrameSeconds() { return FrameSeconds; }
+uint32_t GetFrameMs() {
+    return FrameMs;
+}
+float GetFrameSeconds() {
+    return FrameSeconds;
+}
 
 namespace {
 uint32_t GateAnswer(uint32_t gateMs) {
@@ -49,5 +53,9 @@ uint32_t GateAnswer(uint32_t gateMs) {
 }
 } // namespace
 
-uint32_t CAppWindow::IsFrameDue60() { return GateAnswer(17); }
-uint32_t CAppWindow::IsFrameDue30() { return GateAnswer(34); }
+uint32_t CAppWindow::IsFrameDue60() {
+    return GateAnswer(17);
+}
+uint32_t CAppWindow::IsFrameDue30() {
+    return GateAnswer(34);
+}

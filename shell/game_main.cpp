@@ -13,8 +13,12 @@ const char ErrorTitle[] = "\xB4\xED\xCE\xF3";
 uint8_t ShaderLevel = 0;
 uint32_t DrawDueFlag = 0;
 
-uint8_t GetShaderLevel() { return ShaderLevel; }
-uint32_t GetDrawDue() { return DrawDueFlag; }
+uint8_t GetShaderLevel() {
+    return ShaderLevel;
+}
+uint32_t GetDrawDue() {
+    return DrawDueFlag;
+}
 
 uint32_t IsDrawDue() {
     DrawDueFlag = GetConfig()->FrameRate60 ? AppWindow.IsFrameDue60() : AppWindow.IsFrameDue30();

@@ -7,9 +7,15 @@ namespace {
 // The game's title text, also the window class name.
 const char GameTitle[] = "QZV";
 
-int CreateGameWindow(CAppWindow* app, WindowProcFn proc) { return CreateAppWindow(app, nullptr, GameTitle, 640, 480, 101, proc); }
-int Ready() { return 1; }
-int ReadyWith(CAppWindow*) { return 1; }
+int CreateGameWindow(CAppWindow* app, WindowProcFn proc) {
+    return CreateAppWindow(app, nullptr, GameTitle, 640, 480, 101, proc);
+}
+int Ready() {
+    return 1;
+}
+int ReadyWith(CAppWindow*) {
+    return 1;
+}
 void Nothing() {}
 void NothingWith(int) {}
 } // namespace

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-int CreateAppWindow(CAppWindow* app, void* instance, const char* title, uint32_t clientWidth, uint32_t clientHeight,
-                    int iconId, WindowProcFn proc) {
+int CreateAppWindow(CAppWindow* app, void* instance, const char* title, uint32_t clientWidth,
+                    uint32_t clientHeight, int iconId, WindowProcFn proc) {
     app->instanceHandle = instance;
     strncpy(app->title, title, sizeof(app->title) - 1);
     app->title[sizeof(app->title) - 1] = 0;

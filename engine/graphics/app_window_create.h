@@ -6,5 +6,5 @@
 
 // Stores instance, title and client size, creates and shows the window, makes the program's
 // folder the working folder, hides the cursor and describes the system. 1 or 0.
-int CreateAppWindow(CAppWindow* app, void* instance, const char* title, uint32_t clientWidth, uint32_t clientHeight,
-                    int iconId, WindowProcFn proc);
+int CreateAppWindow(CAppWindow* app, void* instance, const char* title, uint32_t clientWidth,
+                    uint32_t clientHeight, int iconId, WindowProcFn proc);

@@ -7,10 +7,18 @@
 namespace {
 // Every callback appends "<u|d|r><user>" to the log, so the order of calls is visible.
 std::vector<std::string> callLog;
-void Log(char kind, CTaskNode* n) { callLog.push_back(std::string(1, kind) + std::to_string(n->user)); }
-void OnUpdate(CTaskNode* n) { Log('u', n); }
-void OnDraw(CTaskNode* n) { Log('d', n); }
-void OnRelease(CTaskNode* n) { Log('r', n); }
+void Log(char kind, CTaskNode* n) {
+    callLog.push_back(std::string(1, kind) + std::to_string(n->user));
+}
+void OnUpdate(CTaskNode* n) {
+    Log('u', n);
+}
+void OnDraw(CTaskNode* n) {
+    Log('d', n);
+}
+void OnRelease(CTaskNode* n) {
+    Log('r', n);
+}
 
 CTaskNode* Add(uint8_t priority, uint32_t user) {
     CTaskNode* n = AddTask(priority, OnUpdate, OnRelease, OnDraw);
@@ -52,8 +60,9 @@ TEST_F(TaskListTest, StatesSelectUpdateAndDraw) {
         uint8_t state;
         bool updated, drawn;
     };
-    const Row rows[] = {{TASK_RUN, true, true},         {TASK_IDLE, false, false}, {TASK_DRAW_ONLY, false, true},
-                        {TASK_UPDATE_ONLY, true, false}, {7, false, false},         {200, false, false}};
+    const Row rows[] = {
+        {TASK_RUN, true, true},          {TASK_IDLE, false, false}, {TASK_DRAW_ONLY, false, true},
+        {TASK_UPDATE_ONLY, true, false}, {7, false, false},         {200, false, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(int(r.state));
         callLog.clear();

@@ -43,7 +43,8 @@ TEST_F(ScratchFolder, GamePathsFindLooseFilesWhateverTheirCase) {
         {"Data\\Missing\\File.dat", "Data/Missing/File.dat"}, // parts that do not exist keep their spelling
         {".\\Data\\CharaUnity.dat", "./Data/CharaUnity.dat"},
     };
-    for (const Row& r : rows) EXPECT_EQ(SysResolvePath(r.gamePath), r.resolved) << r.gamePath;
+    for (const Row& r : rows)
+        EXPECT_EQ(SysResolvePath(r.gamePath), r.resolved) << r.gamePath;
     FILE* f = SysOpenFile("DATA\\CHARAUNITY.DAT", "rb");
     ASSERT_NE(f, nullptr);
     fclose(f);
@@ -79,7 +80,8 @@ TEST(SysUserFolderTest, FollowsTempThenXdgThenHome) {
     };
     const char* saved[3] = {getenv("TEMP"), getenv("XDG_DATA_HOME"), getenv("HOME")};
     std::string keep[3];
-    for (int i = 0; i < 3; ++i) keep[i] = saved[i] ? saved[i] : "";
+    for (int i = 0; i < 3; ++i)
+        keep[i] = saved[i] ? saved[i] : "";
     for (const Row& r : rows) {
         set("TEMP", r.temp);
         set("XDG_DATA_HOME", r.xdg);
@@ -94,9 +96,11 @@ TEST(SysUserFolderTest, FollowsTempThenXdgThenHome) {
 TEST(SysRandTest, SeededSequenceRepeatsAndStaysInRange) {
     SysSrand(12345);
     int first[8];
-    for (int& v : first) v = SysRand();
+    for (int& v : first)
+        v = SysRand();
     SysSrand(12345);
-    for (int v : first) EXPECT_EQ(SysRand(), v);
+    for (int v : first)
+        EXPECT_EQ(SysRand(), v);
     SysSrand(1);
     EXPECT_EQ(SysRand(), 41); // the first value of the classic generator for seed 1
     for (int i = 0; i < 10000; ++i) {
@@ -121,7 +125,8 @@ TEST(SysEventTest, AutoResetWakesOnceManualResetStaysSet) {
 
     // A thread sets the second of two events; the waiter learns which one.
     SysEvent* events[2] = {autoEv, manualEv};
-    SysThread* t = SysStartThread([](void* ev) { SysSleep(20), SysSetEvent(static_cast<SysEvent*>(ev)); }, manualEv);
+    SysThread* t =
+        SysStartThread([](void* ev) { SysSleep(20), SysSetEvent(static_cast<SysEvent*>(ev)); }, manualEv);
     EXPECT_EQ(SysWaitAnyEvent(events, 2, SYS_INFINITE), 1);
     SysJoinThread(t);
     SysDeleteEvent(autoEv);

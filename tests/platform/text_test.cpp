@@ -27,7 +27,10 @@ TEST(TextTest, CutAndInvalidInputIsReplacedNotOverrun) {
     std::string out;
     EXPECT_EQ(TextCp936ToUtf8(std::string("AB\xD3"), out), 0); // a lone lead byte at the end
     EXPECT_EQ(out, "AB?");
-    EXPECT_EQ(TextUtf8ToCp936(std::string("a\xFF" "b"), out), 0);
+    EXPECT_EQ(TextUtf8ToCp936(std::string("a\xFF"
+                                          "b"),
+                              out),
+              0);
     EXPECT_EQ(out, "a?b");
 }
 
@@ -44,11 +47,9 @@ TEST(TextTest, LeadBytesAndCharacterDecoding) {
         int length;
     };
     const Row rows[] = {
-        {"A", 1, 'A', 1},
-        {"\xD3\xCE", 2, 0x6E38, 2}, // 游
-        {"\xD3", 1, 0xFFFD, 1},     // cut
-        {"\xD3\x00", 2, 0xFFFD, 1},
-        {"\x80", 1, 0xFFFD, 1},
+        {"A", 1, 'A', 1},           {"\xD3\xCE", 2, 0x6E38, 2}, // 游
+        {"\xD3", 1, 0xFFFD, 1},                                 // cut
+        {"\xD3\x00", 2, 0xFFFD, 1}, {"\x80", 1, 0xFFFD, 1},
     };
     for (const Row& r : rows) {
         int len = -1;

@@ -5,7 +5,9 @@
 
 namespace {
 uint32_t fakeNow = 0;
-uint32_t FakeClock() { return fakeNow; }
+uint32_t FakeClock() {
+    return fakeNow;
+}
 
 class FrameTimerTest : public ::testing::Test {
   protected:
@@ -50,10 +52,10 @@ TEST_F(FrameTimerTest, GatesOpenAtTheirThresholdAndDropTheExcess) {
         uint32_t answers[4];
     };
     const Row rows[] = {
-        {true, {10, 10, 10, 10}, {0, 1, 0, 1}},  // 20 >= 17 restarts at 0, not at 3
-        {true, {17, 16, 1, 40}, {1, 0, 1, 1}},   // a 40 ms hitch gives one draw
-        {true, {500, 0, 0, 17}, {1, 0, 0, 1}},   // a stall gives one draw
-        {false, {17, 16, 1, 33}, {0, 0, 1, 0}},  // 34 ms gate
+        {true, {10, 10, 10, 10}, {0, 1, 0, 1}}, // 20 >= 17 restarts at 0, not at 3
+        {true, {17, 16, 1, 40}, {1, 0, 1, 1}},  // a 40 ms hitch gives one draw
+        {true, {500, 0, 0, 17}, {1, 0, 0, 1}},  // a stall gives one draw
+        {false, {17, 16, 1, 33}, {0, 0, 1, 0}}, // 34 ms gate
         {false, {34, 0, 40, 10}, {1, 0, 1, 0}},
     };
     for (const Row& r : rows) {

@@ -29,7 +29,8 @@ GameRun StartGame(const std::vector<std::string>& env) {
         close(pipeFds[0]);
         // Leaks of the system's GL driver at exit are not the game's; the exit code is.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        for (const std::string& e : env)
+            putenv(const_cast<char*>(e.c_str()));
         std::string path = GamePath();
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -53,7 +54,8 @@ std::string ReadAll(int fd) {
     std::string out;
     char buf[512];
     ssize_t n;
-    while ((n = read(fd, buf, sizeof(buf))) > 0) out.append(buf, size_t(n));
+    while ((n = read(fd, buf, sizeof(buf))) > 0)
+        out.append(buf, size_t(n));
     close(fd);
     return out;
 }
@@ -63,7 +65,8 @@ TEST(GameProcessTest, RunsFramesAndShutsDownCleanlyOnTerminate) {
         GameRun run = StartGame({"SDL_VIDEODRIVER=offscreen"});
         usleep(700 * 1000);
         int status = 0;
-        ASSERT_EQ(waitpid(run.pid, &status, WNOHANG), 0) << "the game ended by itself: " << ReadAll(run.errFd);
+        ASSERT_EQ(waitpid(run.pid, &status, WNOHANG), 0)
+            << "the game ended by itself: " << ReadAll(run.errFd);
         kill(run.pid, sig);
         EXPECT_EQ(WaitExit(run.pid, 10000), 0) << "signal " << sig;
         ReadAll(run.errFd);

@@ -17,7 +17,9 @@ int Step(const char* name) {
     calls.push_back(name);
     return failing == name ? 0 : 1;
 }
-void Note(const char* name) { calls.push_back(name); }
+void Note(const char* name) {
+    calls.push_back(name);
+}
 
 GameServiceTable RecordingServices() {
     GameServiceTable t = DefaultGameServices();
@@ -65,9 +67,9 @@ TEST_F(StartupTest, StartsInOrderAndShutsDownInTheFixedOrder) {
     WindowPostQuitMessage(0);
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
     const std::vector<std::string> expected = {
-        "window",           "graphics",          "sound",           "input",
-        "movie",            "effects",           "game",            "release game data",
-        "release effects",  "shutdown graphics", "shutdown sound",  "shutdown input",
+        "window",          "graphics",          "sound",          "input",
+        "movie",           "effects",           "game",           "release game data",
+        "release effects", "shutdown graphics", "shutdown sound", "shutdown input",
         "shutdown movie"};
     EXPECT_EQ(calls, expected);
 }
@@ -92,7 +94,9 @@ TEST_F(StartupTest, AFailingStepEndsWithMinusOneAndStartsNothingAfterIt) {
 
 // Drives the loop pass by pass with a fake clock.
 uint32_t fakeNow = 0;
-uint32_t FakeClock() { return fakeNow; }
+uint32_t FakeClock() {
+    return fakeNow;
+}
 int taskUpdates = 0, taskDraws = 0;
 
 class FrameLoopTest : public StartupTest {
@@ -132,9 +136,9 @@ TEST_F(FrameLoopTest, UpdatesOnElapsedTimeAndDrawsThroughTheGate) {
         int updates, draws;
     };
     const Row rows[] = {
-        {1, {0, 0, 5, 5, 5, 5}, 4, 1},  // no elapsed time: no update; 20 ms: one draw
-        {1, {40}, 1, 1},                // a 40 ms hitch: one draw, not two
-        {0, {17, 16}, 2, 0},            // 30 fps: 33 ms is not yet a frame
+        {1, {0, 0, 5, 5, 5, 5}, 4, 1}, // no elapsed time: no update; 20 ms: one draw
+        {1, {40}, 1, 1},               // a 40 ms hitch: one draw, not two
+        {0, {17, 16}, 2, 0},           // 30 fps: 33 ms is not yet a frame
         {0, {17, 17}, 2, 1},
     };
     for (const Row& r : rows) {
