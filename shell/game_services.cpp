@@ -1,6 +1,7 @@
 // The services the game runs with.
 #include "shell/game_services.h"
 #include "engine/graphics/app_window_create.h"
+#include "engine/graphics/device.h"
 #include "shell/game.h"
 
 namespace {
@@ -10,10 +11,10 @@ const char GameTitle[] = "QZV";
 int CreateGameWindow(CAppWindow* app, WindowProcFn proc) {
     return CreateAppWindow(app, nullptr, GameTitle, 640, 480, 101, proc);
 }
-int Ready() {
-    return 1;
+int StartGraphics(CAppWindow* app) {
+    return InitGraphics(app, 0, 0, 0);
 }
-int ReadyWith(CAppWindow*) {
+int Ready() {
     return 1;
 }
 void Nothing() {}
@@ -23,15 +24,15 @@ void NothingWith(int) {}
 GameServiceTable DefaultGameServices() {
     GameServiceTable t;
     t.CreateWindow = CreateGameWindow;
-    t.InitGraphics = ReadyWith;
+    t.InitGraphics = StartGraphics;
     t.InitSound = Ready;
     t.InitInput = Ready;
     t.InitMoviePlayer = Ready;
     t.InitEffectSystem = Ready;
     t.InitGame = InitGame;
     t.UpdateSound = Nothing;
-    t.BeginFrame = Ready;
-    t.EndFrame = Ready;
+    t.BeginFrame = BeginFrame;
+    t.EndFrame = EndFrame;
     t.DrawConfirmOverlay = Nothing;
     t.ApplyVolumes = Nothing;
     t.SetAllSoundVolumes = NothingWith;
@@ -39,7 +40,7 @@ GameServiceTable DefaultGameServices() {
     t.ResumeAllSounds = Nothing;
     t.ReleaseGameData = ReleaseGameData;
     t.ReleaseEffectSystem = Nothing;
-    t.ShutdownGraphics = WindowDestroy;
+    t.ShutdownGraphics = ShutdownGraphics;
     t.ShutdownSound = Nothing;
     t.ShutdownInput = Nothing;
     t.ShutdownMoviePlayer = Nothing;

@@ -1,0 +1,60 @@
+// Image files decoded for textures: our own DDS reader (DXT1/3/5 and the uncompressed
+// formats) and stb_image for BMP, PNG, JPG and TGA. Every reader checks each size against
+// what the file holds and fails with a result code, never reading past the bytes given.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct GfxTexture;
+
+// File kinds, numbered as the texture loaders report them.
+enum ImageFileType : uint32_t {
+    IMAGE_FILE_BMP = 0,
+    IMAGE_FILE_JPG = 1,
+    IMAGE_FILE_TGA = 2,
+    IMAGE_FILE_PNG = 3,
+    IMAGE_FILE_DDS = 4
+};
+
+enum ImageResult : int {
+    IMAGE_OK = 1,
+    IMAGE_ERROR_EMPTY = 0,
+    IMAGE_ERROR_TRUNCATED = -1,
+    IMAGE_ERROR_UNKNOWN_FORMAT = -2,
+    IMAGE_ERROR_BAD_SIZE = -3,
+    IMAGE_ERROR_CORRUPT = -4,
+};
+
+// Larger sides are refused before anything is allocated.
+constexpr uint32_t IMAGE_MAX_SIDE = 8192;
+
+struct ImageInfo {
+    uint32_t width, height;
+    uint32_t format;   // the file's own texel format (GfxFormat numbers)
+    uint32_t fileType; // ImageFileType
+};
+
+struct ImageData {
+    ImageInfo info{};
+    // Level 0 as ARGB words (B, G, R, A bytes), top row first.
+    std::vector<uint32_t> pixels;
+    // For DXT files: level 0 as stored, so it can be uploaded without decoding.
+    std::vector<uint8_t> blocks;
+};
+
+// Reads the whole image. IMAGE_OK or an error result; `out` is then empty.
+int ImageDecode(const uint8_t* data, size_t size, ImageData* out);
+int ImageDecodeDds(const uint8_t* data, size_t size, ImageData* out);
+const char* ImageResultText(int result);
+
+// Texels equal to the key (ARGB) become 0 (transparent black). Returns how many changed.
+size_t ImageApplyColorKey(ImageData* image, uint32_t keyArgb);
+
+// Decodes one DXT block row-major into 16 ARGB texels.
+void ImageDecodeDxtBlock(uint32_t format, const uint8_t* block, uint32_t* texels);
+
+// A texture of the image's own size: the stored blocks when the device takes them and no
+// texel was keyed away, else the ARGB pixels (full mip chain). Null on failure.
+GfxTexture* ImageCreateTexture(const ImageData* image, bool keyed);

@@ -1,0 +1,43 @@
+#include "tests/support/graphics_fixture.h"
+#include "engine/graphics/app_window_create.h"
+#include "engine/graphics/device.h"
+#include "platform/gfx.h"
+#include "shell/app_window.h"
+
+std::vector<uint32_t> GraphicsTest::messages;
+
+namespace {
+intptr_t RecordMessage(uint32_t message, uintptr_t, intptr_t) {
+    GraphicsTest::messages.push_back(message);
+    return 0;
+}
+} // namespace
+
+void GraphicsTest::SetUpTestSuite() {
+    AppWindow.windowed = 1;
+    ASSERT_EQ(CreateAppWindow(&AppWindow, nullptr, "QZV", kWidth, kHeight, 101, RecordMessage), 1);
+    ASSERT_EQ(InitGraphics(&AppWindow, 0, 0, 0), 1);
+}
+
+void GraphicsTest::TearDownTestSuite() {
+    ShutdownGraphics();
+    WindowDestroy();
+}
+
+void GraphicsTest::SetUp() {
+    // A reset brings every state back to what creation leaves.
+    GfxSimulateDeviceLoss(0, 0);
+    ASSERT_EQ(ResetDevice(), 1);
+    messages.clear();
+    ASSERT_EQ(BeginFrame(), 1);
+}
+
+void GraphicsTest::TearDown() {
+    GfxEndScene();
+}
+
+std::vector<uint32_t> GraphicsTest::ReadFrame() {
+    std::vector<uint32_t> frame(size_t(kWidth) * kHeight);
+    EXPECT_EQ(GfxReadBackBuffer(frame.data(), kWidth, kHeight), 1);
+    return frame;
+}

@@ -1,0 +1,47 @@
+// Writes small images of every kind the readers take into the fuzz corpus folders.
+#include "tests/support/image_writer.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+bool Save(const std::string& path, const ImageBytes& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+constexpr uint32_t FourCC(char a, char b, char c, char d) {
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+           uint32_t(uint8_t(d)) << 24;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: image_seeds <tests/fuzz/corpus folder>\n");
+        return 2;
+    }
+    std::string root = argv[1];
+    std::vector<uint32_t> px = {0xFFFF0000, 0xFF00FF00, 0x800000FF, 0x00FFFFFF};
+    ImageBytes dxt1 = Dxt1Block(0xF800, 0x07E0, 0x1B1B1B1B);
+    ImageBytes dxt5{255, 0, 0x88, 0x88, 0, 0, 0, 0};
+    for (uint8_t b : dxt1)
+        dxt5.push_back(b);
+    ImageBytes dds32 = WriteDdsMasked(2, 2, px, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+    ImageBytes dds16 = WriteDdsMasked(2, 2, px, 16, 0xF800, 0x7E0, 0x1F, 0);
+    ImageBytes ddsDxt1 = WriteDdsBlocks(4, 4, FourCC('D', 'X', 'T', '1'), dxt1);
+    ImageBytes ddsDxt5 = WriteDdsBlocks(4, 4, FourCC('D', 'X', 'T', '5'), dxt5);
+    bool ok = true;
+    for (const char* dir : {"/dds_fuzz/", "/image_fuzz/"}) {
+        ok &= Save(root + dir + "a8r8g8b8.dds", dds32);
+        ok &= Save(root + dir + "r5g6b5.dds", dds16);
+        ok &= Save(root + dir + "dxt1.dds", ddsDxt1);
+        ok &= Save(root + dir + "dxt5.dds", ddsDxt5);
+    }
+    ok &= Save(root + "/image_fuzz/small.bmp", WriteBmp24(2, 2, px));
+    ok &= Save(root + "/image_fuzz/small.png", WritePng32(2, 2, px));
+    ok &= Save(root + "/image_fuzz/small.tga", WriteTga32(2, 2, px));
+    return ok ? 0 : 1;
+}
