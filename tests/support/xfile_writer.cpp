@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <zlib.h>
 
 XTextTokenWriter::XTextTokenWriter() {
@@ -473,4 +474,20 @@ XFileData XGridModel(uint32_t triangles, uint32_t bones) {
     set.lastKeyTime = 30;
     d.animationSets.push_back(set);
     return d;
+}
+
+std::string WriteTempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    static std::string dir;
+    if (dir.empty()) {
+        char pattern[] = "/tmp/qzv_models_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        dir = made ? made : "/tmp";
+    }
+    const std::string path = dir + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f) {
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    return path;
 }
