@@ -1,0 +1,43 @@
+// The reader of one .gdp pack: a count, a directory of named entries, the entries' bytes.
+#pragma once
+
+#include <cstdint>
+
+enum { PACK_NAME_SIZE = 260, PACK_ENTRY_BYTES = 268, PACK_PATH_SIZE = 260 };
+
+// One directory record: the entry name (backslashes, exact case), its length and its
+// absolute offset in the pack file.
+struct tag_KLDPACKENTRY {
+    char name[PACK_NAME_SIZE];
+    uint32_t size;
+    uint32_t offset;
+};
+
+struct CPackFile {
+    char path[PACK_PATH_SIZE]; // empty when closed
+    uint32_t entryCount;
+    tag_KLDPACKENTRY* entries; // owned; null when closed or empty
+
+    CPackFile();
+    ~CPackFile();
+    CPackFile(const CPackFile&) = delete;
+    CPackFile& operator=(const CPackFile&) = delete;
+
+    // Reads the directory of the pack at path (a game path). False, with the record left as it
+    // was, when the file does not open or its directory is damaged.
+    bool Open(const char* path);
+    // The first entry whose name equals name byte for byte; null when none.
+    const tag_KLDPACKENTRY* FindEntry(const char* name) const;
+    // A new zero-filled buffer of the entry's size holding its bytes (free() it); null when the
+    // entry is absent or empty, the pack does not reopen, or the entry cannot be held.
+    uint8_t* ReadEntry(const char* name) const;
+    uint8_t* ReadEntry(const tag_KLDPACKENTRY* entry) const {
+        return entry ? ReadEntry(entry->name) : nullptr;
+    }
+    // Creates the folder named by the text up to each backslash of path (relative folders).
+    static void CreateFolders(const char* path);
+    // Writes the entry to a loose file of its own name below the current folder. Names that
+    // would leave that folder are refused; the file appears whole or not at all.
+    bool ExtractEntry(const char* name) const;
+    void Close();
+};

@@ -1,0 +1,65 @@
+#include "tests/support/index_fixture.h"
+#include "tests/support/pack_fixture.h"
+
+std::string MakeNameField(const std::string& name) {
+    std::string field = name.substr(0, 260);
+    field.resize(260, '\0');
+    return field;
+}
+
+namespace {
+std::string Head(uint16_t version, std::initializer_list<uint8_t> counts) {
+    std::string out;
+    PutU16At(&out, 0, version);
+    for (uint8_t c : counts)
+        out.push_back(char(c));
+    return out;
+}
+
+std::string Names(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names)
+        out += MakeNameField(n);
+    return out;
+}
+} // namespace
+
+std::string MakeCharaUnity(const std::vector<std::string>& files, uint8_t selectable, uint8_t story,
+                           uint16_t version) {
+    return Head(version, {uint8_t(files.size()), selectable, story}) + Names(files);
+}
+
+std::string MakeStageUnity(const std::vector<std::string>& files, uint8_t selectable, uint16_t version) {
+    return Head(version, {uint8_t(files.size()), selectable}) + Names(files);
+}
+
+std::string MakeMissionUnity(const std::vector<std::string>& entries, uint16_t version) {
+    return Head(version, {uint8_t(entries.size())}) + Names(entries);
+}
+
+std::string MakeCharaFile(const std::string& characterName, const std::string& modelFile,
+                          uint8_t rosterIndex) {
+    std::string block(1300, '\0');
+    block.replace(0, characterName.size() < 31 ? characterName.size() : 31, characterName.substr(0, 31));
+    block.replace(32, modelFile.size() < 259 ? modelFile.size() : 259, modelFile.substr(0, 259));
+    block[292] = char(rosterIndex);
+    // Seven variant counts, hit spheres, attachment points, weapons, bits (u8 each), voices
+    // (u16), the 104-byte motion table, no part tables, three expression counts.
+    return block + std::string(7 + 4 + 2 + 104 + 3, '\0');
+}
+
+std::string MakeStageFile(const std::string& modelFile, const std::string& collisionFile,
+                          uint32_t collisionFlag) {
+    std::string file(1672, '\0');
+    file.replace(32, 260, MakeNameField(modelFile.substr(0, 259)));
+    file.replace(292, 260, MakeNameField(collisionFile.substr(0, 259)));
+    PutU32At(&file, 824, collisionFlag);
+    return file;
+}
+
+std::string MakeMissionHead(const MissionHead& head) {
+    std::string out = "\"" + head.caption + "\"\r\n" + std::to_string(head.scoringKind) + "\r\n";
+    for (const std::string& d : head.details)
+        out += "\"" + d + "\"\r\n";
+    return out;
+}
