@@ -1,6 +1,9 @@
 // The three resource tables and the operations the draw front offers on them.
 #include "engine/graphics/resource_tables.h"
 
+#include "shell/pack_file.h"
+
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -113,6 +116,23 @@ bool LoadMeshFile(const char* path, uint16_t id) {
 }
 bool LoadSkinFile(const char* path, uint16_t id) {
     return SkinLoadFile(PrepareSlot(skins, id), path);
+}
+
+bool LoadTexturePack(const CPackFile* pack, const char* entryName, uint16_t id) {
+    CTextureRecord* r = PrepareSlot(textures, id);
+    if (!pack || !entryName) return false;
+    const tag_KLDPACKENTRY* entry = pack->FindEntry(entryName);
+    uint8_t* bytes = entry ? pack->ReadEntry(entry) : nullptr;
+    if (!bytes) return false;
+    const int ok = TextureLoadFileInMemory(r, bytes, entry->size, entryName);
+    free(bytes);
+    return ok != 0;
+}
+bool LoadMeshPack(const CPackFile* pack, const char* entryName, uint16_t id) {
+    return MeshLoadMemory(PrepareSlot(meshes, id), pack, entryName);
+}
+bool LoadSkinPack(const CPackFile* pack, const char* entryName, uint16_t id) {
+    return SkinLoadMemory(PrepareSlot(skins, id), pack, entryName);
 }
 
 CTextureRecord* GetTexture(uint16_t id) {

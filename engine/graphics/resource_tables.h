@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct CPackFile;
+
 const uint16_t kNoResource = 0xFFFF;
 
 void ResizeTextureTable(uint16_t n);
@@ -22,6 +24,9 @@ uint16_t GetSkinTableCount();
 bool LoadTextureFile(const char* path, uint16_t id);
 bool LoadMeshFile(const char* path, uint16_t id);
 bool LoadSkinFile(const char* path, uint16_t id);
+bool LoadTexturePack(const CPackFile* pack, const char* entryName, uint16_t id);
+bool LoadMeshPack(const CPackFile* pack, const char* entryName, uint16_t id);
+bool LoadSkinPack(const CPackFile* pack, const char* entryName, uint16_t id);
 
 CTextureRecord* GetTexture(uint16_t id);
 CMeshRecord* GetMesh(uint16_t id);

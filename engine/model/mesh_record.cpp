@@ -2,6 +2,7 @@
 #include "engine/model/mesh_record.h"
 
 #include "engine/model/model_texture.h"
+#include "shell/pack_file.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,13 @@ CModelTextureSource ModelTexturesFromFiles() {
     return {[](const void*, const char* name) { return LoadModelTextureFile(name); }, nullptr};
 }
 
+CModelTextureSource ModelTexturesFromPack(const CPackFile* pack) {
+    return {[](const void* p, const char* name) {
+                return LoadModelTexturePack(static_cast<const CPackFile*>(p), name);
+            },
+            pack};
+}
+
 bool MeshLoadBytes(CMeshRecord* r, const uint8_t* bytes, size_t size, const CModelTextureSource& textures) {
     XFileData file;
     auto mesh = std::make_unique<XMesh>();
@@ -152,6 +160,24 @@ bool MeshLoadFile(CMeshRecord* r, const char* path) {
         return false;
     }
     SetName(r->name, path);
+    return true;
+}
+
+bool MeshLoadMemory(CMeshRecord* r, const CPackFile* pack, const char* entryName) {
+    if (!r || !pack || !entryName) return false;
+    const tag_KLDPACKENTRY* entry = pack->FindEntry(entryName);
+    uint8_t* bytes = entry ? pack->ReadEntry(entry) : nullptr;
+    if (!bytes) return false;
+    r->Free();
+    r->name[0] = 0;
+    const bool ok = MeshLoadBytes(r, bytes, entry->size, ModelTexturesFromPack(pack));
+    free(bytes);
+    if (!ok) {
+        r->Free();
+        ShowModelLoadError();
+        return false;
+    }
+    SetName(r->name, entryName);
     return true;
 }
 

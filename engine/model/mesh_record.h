@@ -87,6 +87,8 @@ bool MeshLoadBytes(CMeshRecord* record, const uint8_t* bytes, size_t size,
                    const CModelTextureSource& textures);
 // Loose texture files.
 CModelTextureSource ModelTexturesFromFiles();
+// Entries of exactly the texture's name in one pack.
+CModelTextureSource ModelTexturesFromPack(const CPackFile* pack);
 
 // The interleaved vertex bytes of a mesh (position, normal, colour, texture coordinates).
 void BuildInterleavedVertices(const XMesh& mesh, std::vector<uint8_t>& out);

@@ -5,8 +5,10 @@
 #include "platform/image.h"
 #include "platform/sys.h"
 #include "platform/window.h"
+#include "shell/pack_file.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 GfxTexture* LoadModelTextureBytes(const uint8_t* bytes, size_t size) {
     ImageData image;
@@ -32,6 +34,17 @@ GfxTexture* LoadModelTextureFile(const char* path) {
     std::vector<unsigned char> bytes;
     if (!path || !*path || !ReadModelFile(path, bytes) || bytes.empty()) return nullptr;
     return LoadModelTextureBytes(bytes.data(), bytes.size());
+}
+
+GfxTexture* LoadModelTexturePack(const CPackFile* pack, const char* name) {
+    if (!pack || !name || !*name) return nullptr;
+    const tag_KLDPACKENTRY* entry = pack->FindEntry(name);
+    if (!entry) return nullptr;
+    uint8_t* bytes = pack->ReadEntry(entry);
+    if (!bytes) return nullptr;
+    GfxTexture* t = LoadModelTextureBytes(bytes, entry->size);
+    free(bytes);
+    return t;
 }
 
 void ReleaseModelTexture(GfxTexture* texture) {

@@ -4,6 +4,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/model/model_texture.h"
 #include "platform/window.h"
+#include "shell/pack_file.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -326,6 +327,16 @@ bool SkinLoadFile(CSkinMeshRecord* r, const char* path) {
         return false;
     }
     return SkinLoadBytes(r, bytes.data(), bytes.size(), path, ModelTexturesFromFiles());
+}
+
+bool SkinLoadMemory(CSkinMeshRecord* r, const CPackFile* pack, const char* entryName) {
+    if (!r || !pack || !entryName) return false;
+    const tag_KLDPACKENTRY* entry = pack->FindEntry(entryName);
+    uint8_t* bytes = entry ? pack->ReadEntry(entry) : nullptr;
+    if (!bytes) return false;
+    const bool ok = SkinLoadBytes(r, bytes, entry->size, entryName, ModelTexturesFromPack(pack));
+    free(bytes);
+    return ok;
 }
 
 int CSkinMeshRecord::CreateInstanceEx(int maxOutputs, int maxSets, int maxTracks, int maxEvents) {

@@ -141,6 +141,8 @@ struct CSkinMeshRecord {
 };
 
 bool SkinLoadFile(CSkinMeshRecord* record, const char* path);
+// From a pack entry; the material textures come from entries of the same pack.
+bool SkinLoadMemory(CSkinMeshRecord* record, const CPackFile* pack, const char* entryName);
 // The shared part of the file and pack loads.
 bool SkinLoadBytes(CSkinMeshRecord* record, const uint8_t* bytes, size_t size, const char* name,
                    const CModelTextureSource& textures);

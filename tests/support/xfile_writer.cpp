@@ -1,6 +1,8 @@
 // Test writers of .x files in the three encodings.
 #include "tests/support/xfile_writer.h"
 
+#include "tests/support/temp_folder.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -477,17 +479,8 @@ XFileData XGridModel(uint32_t triangles, uint32_t bones) {
 }
 
 std::string WriteTempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/qzv_models_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        dir = made ? made : "/tmp";
-    }
-    const std::string path = dir + "/" + name;
-    FILE* f = fopen(path.c_str(), "wb");
-    if (f) {
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
+    static TempFolder folder;
+    const std::string path = folder.File(name);
+    WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
     return path;
 }
