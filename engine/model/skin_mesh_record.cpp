@@ -256,10 +256,11 @@ bool SkinLoadBytes(CSkinMeshRecord* r, const uint8_t* bytes, size_t size, const 
     r->rootFrame = &r->frames[file.rootFrame];
     r->meshContainerCount = uint32_t(containers.size());
     r->meshContainers = static_cast<CHierarchyMeshContainer**>(calloc(containers.size() + 1, sizeof(void*)));
-    memcpy(r->meshContainers, containers.data(), containers.size() * sizeof(void*));
+    if (!containers.empty()) memcpy(r->meshContainers, containers.data(), containers.size() * sizeof(void*));
     r->textureNameCount = uint32_t(textureNames.size());
     r->textureNames = static_cast<char**>(calloc(textureNames.size() + 1, sizeof(char*)));
-    memcpy(r->textureNames, textureNames.data(), textureNames.size() * sizeof(char*));
+    if (!textureNames.empty())
+        memcpy(r->textureNames, textureNames.data(), textureNames.size() * sizeof(char*));
     if (!built) {
         ShowModelLoadError();
         return false;
