@@ -2,6 +2,7 @@
 // textures, the object of a mesh slot of the resource tables.
 #pragma once
 
+#include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "platform/xfile_mesh.h"
 
@@ -73,6 +74,14 @@ struct CMeshRecord {
     // beyond the material count are ignored.
     void SetMaterialTexture(uint32_t choice, uint32_t material);
     void RestoreMaterialTextures();
+
+    // Drawing: every material's subset once, after the world transform.
+    void DrawSubset(uint32_t i) const;
+    void Draw(const CkldMatrix* world) const;
+    // Diffuse and specular alpha times alpha / 255, ambient alpha the new diffuse alpha.
+    void DrawAlpha(const CkldMatrix* world, uint8_t alpha) const;
+    // Diffuse times the colour's channels / 255, ambient equal to that diffuse.
+    void DrawTinted(const CkldMatrix* world, uint32_t argb) const;
 };
 
 bool MeshLoadFile(CMeshRecord* record, const char* path);
