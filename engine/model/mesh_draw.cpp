@@ -17,49 +17,70 @@ GfxMaterial ToGfx(const CMeshMaterial& m) {
     return g;
 }
 
-// Each material with the material the adjust function makes of it.
-template <class Adjust> void DrawMaterials(const CMeshRecord& r, const CkldMatrix* world, Adjust adjust) {
-    if (!r.mesh || !world) return;
-    SetWorldMatrix(world);
-    for (uint32_t i = 0; i < r.materialCount; ++i) {
-        GfxMaterial g = ToGfx(r.materials[i]);
-        adjust(g);
-        GfxSetMaterial(&g);
-        GfxSetTexture(0, r.currentTextures[i]);
-        r.DrawSubset(i);
-    }
+void DrawXSubset(const XMesh& mesh, const uint8_t* vertices, uint32_t attrib) {
+    uint32_t start, count;
+    if (!XMeshSubset(mesh, attrib, &start, &count)) return;
+    static thread_local std::vector<uint16_t> indices;
+    indices.assign(mesh.indices.begin() + long(start) * 3, mesh.indices.begin() + long(start + count) * 3);
+    GfxSetVertexFormat(mesh.fvf);
+    GfxDrawIndexedPrimitiveUP(GFXPT_TRIANGLELIST, mesh.VertexCount(), count, indices.data(), vertices,
+                              XFvfStride(mesh.fvf));
 }
+
+struct Tint {
+    float r, g, b, a;
+};
 
 } // namespace
 
+void DrawMeshMaterials(const XMesh& mesh, const uint8_t* vertices, const CMeshMaterial* materials,
+                       GfxTexture* const* textures, uint32_t count, void (*adjust)(GfxMaterial&, const void*),
+                       const void* context) {
+    for (uint32_t i = 0; i < count; ++i) {
+        GfxMaterial g = ToGfx(materials[i]);
+        if (adjust) adjust(g, context);
+        GfxSetMaterial(&g);
+        GfxSetTexture(0, textures[i]);
+        DrawXSubset(mesh, vertices, i);
+    }
+}
+
 void CMeshRecord::DrawSubset(uint32_t i) const {
-    uint32_t start, count;
-    if (!mesh || i >= materialCount || !XMeshSubset(*mesh, i, &start, &count)) return;
-    static thread_local std::vector<uint16_t> indices;
-    indices.assign(mesh->indices.begin() + long(start) * 3, mesh->indices.begin() + long(start + count) * 3);
-    GfxSetVertexFormat(mesh->fvf);
-    GfxDrawIndexedPrimitiveUP(GFXPT_TRIANGLELIST, mesh->VertexCount(), count, indices.data(),
-                              vertexData->data(), XFvfStride(mesh->fvf));
+    if (mesh && i < materialCount) DrawXSubset(*mesh, vertexData->data(), i);
 }
 
 void CMeshRecord::Draw(const CkldMatrix* world) const {
-    DrawMaterials(*this, world, [](GfxMaterial&) {});
+    if (!mesh || !world) return;
+    SetWorldMatrix(world);
+    DrawMeshMaterials(*mesh, vertexData->data(), materials, currentTextures, materialCount, nullptr, nullptr);
 }
 
 void CMeshRecord::DrawAlpha(const CkldMatrix* world, uint8_t alpha) const {
+    if (!mesh || !world) return;
     const float f = alpha / 255.0f;
-    DrawMaterials(*this, world, [f](GfxMaterial& g) {
-        g.diffuse.a *= f;
-        g.specular.a *= f;
-        g.ambient.a = g.diffuse.a;
-    });
+    SetWorldMatrix(world);
+    DrawMeshMaterials(
+        *mesh, vertexData->data(), materials, currentTextures, materialCount,
+        [](GfxMaterial& g, const void* c) {
+            const float k = *static_cast<const float*>(c);
+            g.diffuse.a *= k;
+            g.specular.a *= k;
+            g.ambient.a = g.diffuse.a;
+        },
+        &f);
 }
 
 void CMeshRecord::DrawTinted(const CkldMatrix* world, uint32_t argb) const {
-    const float a = float(argb >> 24) / 255.0f, r = float((argb >> 16) & 0xFF) / 255.0f;
-    const float gr = float((argb >> 8) & 0xFF) / 255.0f, b = float(argb & 0xFF) / 255.0f;
-    DrawMaterials(*this, world, [=](GfxMaterial& g) {
-        g.diffuse.r *= r, g.diffuse.g *= gr, g.diffuse.b *= b, g.diffuse.a *= a;
-        g.ambient = g.diffuse;
-    });
+    if (!mesh || !world) return;
+    const Tint t{float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
+                 float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f};
+    SetWorldMatrix(world);
+    DrawMeshMaterials(
+        *mesh, vertexData->data(), materials, currentTextures, materialCount,
+        [](GfxMaterial& g, const void* c) {
+            const Tint& k = *static_cast<const Tint*>(c);
+            g.diffuse.r *= k.r, g.diffuse.g *= k.g, g.diffuse.b *= k.b, g.diffuse.a *= k.a;
+            g.ambient = g.diffuse;
+        },
+        &t);
 }

@@ -99,5 +99,13 @@ CModelTextureSource ModelTexturesFromFiles();
 // Entries of exactly the texture's name in one pack.
 CModelTextureSource ModelTexturesFromPack(const CPackFile* pack);
 
-// The interleaved vertex bytes of a mesh (position, normal, colour, texture coordinates).
-void BuildInterleavedVertices(const XMesh& mesh, std::vector<uint8_t>& out);
+// The interleaved vertex bytes of a mesh (position, normal, colour, texture coordinates),
+// optionally with other positions and normals (a skinned pose).
+void BuildInterleavedVertices(const XMesh& mesh, std::vector<uint8_t>& out, const float* positions = nullptr,
+                              const float* normals = nullptr);
+struct GfxMaterial;
+// Draws the subset of every material of a mesh with its material (adjusted by adjust when
+// given) and texture.
+void DrawMeshMaterials(const XMesh& mesh, const uint8_t* vertices, const CMeshMaterial* materials,
+                       GfxTexture* const* textures, uint32_t count, void (*adjust)(GfxMaterial&, const void*),
+                       const void* context);

@@ -1,5 +1,6 @@
 // Mesh and sprite draws by id on the real device.
 #include "engine/graphics/draw_front.h"
+#include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
 #include "platform/gfx.h"
 #include "tests/support/graphics_fixture.h"
@@ -45,4 +46,25 @@ TEST_F(DrawFrontTest, MeshDrawsOneSubsetPerMaterialWithTheAdjustedMaterial) {
     DrawSpriteRotated(0, 0, nullptr, 30.0f, 0xFFFFFFFF, 0, 3);
     EXPECT_EQ(GfxGetDrawCallCount(), before);
     FreeAllMeshes();
+}
+
+TEST_F(DrawFrontTest, SkinDrawsInSoftwareSkinning) {
+    ASSERT_TRUE(LoadSkinFile(WriteTempFile("front_skin.x", XWriteBinary(XSampleModel())).c_str(), 0));
+    CkldMatrix world;
+    world.SetIdentity();
+    const uint32_t kept = GetSkinningMethod();
+    SetSkinningMethod(SKINNING_SOFTWARE);
+    uint32_t before = GfxGetDrawCallCount();
+    DrawSkinMesh(&world, 0, 0.25, 0);
+    EXPECT_EQ(GfxGetDrawCallCount() - before, 2u); // one subset per material
+    // Vertex 0 hangs on Body alone: at Body's place after the pose.
+    const CHierarchyMeshContainer* c = GetSkin(0)->meshContainers[0];
+    EXPECT_NEAR((*c->skinnedPositions)[2], GetSkin(0)->frames[1].combined.m[14], 1e-5);
+    // The effect methods draw through effects, which are not set here.
+    SetSkinningMethod(SKINNING_CUSTOM_EFFECT);
+    before = GfxGetDrawCallCount();
+    DrawSkinMesh(&world, 0, 0.0, 0);
+    EXPECT_EQ(GfxGetDrawCallCount(), before);
+    SetSkinningMethod(kept);
+    FreeAllSkins();
 }
