@@ -5,7 +5,8 @@
 #include <cstring>
 
 int CStage::ReadFile(const char* path) {
-    if (!path) return 0;
+    // Only regular files: a device or pipe named by a damaged index could block the read.
+    if (!path || !SysFileExists(path)) return 0;
     FILE* f = SysOpenFile(path, "rb");
     if (!f) return 0;
     uint8_t head[STAGE_HEADER_BYTES];

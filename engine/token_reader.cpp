@@ -50,6 +50,8 @@ void CTokenReader::TakeText(char* newText, uint32_t length) {
 }
 
 bool CTokenReader::LoadFile(const char* path) {
+    // Only regular files: a device or pipe would never end.
+    if (!path || !SysFileExists(path)) return false;
     FILE* f = SysOpenFile(path, "r");
     if (!f) return false;
     size_t capacity = 4096, length = 0;
@@ -204,13 +206,15 @@ char* CTokenReader::ReadQuotedString() {
     if (FindAny("\"") != 0) return nullptr;
     ++position;
     if (position >= size) return nullptr;
-    uint32_t start = position, kept = 0;
-    while (position < size && text[position] != '"' && text[position] != 0) {
-        if (kept < QUOTED_STRING_MAX) ++kept;
+    uint32_t start = position, collected = 0;
+    while (position < size - 1 && text[position] != '"') {
+        ++collected;
         ++position;
     }
-    bool cut = position - start > kept;
-    if (position < size && text[position] == '"') ++position;
+    // Past the closing quote, or past the end of the text when there is none.
+    position = position < size - 1 ? position + 1 : size;
+    uint32_t kept = collected < QUOTED_STRING_MAX ? collected : uint32_t(QUOTED_STRING_MAX);
+    bool cut = collected > kept;
     // A cut text must not end inside a two-byte character.
     if (cut) {
         uint32_t whole = 0;

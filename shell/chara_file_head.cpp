@@ -5,7 +5,8 @@
 #include <cstring>
 
 int LoadCharaRecord(CCharaRecord* record, const char* fileName, uint8_t index) {
-    if (!record || !fileName) return 0;
+    // Only regular files: a device or pipe named by a damaged index could block the read.
+    if (!record || !fileName || !SysFileExists(fileName)) return 0;
     FILE* f = SysOpenFile(fileName, "rb");
     if (!f) return 0;
     uint8_t block[CHARA_FIXED_BLOCK_BYTES];

@@ -2,6 +2,8 @@
 #include "shell/game_services.h"
 #include "engine/graphics/app_window_create.h"
 #include "engine/graphics/device.h"
+#include "engine/movie/movie_player.h"
+#include "engine/sound/sound.h"
 #include "shell/game.h"
 
 namespace {
@@ -18,32 +20,31 @@ int Ready() {
     return 1;
 }
 void Nothing() {}
-void NothingWith(int) {}
 } // namespace
 
 GameServiceTable DefaultGameServices() {
     GameServiceTable t;
     t.CreateWindow = CreateGameWindow;
     t.InitGraphics = StartGraphics;
-    t.InitSound = Ready;
+    t.InitSound = [] { return InitSound(&AppWindow, 0, 148); };
     t.InitInput = Ready;
-    t.InitMoviePlayer = Ready;
+    t.InitMoviePlayer = [] { return InitMoviePlayer(&AppWindow, 0); };
     t.InitEffectSystem = Ready;
     t.InitGame = InitGame;
-    t.UpdateSound = Nothing;
+    t.UpdateSound = UpdateSound;
     t.BeginFrame = BeginFrame;
     t.EndFrame = EndFrame;
     t.DrawConfirmOverlay = Nothing;
     t.ApplyVolumes = Nothing;
-    t.SetAllSoundVolumes = NothingWith;
-    t.PauseAllSounds = Nothing;
-    t.ResumeAllSounds = Nothing;
+    t.SetAllSoundVolumes = [](int v) { SetAllSoundVolumes(v); };
+    t.PauseAllSounds = PauseAllSounds;
+    t.ResumeAllSounds = ResumeAllSounds;
     t.ReleaseGameData = ReleaseGameData;
     t.ReleaseEffectSystem = Nothing;
     t.ShutdownGraphics = ShutdownGraphics;
-    t.ShutdownSound = Nothing;
+    t.ShutdownSound = ShutdownSound;
     t.ShutdownInput = Nothing;
-    t.ShutdownMoviePlayer = Nothing;
+    t.ShutdownMoviePlayer = ShutdownMoviePlayer;
     return t;
 }
 

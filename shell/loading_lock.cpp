@@ -1,5 +1,6 @@
 // The loading lock and the loader word it guards.
 #include "shell/loading_lock.h"
+#include "engine/graphics/device.h"
 #include "platform/sys.h"
 
 namespace {
@@ -21,6 +22,8 @@ void EnterLoadingLock() {
 }
 
 void LeaveLoadingLock() {
+    // The graphics device goes with the lock: a loading screen's thread may take it next.
+    ReleaseDeviceThread();
     if (LoadingLock) SysLeaveCriticalSection(LoadingLock);
 }
 

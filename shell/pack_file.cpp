@@ -105,7 +105,7 @@ bool CPackFile::Open(const char* packPath) {
     return true;
 }
 
-const tag_KLDPACKENTRY* CPackFile::FindEntry(const char* name) const {
+tag_KLDPACKENTRY* CPackFile::FindEntry(const char* name) const {
     if (!name || !entries) return nullptr;
     for (uint32_t i = 0; i < entryCount; ++i)
         if (strcmp(entries[i].name, name) == 0) return &entries[i];

@@ -27,7 +27,7 @@ struct CPackFile {
     // was, when the file does not open or its directory is damaged.
     bool Open(const char* path);
     // The first entry whose name equals name byte for byte; null when none.
-    const tag_KLDPACKENTRY* FindEntry(const char* name) const;
+    tag_KLDPACKENTRY* FindEntry(const char* name) const;
     // A new zero-filled buffer of the entry's size holding its bytes (free() it); null when the
     // entry is absent or empty, the pack does not reopen, or the entry cannot be held.
     uint8_t* ReadEntry(const char* name) const;

@@ -174,13 +174,17 @@ int EndFrame() {
     FlushRenderQueue();
     int result = PresentFrame() ? 1 : HandleLostDevice();
     // A drawing thread gives the context back before it leaves the loading lock.
-    if (!SysIsMainThread()) GfxReleaseThread();
+    if (!SysIsMainThread()) ReleaseDeviceThread();
     return result;
 }
 
 bool PresentFrame() {
     GfxEndScene();
     return GfxPresent() != 0;
+}
+
+void ReleaseDeviceThread() {
+    GfxReleaseThread();
 }
 
 void ClearDepth() {

@@ -70,6 +70,10 @@ void SetDefaultRenderStates();
 int ResetForMode(int fullScreen, uint32_t width, uint32_t height);
 void ReleaseDevice();
 
+// The calling thread gives the device back, so another thread may draw; the next device
+// call on this thread takes it again. The loading lock calls it as it is left.
+void ReleaseDeviceThread();
+
 // Non-null while the device exists.
 void* GetDevice();
 CAppWindow* GetAppWindow();

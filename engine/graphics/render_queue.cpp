@@ -38,8 +38,8 @@ CkldVector3 TranslationOf(const CkldMatrix& m) {
     return CkldVector3::Make(m.m[12], m.m[13], m.m[14]);
 }
 
-void Commit(CRenderQueueEntry* e) {
-    (void)e;
+// An entry counts once the count moves past it; a refused one is overwritten by the next.
+void Commit() {
     RenderQueue.count++;
 }
 
@@ -100,7 +100,7 @@ void QueueSprite3D(const CkldMatrix* world, float size, const TexelRect* rect, u
     e->resourceId = textureId;
     e->kind = rect ? QUEUE_SPRITE_RECT : QUEUE_SPRITE;
     if (rect) e->sourceRect = *rect;
-    if (InFront(e, size)) Commit(e);
+    if (InFront(e, size)) Commit();
 }
 
 void QueueMeshAlpha(const CkldVector3* position, const CkldMatrix* world, float size, uint8_t alpha,
@@ -114,7 +114,7 @@ void QueueMeshAlpha(const CkldVector3* position, const CkldMatrix* world, float 
     e->blendPreset = blendPreset;
     e->resourceId = meshId;
     e->kind = QUEUE_MESH_ALPHA;
-    Commit(e);
+    Commit();
 }
 
 void QueueMeshFx(const CkldVector3* position, const CkldMatrix* world, float size, uint32_t colour,
@@ -134,7 +134,7 @@ void QueueMeshFx(const CkldVector3* position, const CkldMatrix* world, float siz
     if (e->choiceCount) memcpy(e->textureChoices, choices, e->choiceCount);
     e->uvOffset[0] = uvOffset ? uvOffset[0] : 0.0f;
     e->uvOffset[1] = uvOffset ? uvOffset[1] : 0.0f;
-    if (InFront(e, size)) Commit(e);
+    if (InFront(e, size)) Commit();
 }
 
 void QueueEffectElement(const CkldMatrix* world, void* instance, uint32_t blendPreset, uint8_t emitter,
@@ -149,7 +149,7 @@ void QueueEffectElement(const CkldMatrix* world, void* instance, uint32_t blendP
     e->emitterIndex = emitter;
     e->resourceId = particle;
     e->kind = QUEUE_EFFECT_ELEMENT;
-    if (InFront(e, 0.0f)) Commit(e);
+    if (InFront(e, 0.0f)) Commit();
 }
 
 void QueueCallback(const CkldVector3* position, float size, RenderQueueCallback callback,
@@ -161,7 +161,7 @@ void QueueCallback(const CkldVector3* position, float size, RenderQueueCallback 
     e->callback = callback;
     e->userWord = userWord;
     e->kind = QUEUE_CALLBACK;
-    if (InFront(e, size)) Commit(e);
+    if (InFront(e, size)) Commit();
 }
 
 void FlushRenderQueue() {

@@ -40,3 +40,5 @@ struct CkldLine {
         return r.Set(s, e);
     }
 };
+
+static_assert(sizeof(CkldLine) == 24 && std::is_trivially_copyable_v<CkldLine>);

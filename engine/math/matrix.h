@@ -47,3 +47,5 @@ struct CkldMatrix {
     CkldMatrix& operator*=(const CkldMatrix& o) { return MultiplyAssign(o); }
     CkldMatrix operator*(const CkldMatrix& o) const { return Multiply(o); }
 };
+
+static_assert(sizeof(CkldMatrix) == 64 && std::is_trivially_copyable_v<CkldMatrix>);

@@ -1,6 +1,8 @@
 // A rectangle stored as left, top, right, bottom (a source rectangle in texture pixels).
 #pragma once
 
+#include <type_traits>
+
 struct CRect {
     float left, top, right, bottom;
 
@@ -40,3 +42,5 @@ struct CRect {
         return rect.Set(l, r, t, b);
     }
 };
+
+static_assert(sizeof(CRect) == 16 && std::is_trivially_copyable_v<CRect>);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 struct CkldMatrix;
 
@@ -129,3 +130,7 @@ struct CkldVector4 {
         return r;
     }
 };
+
+// Key-frame records and messages rely on these plain layouts.
+static_assert(sizeof(CkldVector3) == 12 && sizeof(CkldVector4) == 16);
+static_assert(std::is_trivially_copyable_v<CkldVector3> && std::is_trivially_copyable_v<CkldVector4>);

@@ -177,6 +177,15 @@ TEST(TokenReaderTest, QuotedStrings) {
         for (const std::string& expected : row.strings)
             EXPECT_EQ(Quoted(r), expected) << row.text;
     }
+    // A NUL inside the quotes ends the string but not the quoted text.
+    CTokenReader r;
+    Load(r, std::string("\"a\0b\" next", 10));
+    EXPECT_EQ(Quoted(r), "a");
+    EXPECT_EQ(AllTokens(r), std::vector<std::string>{"next"});
+    // An unterminated text runs to the end, leaving nothing to read.
+    Load(r, "\"open");
+    EXPECT_EQ(Quoted(r), "open");
+    EXPECT_EQ(AllTokens(r), std::vector<std::string>{});
 }
 
 TEST(TokenReaderTest, OverLongTokensAndStringsAreCut) {

@@ -6,6 +6,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/texture_record.h"
 #include "platform/gfx.h"
+#include "platform/sys.h"
 #include "platform/window.h"
 #include "tests/support/graphics_fixture.h"
 
@@ -156,6 +157,25 @@ TEST_F(DeviceTest, DisplayModeChangeResetsEvenAtTheSameSize) {
     EXPECT_EQ(hookCounts.released, 1);
     ASSERT_EQ(ChangeDisplayMode(0, 0, 640, 480), 1);
     SetGraphicsResourceHooks(nullptr);
+}
+
+// A loading screen draws whole frames from its own thread; the main thread draws after it.
+TEST_F(DeviceTest, AnotherThreadDrawsFramesAndGivesTheContextBack) {
+    ASSERT_EQ(EndFrame(), 1);
+    ReleaseDeviceThread();
+    SysThread* t = SysStartThread(
+        [](void*) {
+            BeginFrame();
+            Set2DMode();
+            TexelRect r{0, 0, 50, 50};
+            FillScreenRect(&r, 0xFFFF0000);
+            EndFrame();
+        },
+        nullptr);
+    SysJoinThread(t);
+    EXPECT_EQ(PixelAt(ReadFrame(), 10, 10) & 0xFFFFFF, 0xFF0000u);
+    ASSERT_EQ(BeginFrame(), 1);
+    EXPECT_EQ(PixelAt(ReadFrame(), 10, 10) & 0xFFFFFF, 0u);
 }
 
 // One frame of every kind of drawing, read back.

@@ -1,0 +1,31 @@
+// Shared by the sound modules: the table, the module state and the copies' threads.
+#pragma once
+
+#include "engine/sound/sound.h"
+
+#include <vector>
+
+struct SoundModule {
+    std::vector<CSoundRecord*> table;
+    CAppWindow* app;
+    const CkldVector3* listeners[4];
+    float dopplerFactor;
+    float rolloffFactor;
+    bool open;
+};
+
+extern SoundModule Sound;
+
+// The record of an id, or null for an id beyond the table or an empty slot.
+CSoundRecord* SoundAt(uint16_t id);
+// The copy of an id, or null when the id, the copy index or the copy's buffer is missing.
+CSoundVoice* VoiceAt(uint16_t id, uint8_t copy);
+// Volumes sent to a buffer are kept in [-10000, 0].
+int32_t ClampVolume(int64_t volume);
+// Stops a copy as StopSound does.
+void StopVoice(CSoundVoice* voice, int rewind);
+// Ends a copy's stream thread (if any) and waits for it; closes its events.
+void EndVoiceThread(CSoundVoice* voice);
+void FreeVoiceEvents(CSoundVoice* voice);
+// Shows a loader's failure message (title "错误") and keeps it for GetSoundLoadError.
+void SoundLoadFailed(const char* text);

@@ -1,0 +1,15 @@
+// Shared between the audio modules of the platform: the mixer's conversion of PCM.
+#pragma once
+
+#include "platform/audio.h"
+
+#include <cstdint>
+
+// Mixer frames that srcFrames frames at the given rate become (rounded down).
+uint32_t AudioMixFramesFor(uint32_t sampleRate, uint64_t srcFrames);
+// Converts srcFrames frames of the format into exactly dstFrames stereo 44100 Hz frames
+// (a short conversion is padded with its last frame). 1, or 0 when the converter fails.
+int AudioConvertToMix(const AudioFormat* format, const uint8_t* src, uint32_t srcFrames, int16_t* dst,
+                      uint32_t dstFrames);
+// Whether the format is one the buffers take.
+bool AudioFormatValid(const AudioFormat* format);

@@ -1,0 +1,170 @@
+#include "engine/sound/mem_file.h"
+#include "engine/sound/ogg_stream.h"
+#include "engine/sound/sound.h"
+#include "engine/sound/wave_reader.h"
+#include "platform/audio.h"
+#include "platform/sys.h"
+#include "tests/support/ogg_writer.h"
+#include "tests/support/sound_harness.h"
+#include "tests/support/wave_writer.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+constexpr uint32_t Second = 44100;
+
+class SoundStreamTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(StartTestSound()); }
+    void TearDown() override { StopTestSound(); }
+
+    // Mixes `frames` in steps of a tenth of a second, after each step waiting until the
+    // stream thread has refilled every half that has finished playing.
+    std::vector<int16_t> MixStream(uint16_t id, uint32_t frames) {
+        std::vector<int16_t> out;
+        CSoundVoice* v = GetSoundRecord(id)->copies[0].get();
+        for (uint32_t done = 0; done < frames;) {
+            const uint32_t n = std::min<uint32_t>(frames - done, Second / 10);
+            const auto part = MixFrames(n);
+            out.insert(out.end(), part.begin(), part.end());
+            done += n;
+            mixed += n;
+            const uint32_t want = 2 + mixed / Second;
+            for (int i = 0; i < 5000 && v->fillCount.load() < want && !v->streamDone.load(); ++i)
+                SysSleep(1);
+        }
+        return out;
+    }
+    uint32_t mixed = 0;
+};
+
+// The whole decode of an Ogg as the mixer plays it: stereo 44.1 kHz stays as it is.
+std::vector<int16_t> Decode(const std::vector<uint8_t>& ogg) {
+    WaveFormat wf;
+    std::vector<uint8_t> pcm;
+    EXPECT_TRUE(DecodeOggWhole(MemFileOpen(ogg.data(), uint32_t(ogg.size())), &wf, &pcm));
+    std::vector<int16_t> out(pcm.size() / 2);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = int16_t(pcm[i * 2] | (pcm[i * 2 + 1] << 8));
+    return out;
+}
+
+TEST_F(SoundStreamTest, StreamToTheEndEqualsTheWholeDecode) {
+    const uint32_t frames = Second * 7 / 2; // 3.5 s: the end falls inside a half
+    const auto ogg = EncodeOgg(TestSignal(frames, 2, Second), 2, Second);
+    const auto whole = Decode(ogg);
+    ASSERT_EQ(whole.size(), size_t(frames) * 2);
+    const auto wave = WriteWave([&] {
+        WaveSpec s;
+        s.data = Pcm16Bytes(whole);
+        return s;
+    }());
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+    } sources[] = {{"music.ogg", ogg}, {"music.wav", wave}};
+    for (const auto& src : sources) {
+        mixed = 0;
+        ASSERT_TRUE(LoadStreamMemory(src.name, src.bytes.data(), uint32_t(src.bytes.size()), 0, 1))
+            << src.name;
+        EXPECT_EQ(GetSoundRecord(0)->format.dataSize, frames * 4);
+        ASSERT_TRUE(PlayStream(0, 0, -1.0f));
+        const auto out = MixStream(0, Second * 6);
+        size_t diff = 0;
+        for (size_t i = 0; i < whole.size(); ++i)
+            diff += out[i] != whole[i];
+        EXPECT_EQ(diff, 0u) << src.name;
+        size_t loud = 0;
+        for (size_t i = whole.size(); i < out.size(); ++i)
+            loud += out[i] != 0;
+        EXPECT_EQ(loud, 0u) << src.name;
+        // Played out, then stopped and its thread ended.
+        EXPECT_FALSE(IsSoundPlaying(0, 0)) << src.name;
+        EXPECT_TRUE(GetSoundRecord(0)->copies[0]->streamDone.load());
+    }
+}
+
+TEST_F(SoundStreamTest, LoopStartContinuesWhereItSays) {
+    const uint32_t frames = Second * 5 / 2;
+    const auto ogg = EncodeOgg(TestSignal(frames, 2, Second, 7), 2, Second);
+    const auto whole = Decode(ogg);
+    const float loopStart = 1.217f;
+    const size_t loopFrame = size_t(double(loopStart) * Second);
+    ASSERT_TRUE(LoadStreamMemory("loop.ogg", ogg.data(), uint32_t(ogg.size()), 0, 1));
+    ASSERT_TRUE(PlayStream(0, 0, loopStart));
+    const auto out = MixStream(0, Second * 5);
+    // The end, then the loop start, then the end again.
+    std::vector<int16_t> expected(whole);
+    while (expected.size() < out.size())
+        expected.insert(expected.end(), whole.begin() + loopFrame * 2, whole.end());
+    expected.resize(out.size());
+    size_t diff = 0, firstDiff = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (std::abs(out[i] - expected[i]) > 1 && diff++ == 0) firstDiff = i / 2;
+    EXPECT_EQ(diff, 0u) << "first at frame " << firstDiff;
+    EXPECT_TRUE(IsSoundPlaying(0, 0));
+
+    // Played again: from the beginning.
+    mixed = 0;
+    ASSERT_TRUE(PlayStream(0, 0, loopStart));
+    const auto again = MixStream(0, Second / 2);
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), whole.begin()));
+
+    // Pause keeps the place.
+    PauseAllSounds();
+    EXPECT_EQ(MixFrames(100)[0], 0);
+    ResumeAllSounds();
+    const auto resumed = MixStream(0, 10);
+    EXPECT_TRUE(std::equal(resumed.begin(), resumed.end(), whole.begin() + (Second / 2) * 2));
+    StopSound(0, 0, 1);
+}
+
+TEST_F(SoundStreamTest, StreamThatRunsDryGoesSilent) {
+    const uint32_t frames = Second * 3 / 2;
+    const auto ogg = EncodeOgg(TestSignal(frames, 2, Second), 2, Second);
+    ASSERT_TRUE(LoadStreamMemory("dry.ogg", ogg.data(), uint32_t(ogg.size()), 0, 1));
+    // A loop start past the end: nothing to loop back to.
+    ASSERT_TRUE(PlayStream(0, 0, 60.0f));
+    const auto out = MixStream(0, Second * 5);
+    size_t loud = 0;
+    for (size_t i = size_t(frames) * 2; i < out.size(); ++i)
+        loud += out[i] != 0;
+    EXPECT_EQ(loud, 0u);
+}
+
+TEST_F(SoundStreamTest, ThreadsEndWithTheirRecord) {
+    const auto ogg = EncodeOgg(TestSignal(Second * 3, 1, 22050), 1, 22050);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(LoadStreamMemory("t.ogg", ogg.data(), uint32_t(ogg.size()), 4, 1));
+        ASSERT_TRUE(PlayStream(4, 0, 0.0f));
+        ASSERT_TRUE(PlayStream(4, 0, 0.0f)); // the first thread is ended before the second starts
+        MixFrames(Second + 10);
+        if (round == 0) FreeSound(4);
+        if (round == 1) PauseAllSounds(); // destroyed while paused
+    }
+    // The last one goes with the shut-down.
+}
+
+TEST_F(SoundStreamTest, StreamHalvesAreOneSecond) {
+    const auto ogg = EncodeOgg(TestSignal(Second, 2, Second), 2, Second);
+    ASSERT_TRUE(LoadStreamMemory("h.ogg", ogg.data(), uint32_t(ogg.size()), 0, 1));
+    EXPECT_EQ(AudioGetBufferBytes(GetSoundRecord(0)->master), 352800u);
+    EXPECT_FALSE(PlaySoundLooped(0, 1, 0.0f)); // no such copy
+}
+
+TEST_F(SoundStreamTest, LoopedWholeSoundJumpsToTheWholeSecond) {
+    const auto wave = RampWave(Second * 3); // 3 s
+    ASSERT_TRUE(LoadSoundMemory("l.wav", wave.data(), uint32_t(wave.size()), 0, 0, 1));
+    EXPECT_FALSE(PlaySoundLooped(0, 0, 1.7f)); // without position notification
+    ASSERT_TRUE(
+        LoadSoundMemory("l.wav", wave.data(), uint32_t(wave.size()), DSBCAPS_CTRLPOSITIONNOTIFY, 0, 1));
+    ASSERT_TRUE(PlaySoundLooped(0, 0, 1.7f));
+    const uint32_t jump = uint32_t((3.0 - 0.02) * Second); // 2.98 s
+    const auto out = MixFrames(jump + 10);
+    EXPECT_EQ(out[(jump - 1) * 2], int16_t((jump - 1) & 0x7FFF));
+    EXPECT_EQ(out[jump * 2], int16_t(Second & 0x7FFF)); // 1.7 counts as 1 s
+    EXPECT_EQ(out[(jump + 9) * 2], int16_t((Second + 9) & 0x7FFF));
+    EXPECT_TRUE(IsSoundPlaying(0, 0));
+}
+} // namespace

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Writes the seed files of the pack, index, mission-head and tokeniser fuzz targets."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def pack(entries):
+    out = struct.pack("<I", len(entries))
+    offset = 4 + 268 * len(entries)
+    for name, data in entries:
+        out += name.encode().ljust(260, b"\0") + struct.pack("<II", len(data), offset)
+        offset += len(data)
+    return out + b"".join(d for _, d in entries)
+
+
+def names(items):
+    return b"".join(n.encode().ljust(260, b"\0") for n in items)
+
+
+MISSION = b'"Caption"\r\n3\r\n"d1"\r\n"d2"\r\n"d3"\r\n"d4"\r\n"d5"\r\n{ 2 0 4 1 90.0 2 0 0 }\r\n'
+DMF = b"// model\nMESH { TEXNAME \"Tex\\\\a.dds\" 1.0 2.0 3.0 }\n"
+STORY = b"2 \"PicA\" \"PicB\" \"Bgm\" 12.5 0\nPrologue(1) \"Hello\r\nthere\"\nBattleOption { 1 2 (3) }\n"
+
+SEEDS = {
+    "pack_directory_fuzz": {
+        "empty.gdp": pack([]),
+        "three.gdp": pack([("Effect\\Efc_aura_01.dds", b"dds"), ("Data\\Efc_aura.efc", b"efc"), ("Empty", b"")]),
+        "duplicate.gdp": pack([("A", b"first"), ("A", b"second")]),
+    },
+    "token_reader_fuzz": {
+        "mission.txt": b"\0" + MISSION,
+        "model.txt": b"\1" + DMF,
+        "story.txt": b"\0" + STORY,
+    },
+    "mission_head_fuzz": {
+        "head.txt": MISSION,
+        "short.txt": b'"Only"\n',
+    },
+    "index_files_fuzz": {
+        "chara.dat": b"\0" + struct.pack("<HBBB", 293, 2, 1, 1) + names(["c.chr", "c.chr"]),
+        "stage.dat": b"\1" + struct.pack("<HBB", 293, 1, 1) + names(["s.stg"]),
+        "mission.dat": b"\2" + struct.pack("<HB", 289, 2) + names(["m0", "m1"]),
+    },
+}
+
+for target, files in SEEDS.items():
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)

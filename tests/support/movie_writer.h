@@ -1,0 +1,9 @@
+// A short MPEG-1 movie made with libavcodec's encoders, for the movie player's tests.
+#pragma once
+
+#include <string>
+
+// Writes `frames` frames of width x height at 25 per second to an MPEG program stream:
+// the top half of every frame red, the bottom half blue. With sound, an MP2 soundtrack of
+// the same length (a 440 Hz tone). True on success.
+bool WriteTestMovie(const std::string& path, int width, int height, int frames, bool sound);
