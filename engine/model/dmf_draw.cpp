@@ -61,12 +61,7 @@ int CDmfModel::Draw(const CkldMatrix* world, float time) {
     for (size_t i = 0; i < materialDraws.size() && !drawVertexBytes.empty(); ++i) {
         const CDmfMaterialDraw& d = materialDraws[i];
         if (d.faceCount == 0) continue;
-        GfxMaterial g;
-        memcpy(&g.diffuse, d.diffuse, sizeof g.diffuse);
-        memcpy(&g.ambient, d.ambient, sizeof g.ambient);
-        memcpy(&g.specular, d.specular, sizeof g.specular);
-        memcpy(&g.emissive, d.emissive, sizeof g.emissive);
-        g.power = d.power;
+        const GfxMaterial g = ToGfxMaterial(d.material);
         GfxSetMaterial(&g);
         GfxSetTexture(0, d.texture);
         ApplyBlending(materials[i].blending);

@@ -5,6 +5,7 @@
 
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "engine/model/mesh_record.h"
 
 #include <array>
 #include <cstdint>
@@ -163,8 +164,7 @@ struct CDmfMaterialDraw {
     uint32_t firstFace;
     GfxTexture* texture; // owned; null when the material has none or it failed
     uint32_t faceCount;
-    float diffuse[4], ambient[4], specular[4], emissive[4];
-    float power;
+    CMeshMaterial material; // ambient equal to the diffuse colour
 };
 
 // One gravity entry's state in a pose set.

@@ -178,11 +178,11 @@ bool CDmfModel::Build() {
         CDmfMaterialDraw d{};
         d.firstFace = first;
         d.faceCount = uint32_t(mat.faces.size());
-        memcpy(d.diffuse, mat.diffuse, sizeof d.diffuse);
-        memcpy(d.ambient, mat.diffuse, sizeof d.ambient);
-        memcpy(d.specular, mat.specular, sizeof d.specular);
-        memcpy(d.emissive, mat.emissive, sizeof d.emissive);
-        d.power = mat.power;
+        memcpy(d.material.diffuse, mat.diffuse, sizeof d.material.diffuse);
+        memcpy(d.material.ambient, mat.diffuse, sizeof d.material.ambient);
+        memcpy(d.material.specular, mat.specular, sizeof d.material.specular);
+        memcpy(d.material.emissive, mat.emissive, sizeof d.material.emissive);
+        d.material.power = mat.power;
         d.texture = mat.textureName.empty() ? nullptr : LoadModelTextureFile(mat.textureName.c_str());
         materialDraws.push_back(d);
         first += d.faceCount;

@@ -5,9 +5,7 @@
 
 #include <cstring>
 
-namespace {
-
-GfxMaterial ToGfx(const CMeshMaterial& m) {
+GfxMaterial ToGfxMaterial(const CMeshMaterial& m) {
     GfxMaterial g;
     memcpy(&g.diffuse, m.diffuse, sizeof g.diffuse);
     memcpy(&g.ambient, m.ambient, sizeof g.ambient);
@@ -16,6 +14,8 @@ GfxMaterial ToGfx(const CMeshMaterial& m) {
     g.power = m.power;
     return g;
 }
+
+namespace {
 
 void DrawXSubset(const XMesh& mesh, const uint8_t* vertices, uint32_t attrib) {
     uint32_t start, count;
@@ -37,7 +37,7 @@ void DrawMeshMaterials(const XMesh& mesh, const uint8_t* vertices, const CMeshMa
                        GfxTexture* const* textures, uint32_t count, void (*adjust)(GfxMaterial&, const void*),
                        const void* context) {
     for (uint32_t i = 0; i < count; ++i) {
-        GfxMaterial g = ToGfx(materials[i]);
+        GfxMaterial g = ToGfxMaterial(materials[i]);
         if (adjust) adjust(g, context);
         GfxSetMaterial(&g);
         GfxSetTexture(0, textures[i]);

@@ -104,6 +104,7 @@ CModelTextureSource ModelTexturesFromPack(const CPackFile* pack);
 void BuildInterleavedVertices(const XMesh& mesh, std::vector<uint8_t>& out, const float* positions = nullptr,
                               const float* normals = nullptr);
 struct GfxMaterial;
+GfxMaterial ToGfxMaterial(const CMeshMaterial& material);
 // Draws the subset of every material of a mesh with its material (adjusted by adjust when
 // given) and texture.
 void DrawMeshMaterials(const XMesh& mesh, const uint8_t* vertices, const CMeshMaterial* materials,
