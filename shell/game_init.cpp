@@ -1,11 +1,14 @@
 // Game initialisation and the release of the game data.
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
+#include "engine/graphics/effect_pack.h"
+#include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/render_target.h"
 #include "engine/graphics/text_texture.h"
 #include "engine/math/vector.h"
 #include "engine/sound/sound.h"
+#include "platform/gfx.h"
 #include "shell/battle_resources.h"
 #include "shell/config.h"
 #include "shell/data_packs.h"
@@ -44,7 +47,34 @@ int HasShader20() {
 }
 
 int RestoreShaderState() {
-    ShaderLevel = 0;
+    Set3DMode();
+    // The stencil marks what has been drawn once; drawing Parts decide when it is on.
+    SetDeviceRenderState(GFXRS_STENCILFAIL, GFXSTENCILOP_KEEP);
+    SetDeviceRenderState(GFXRS_STENCILZFAIL, GFXSTENCILOP_KEEP);
+    SetDeviceRenderState(GFXRS_STENCILMASK, 0xFFFFFFFFu);
+    SetDeviceRenderState(GFXRS_STENCILWRITEMASK, 0xFFFFFFFFu);
+    SetDeviceRenderState(GFXRS_STENCILREF, 1);
+    SetDeviceRenderState(GFXRS_STENCILFUNC, GFXCMP_NOTEQUAL);
+    SetDeviceRenderState(GFXRS_STENCILPASS, GFXSTENCILOP_REPLACE);
+    if (!LoadEffectPack(&GetPackFiles()[PACK_GAMEDATA], "Shader\\QZVEffects.fx", 0)) return 0;
+    if (!LoadBuiltinEffect(0)) return 0;
+    SetSkinningEffect(0);
+
+    const CGfxDeviceInfo* info = GetDeviceInfo();
+    uint32_t vs = info ? info->vertexShaderVersion & 0xFFFF : 0;
+    uint32_t ps = info ? info->pixelShaderVersion & 0xFFFF : 0;
+    if (vs >= 0x0200 && ps >= 0x0200) {
+        SetSkinningMethod(4);
+        ShaderLevel = 0;
+    } else if (vs >= 0x0101 && ps >= 0x0101) {
+        SetSkinningMethod(4);
+        ShaderLevel = 1;
+        GetConfig()->StageBarrier = 0;
+    } else {
+        SetSkinningMethod(2);
+        ShaderLevel = 2;
+        GetConfig()->StageBarrier = 0;
+    }
     return 1;
 }
 

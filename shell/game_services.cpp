@@ -2,7 +2,7 @@
 #include "shell/game_services.h"
 #include "engine/graphics/app_window_create.h"
 #include "engine/graphics/device.h"
-#include "engine/graphics/render_target.h"
+#include "engine/graphics/graphics_modules.h"
 #include "engine/input/input.h"
 #include "engine/movie/movie_player.h"
 #include "engine/sound/sound.h"
@@ -28,7 +28,7 @@ GameServiceTable DefaultGameServices() {
     t.CreateWindow = CreateGameWindow;
     t.InitGraphics = [](CAppWindow* app) {
         if (!InitGraphics(app, 0, 0, 0)) return 0;
-        InstallRenderTargetHooks();
+        InstallGraphicsModules();
         return 1;
     };
     t.InitSound = [] { return InitSound(&AppWindow, 0, 148); };

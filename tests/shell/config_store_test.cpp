@@ -44,6 +44,7 @@ class ConfigStore : public ::testing::Test {
         GameServices = DefaultGameServices();
         // No device here: the tests speak for one with shader 2.0.
         GameServices.HasShader20 = [] { return 1; };
+        GameServices.RestoreShaderState = [] { return 1; };
         GameServices.ChangeDisplayMode = [](int, uint32_t fullScreen, uint32_t width, uint32_t height) {
             display.calls++;
             display.fullScreen = fullScreen;

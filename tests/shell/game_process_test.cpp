@@ -1,4 +1,5 @@
 // The real game program, started as a player would, under the offscreen video driver.
+#include "tests/support/pack_fixture.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -118,14 +119,28 @@ TEST(GameProcessTest, RunsFramesAndShutsDownCleanlyOnTerminate) {
     EXPECT_EQ(settings.size(), 566u);
 }
 
-TEST(GameProcessTest, AMissingPackEndsStartUpWithTheMessageAndMinusOne) {
-    TempFolder folder;
-    MakeGameFolder(folder);
-    ASSERT_EQ(unlink(folder.File("Data/ExData02.gdp").c_str()), 0);
-    GameRun run = StartGame({"SDL_VIDEODRIVER=offscreen"});
-    EXPECT_EQ(WaitExit(run.pid, 30000), 255);
-    std::string err = ReadAll(run.errFd);
-    EXPECT_NE(err.find("游戏启动失败"), std::string::npos) << err;
+TEST(GameProcessTest, MissingDataEndsStartUpWithTheMessageAndMinusOne) {
+    struct Row {
+        const char* what;
+        void (*damage)(const TempFolder& folder);
+    };
+    const Row rows[] = {
+        {"a pack", [](const TempFolder& f) { ASSERT_EQ(unlink(f.File("Data/ExData02.gdp").c_str()), 0); }},
+        {"the shader entry",
+         [](const TempFolder& f) { ASSERT_TRUE(WriteTestPack(f.File("Data/GameData.gdp"), {})); }},
+        {"an index file",
+         [](const TempFolder& f) { ASSERT_EQ(unlink(f.File("Data/StageUnity.dat").c_str()), 0); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempFolder folder;
+        MakeGameFolder(folder);
+        r.damage(folder);
+        GameRun run = StartGame({"SDL_VIDEODRIVER=offscreen"});
+        EXPECT_EQ(WaitExit(run.pid, 30000), 255);
+        std::string err = ReadAll(run.errFd);
+        EXPECT_NE(err.find("游戏启动失败"), std::string::npos) << err;
+    }
 }
 
 TEST(GameProcessTest, NoDisplayGivesAClearMessageAndMinusOne) {

@@ -1,6 +1,7 @@
 // Writes the game's Data folder beside the program: the ten packs and the three index files.
 #include "platform/sys.h"
 #include "shell/data_packs.h"
+#include "shell/resource_catalogue_table.h"
 #include "tools/pack_tool/pack_writer.h"
 
 #include <cstdio>
@@ -41,9 +42,14 @@ int main(int argc, char** argv) {
         fprintf(stderr, "qzv_sample_content: cannot make %sData\n", folder.c_str());
         return 1;
     }
+    // The game's own effects are built into the program; the shader entry names them.
+    const std::string shaderText = "// QZV custom effects: built into the program.\n";
+    std::vector<PackWriterEntry> packs[DATA_PACK_COUNT];
+    packs[PACK_GAMEDATA].push_back(
+        {"Shader\\QZVEffects.fx", std::vector<uint8_t>(shaderText.begin(), shaderText.end())});
     for (int i = 0; i < DATA_PACK_COUNT; ++i) {
         std::string path = ToLinuxPath(folder, DataPackPaths[i]), reason;
-        if (!WritePackFile(path, {}, &reason)) {
+        if (!WritePackFile(path, packs[i], &reason)) {
             fprintf(stderr, "qzv_sample_content: %s: %s\n", path.c_str(), reason.c_str());
             return 1;
         }
