@@ -55,7 +55,7 @@ int SysSetCurrentFolder(const std::string& path);
 
 // A path as the game writes it (backslashes, any case) made a Linux path:
 // '\' becomes '/', and each part of a relative path is matched case-insensitively
-// against what exists. Parts that do not exist keep their spelling.
+// against what exists. Path parts that do not exist keep their spelling.
 std::string SysResolvePath(const char* gamePath);
 // fopen through SysResolvePath.
 FILE* SysOpenFile(const char* gamePath, const char* mode);

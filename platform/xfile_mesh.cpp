@@ -103,7 +103,7 @@ void CollapseFrame(const XFileData& file, int frame, const XMatrix& parent, XMes
                 ok = 0;
                 return;
             }
-            // Parts without a layout bit the others have get zeros there, and the reverse.
+            // Pieces without a layout bit the others have get zeros there, and the reverse.
             const uint32_t fvf = out.fvf | part.fvf;
             if (base == 0)
                 out.fvf = part.fvf;

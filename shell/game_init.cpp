@@ -48,7 +48,7 @@ int HasShader20() {
 
 int RestoreShaderState() {
     Set3DMode();
-    // The stencil marks what has been drawn once; drawing Parts decide when it is on.
+    // The stencil marks what has been drawn once; the drawing code turns the test on.
     SetDeviceRenderState(GFXRS_STENCILFAIL, GFXSTENCILOP_KEEP);
     SetDeviceRenderState(GFXRS_STENCILZFAIL, GFXSTENCILOP_KEEP);
     SetDeviceRenderState(GFXRS_STENCILMASK, 0xFFFFFFFFu);
