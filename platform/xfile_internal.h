@@ -1,0 +1,31 @@
+// Inside the .x reader: the generic object tree that both encodings parse into.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One data object: its template name, optional object name, its numbers and strings in
+// order, and its child objects. A reference {Name} is a child with an empty type.
+struct XObject {
+    std::string_view type;
+    std::string_view name;
+    std::vector<double> nums;
+    std::vector<std::string_view> strs;
+    std::vector<std::unique_ptr<XObject>> children;
+};
+
+struct XObjectTree {
+    std::vector<uint8_t> inflated; // decompressed body of a compressed file
+    std::vector<std::unique_ptr<XObject>> top;
+    std::vector<std::string_view> declaredTemplates;
+};
+
+// Splits the file into its object tree (header check, decompression, tokens, nesting).
+int XParseObjects(const uint8_t* data, size_t size, XObjectTree& tree, std::string& error);
+
+// Inflates an MSZip body (after the 16-byte header) whose header gives the whole size.
+int XInflateMsZip(const uint8_t* data, size_t size, std::vector<uint8_t>& out, std::string& error);
