@@ -4,6 +4,7 @@
 #include "platform/window_internal.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -11,8 +12,10 @@ GfxDevice* gfxDevice = nullptr;
 
 namespace {
 std::string lastError;
-// The thread whose calls the context is current for.
-thread_local bool contextOnThisThread = false;
+// The device a thread has made its context current for (each device gets a new number), so a
+// thread that held an earlier device's context takes the new one.
+std::atomic<uint32_t> deviceNumber{0};
+thread_local uint32_t contextOnThisThread = 0;
 
 bool MakeBackBuffer(GfxDevice* d, uint32_t width, uint32_t height) {
     if (!d->frameBuffer) glGenFramebuffers(1, &d->frameBuffer);
@@ -53,18 +56,18 @@ const char* GfxGetLastError() {
 
 bool GfxUseContext() {
     if (!gfxDevice) return false;
-    if (!contextOnThisThread) {
+    if (contextOnThisThread != deviceNumber) {
         if (SDL_GL_MakeCurrent(WindowGetSdlWindow(), static_cast<SDL_GLContext>(gfxDevice->context)) != 0)
             return false;
-        contextOnThisThread = true;
+        contextOnThisThread = deviceNumber;
     }
     return true;
 }
 
 void GfxReleaseThread() {
-    if (!gfxDevice || !contextOnThisThread) return;
+    if (!gfxDevice || contextOnThisThread != deviceNumber) return;
     SDL_GL_MakeCurrent(WindowGetSdlWindow(), nullptr);
-    contextOnThisThread = false;
+    contextOnThisThread = 0;
 }
 
 int GfxCreateDevice(uint32_t width, uint32_t height) {
@@ -86,7 +89,7 @@ int GfxCreateDevice(uint32_t width, uint32_t height) {
     auto* d = new GfxDevice;
     d->context = context;
     gfxDevice = d;
-    contextOnThisThread = true;
+    contextOnThisThread = ++deviceNumber;
     if (epoxy_gl_version() < 33) {
         GfxSetLastError("OpenGL 3.3 is not available");
         GfxDestroyDevice();
@@ -123,11 +126,11 @@ void GfxDestroyDevice() {
         glDeleteBuffers(1, &d->vertexBuffer);
         glDeleteBuffers(1, &d->indexBuffer);
         glDeleteVertexArrays(1, &d->vertexArray);
-        if (d->program) glDeleteProgram(d->program);
+        GfxDestroyPrograms();
     }
     SDL_GL_MakeCurrent(WindowGetSdlWindow(), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(d->context));
-    contextOnThisThread = false;
+    contextOnThisThread = 0;
     delete d;
     gfxDevice = nullptr;
 }

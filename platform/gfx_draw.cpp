@@ -101,7 +101,7 @@ bool Prepare(uint32_t vertexCount, const void* vertices, uint32_t& stride) {
     if (l.position < 0) return false;
     if (stride == 0) stride = l.size;
     if (stride < l.size) return false;
-    GfxApplyState(fvf);
+    if (!GfxApplyState(fvf)) return false;
     glBindVertexArray(d->vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, d->vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uint64_t(vertexCount - 1) * stride + l.size), vertices,

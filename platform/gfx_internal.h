@@ -14,6 +14,9 @@ struct GfxTexture {
     std::vector<uint8_t> lockBuffer;
     bool locked = false;
     uint32_t lockLevel = 0;
+    // Sampler states last sent for this texture (filters and addressing).
+    uint32_t sentSampler[GFXSAMP_COUNT] = {};
+    bool samplerSent = false;
 };
 
 struct GfxStateBlock {
@@ -52,8 +55,10 @@ bool GfxUseContext();
 void GfxSetDefaultStates(GfxStateBlock* state, uint32_t width, uint32_t height);
 // Builds the fixed-function program; 0 on failure.
 GLuint GfxBuildProgram();
-// Sends the state block to GL and the program's uniforms for one draw with this format.
-void GfxApplyState(uint32_t fvf);
+// Sends the state block to GL and the program's uniforms for one draw with this format;
+// false when no program can be built for it.
+bool GfxApplyState(uint32_t fvf);
+void GfxDestroyPrograms();
 void GfxSetLastError(const char* text);
 // After GL state was changed outside a draw (clears, copies, present).
 void GfxForgetSentState();

@@ -4,24 +4,26 @@
 #include "platform/gfx_internal.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
-const char* vertexSource = R"(#version 330 core
+// Both stages are compiled per variant of the switches below, which come in as constants.
+const char* vertexSource = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
 layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec2 aTexCoord;
 
-uniform bool uRhw;
 uniform vec4 uViewport;
 uniform mat4 uWorldView;
 uniform mat4 uProjection;
 uniform mat3 uNormalMatrix;
 uniform bool uNormalize;
-uniform bool uLighting;
 uniform bool uHasNormal;
 uniform ivec4 uMaterialSource; // diffuse, ambient, specular, emissive: 0 material, 1 colour 1, 2 colour 2
 uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
@@ -32,7 +34,6 @@ uniform vec3 uLightToward[8];
 uniform vec4 uLightDiffuse[8], uLightAmbient[8], uLightSpecular[8];
 uniform bool uSpecularEnable;
 uniform bool uLocalViewer;
-uniform bool uFog;
 uniform float uFogStart, uFogEnd;
 
 out vec4 vDiffuse;
@@ -94,7 +95,7 @@ void main() {
 }
 )";
 
-const char* fragmentSource = R"(#version 330 core
+const char* fragmentSource = R"(
 in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec2 vTexCoord;
@@ -102,14 +103,8 @@ in float vFog;
 out vec4 fragColor;
 
 uniform sampler2D uTexture;
-uniform bool uHasTexture;
-uniform ivec3 uColorStage; // op, arg 1, arg 2
-uniform ivec3 uAlphaStage;
 uniform vec4 uTextureFactor;
-uniform bool uSpecularAdd;
-uniform bool uFogApply;
 uniform vec3 uFogColor;
-uniform int uAlphaFunc; // 0 = no test, else the comparison number
 uniform float uAlphaRef;
 
 vec4 Arg(int which, vec4 tex) {
@@ -171,29 +166,100 @@ GLuint Compile(GLenum type, const char* source) {
 }
 
 struct Uniforms {
-    GLint rhw, viewport, worldView, projection, normalMatrix, normalize, lighting, hasNormal, materialSource;
+    GLint viewport, worldView, projection, normalMatrix, normalize, hasNormal, materialSource;
     GLint matDiffuse, matAmbient, matSpecular, matEmissive, matPower, globalAmbient;
     GLint lightCount, lightToward, lightDiffuse, lightAmbient, lightSpecular, specularEnable, localViewer;
-    GLint fog, fogStart, fogEnd;
-    GLint texture, hasTexture, colorStage, alphaStage, textureFactor, specularAdd, fogApply, fogColor,
-        alphaFunc, alphaRef;
+    GLint fogStart, fogEnd;
+    GLint texture, textureFactor, fogColor, alphaRef;
 };
-Uniforms u;
+// The switches of one program: what a draw needs decides which program it uses.
+struct Variant {
+    bool rhw, lighting, fog, texture, specularAdd;
+    uint32_t alphaFunc; // 0 = no test, else the comparison number
+    uint32_t colorStage[3], alphaStage[3];
 
-void FindUniforms(GLuint p) {
+    uint64_t Key() const {
+        uint64_t k = uint64_t(rhw) | uint64_t(lighting) << 1 | uint64_t(fog) << 2 | uint64_t(texture) << 3 |
+                     uint64_t(specularAdd) << 4 | uint64_t(alphaFunc & 15) << 5;
+        for (int i = 0; i < 3; i++)
+            k |= uint64_t(colorStage[i] & 15) << (9 + 4 * i);
+        for (int i = 0; i < 3; i++)
+            k |= uint64_t(alphaStage[i] & 15) << (21 + 4 * i);
+        return k;
+    }
+    std::string Prefix() const {
+        char text[640];
+        snprintf(
+            text, sizeof(text),
+            "#version 330 core\nconst bool uRhw = %s;\nconst bool uLighting = %s;\nconst bool uFog = %s;\n"
+            "const bool uHasTexture = %s;\nconst bool uSpecularAdd = %s;\nconst bool uFogApply = %s;\n"
+            "const int uAlphaFunc = %u;\nconst ivec3 uColorStage = ivec3(%u, %u, %u);\n"
+            "const ivec3 uAlphaStage = ivec3(%u, %u, %u);\n",
+            rhw ? "true" : "false", lighting ? "true" : "false", fog ? "true" : "false",
+            texture ? "true" : "false", specularAdd ? "true" : "false", fog ? "true" : "false",
+            alphaFunc & 15, colorStage[0] & 15, colorStage[1] & 15, colorStage[2] & 15, alphaStage[0] & 15,
+            alphaStage[1] & 15, alphaStage[2] & 15);
+        return text;
+    }
+};
+
+struct Program {
+    GLuint name;
+    Uniforms u;
+};
+std::unordered_map<uint64_t, Program> programs;
+Uniforms u;
+GLuint currentProgram = 0;
+
+Uniforms FindUniforms(GLuint p) {
     auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
-    u = Uniforms{at("uRhw"),          at("uViewport"),      at("uWorldView"),
-                 at("uProjection"),   at("uNormalMatrix"),  at("uNormalize"),
-                 at("uLighting"),     at("uHasNormal"),     at("uMaterialSource"),
-                 at("uMatDiffuse"),   at("uMatAmbient"),    at("uMatSpecular"),
-                 at("uMatEmissive"),  at("uMatPower"),      at("uGlobalAmbient"),
-                 at("uLightCount"),   at("uLightToward"),   at("uLightDiffuse"),
-                 at("uLightAmbient"), at("uLightSpecular"), at("uSpecularEnable"),
-                 at("uLocalViewer"),  at("uFog"),           at("uFogStart"),
-                 at("uFogEnd"),       at("uTexture"),       at("uHasTexture"),
-                 at("uColorStage"),   at("uAlphaStage"),    at("uTextureFactor"),
-                 at("uSpecularAdd"),  at("uFogApply"),      at("uFogColor"),
-                 at("uAlphaFunc"),    at("uAlphaRef")};
+    return Uniforms{at("uViewport"),      at("uWorldView"),     at("uProjection"),     at("uNormalMatrix"),
+                    at("uNormalize"),     at("uHasNormal"),     at("uMaterialSource"), at("uMatDiffuse"),
+                    at("uMatAmbient"),    at("uMatSpecular"),   at("uMatEmissive"),    at("uMatPower"),
+                    at("uGlobalAmbient"), at("uLightCount"),    at("uLightToward"),    at("uLightDiffuse"),
+                    at("uLightAmbient"),  at("uLightSpecular"), at("uSpecularEnable"), at("uLocalViewer"),
+                    at("uFogStart"),      at("uFogEnd"),        at("uTexture"),        at("uTextureFactor"),
+                    at("uFogColor"),      at("uAlphaRef")};
+}
+
+GLuint Link(const Variant& v) {
+    std::string prefix = v.Prefix();
+    std::string vsText = prefix + vertexSource, fsText = prefix + fragmentSource;
+    GLuint vs = Compile(GL_VERTEX_SHADER, vsText.c_str());
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fsText.c_str());
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// The program of a variant, built on first use; null when it cannot be built.
+const Program* ProgramFor(const Variant& v) {
+    uint64_t key = v.Key();
+    auto it = programs.find(key);
+    if (it != programs.end()) return it->second.name ? &it->second : nullptr;
+    Program prog{Link(v), {}};
+    if (prog.name) {
+        prog.u = FindUniforms(prog.name);
+        glUseProgram(prog.name);
+        glUniform1i(prog.u.texture, 0);
+        currentProgram = prog.name;
+    }
+    return (programs[key] = prog).name ? &programs[key] : nullptr;
 }
 
 void ArgbToFloats(uint32_t argb, float* out) {
@@ -266,6 +332,9 @@ GLint AddressOf(uint32_t mode) {
 }
 
 void ApplySampler(const GfxStateBlock& s, GfxTexture* t) {
+    if (t->samplerSent && memcmp(t->sentSampler, s.samplerStates, sizeof(t->sentSampler)) == 0) return;
+    memcpy(t->sentSampler, s.samplerStates, sizeof(t->sentSampler));
+    t->samplerSent = true;
     GLint mag = FilterOf(s.samplerStates[GFXSAMP_MAGFILTER]);
     GLint min = FilterOf(s.samplerStates[GFXSAMP_MINFILTER]);
     uint32_t mip = s.samplerStates[GFXSAMP_MIPFILTER];
@@ -286,6 +355,14 @@ void ApplySampler(const GfxStateBlock& s, GfxTexture* t) {
 GfxStateBlock lastSent;
 uint32_t lastFvf = 0xFFFFFFFFu;
 bool lastValid = false;
+
+// Everything but the bound texture, which is sent on its own.
+bool SameExceptTexture(const GfxStateBlock& a, const GfxStateBlock& b) {
+    constexpr size_t at = offsetof(GfxStateBlock, texture), after = at + sizeof(GfxTexture*);
+    const char* pa = reinterpret_cast<const char*>(&a);
+    const char* pb = reinterpret_cast<const char*>(&b);
+    return memcmp(pa, pb, at) == 0 && memcmp(pa + after, pb + after, sizeof(GfxStateBlock) - after) == 0;
+}
 } // namespace
 
 GLenum GfxBlendFactor(uint32_t blend) {
@@ -310,41 +387,65 @@ GLenum GfxCompareFunc(uint32_t func) {
 }
 
 GLuint GfxBuildProgram() {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
-    if (!vs || !fs) return 0;
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(p);
-        return 0;
-    }
-    FindUniforms(p);
-    glUseProgram(p);
-    glUniform1i(u.texture, 0);
-    lastValid = false;
-    return p;
+    GfxDestroyPrograms();
+    Variant plain{true,
+                  false,
+                  false,
+                  true,
+                  false,
+                  GFXCMP_GREATER,
+                  {GFXTOP_MODULATE, GFXTA_TEXTURE, GFXTA_DIFFUSE},
+                  {GFXTOP_MODULATE, GFXTA_TEXTURE, GFXTA_DIFFUSE}};
+    const Program* p = ProgramFor(plain);
+    return p ? p->name : 0;
 }
 
-void GfxApplyState(uint32_t fvf) {
+void GfxDestroyPrograms() {
+    for (auto& entry : programs)
+        if (entry.second.name) glDeleteProgram(entry.second.name);
+    programs.clear();
+    currentProgram = 0;
+    lastValid = false;
+}
+
+bool GfxApplyState(uint32_t fvf) {
     GfxDevice* d = gfxDevice;
     const GfxStateBlock& s = d->state;
     const uint32_t* rs = s.renderStates;
-    glBindFramebuffer(GL_FRAMEBUFFER, d->frameBuffer);
-    glUseProgram(d->program);
-
     GfxTexture* tex = s.texture;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex ? tex->name : 0);
+    bool same = lastValid && lastFvf == fvf && (lastSent.texture != nullptr) == (tex != nullptr) &&
+                SameExceptTexture(lastSent, s);
+    if (!same || !lastValid || lastSent.texture != tex) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex ? tex->name : 0);
+    }
     if (tex) ApplySampler(s, tex);
+    if (same) {
+        lastSent.texture = tex;
+        return true;
+    }
+    const uint32_t* st0 = s.stageStates;
+    Variant v{};
+    v.rhw = (fvf & GFXFVF_XYZRHW) != 0;
+    v.lighting = !v.rhw && rs[GFXRS_LIGHTING] != 0;
+    v.fog = !v.rhw && rs[GFXRS_FOGENABLE] &&
+            (rs[GFXRS_FOGVERTEXMODE] == GFXFOG_LINEAR || rs[GFXRS_FOGTABLEMODE] == GFXFOG_LINEAR);
+    v.texture = tex != nullptr && st0[GFXTSS_COLOROP] != GFXTOP_DISABLE;
+    v.specularAdd = rs[GFXRS_SPECULARENABLE] && (v.lighting || (fvf & GFXFVF_SPECULAR));
+    v.alphaFunc = rs[GFXRS_ALPHATESTENABLE] ? rs[GFXRS_ALPHAFUNC] : 0;
+    v.colorStage[0] = st0[GFXTSS_COLOROP], v.colorStage[1] = st0[GFXTSS_COLORARG1],
+    v.colorStage[2] = st0[GFXTSS_COLORARG2];
+    bool alphaOff = st0[GFXTSS_ALPHAOP] == GFXTOP_DISABLE;
+    v.alphaStage[0] = alphaOff ? uint32_t(GFXTOP_SELECTARG2) : st0[GFXTSS_ALPHAOP];
+    v.alphaStage[1] = st0[GFXTSS_ALPHAARG1];
+    v.alphaStage[2] = alphaOff ? uint32_t(GFXTA_DIFFUSE) : st0[GFXTSS_ALPHAARG2];
+    const Program* program = ProgramFor(v);
+    if (!program) return false;
+    u = program->u;
+    glUseProgram(program->name);
+    currentProgram = program->name;
+    glBindFramebuffer(GL_FRAMEBUFFER, d->frameBuffer);
 
-    if (lastValid && lastFvf == fvf && memcmp(&lastSent, &s, sizeof(s)) == 0) return;
     lastSent = s;
     lastFvf = fvf;
     lastValid = true;
@@ -398,8 +499,6 @@ void GfxApplyState(uint32_t fvf) {
                                                                : GL_FILL);
 
     // Vertex stage.
-    bool rhw = (fvf & GFXFVF_XYZRHW) != 0;
-    glUniform1i(u.rhw, rhw);
     glUniform4f(u.viewport, float(vp.x), float(vp.y), float(vp.width), float(vp.height));
     float worldView[16];
     Multiply(s.world, s.view, worldView);
@@ -409,7 +508,6 @@ void GfxApplyState(uint32_t fvf) {
     NormalMatrix(worldView, normal);
     glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normal);
     glUniform1i(u.normalize, rs[GFXRS_NORMALIZENORMALS] != 0);
-    glUniform1i(u.lighting, !rhw && rs[GFXRS_LIGHTING] != 0);
     glUniform1i(u.hasNormal, (fvf & GFXFVF_NORMAL) != 0);
     // Vertex colours replace material colours only when the vertex has them.
     auto source = [&](uint32_t state) {
@@ -457,31 +555,18 @@ void GfxApplyState(uint32_t fvf) {
     }
     glUniform1i(u.specularEnable, rs[GFXRS_SPECULARENABLE] != 0);
     glUniform1i(u.localViewer, rs[GFXRS_LOCALVIEWER] != 0);
-    bool fogMode = rs[GFXRS_FOGVERTEXMODE] == GFXFOG_LINEAR || rs[GFXRS_FOGTABLEMODE] == GFXFOG_LINEAR;
-    bool fog = !rhw && rs[GFXRS_FOGENABLE] && fogMode;
-    glUniform1i(u.fog, fog);
     glUniform1f(u.fogStart, AsFloat(rs[GFXRS_FOGSTART]));
     glUniform1f(u.fogEnd, AsFloat(rs[GFXRS_FOGEND]));
 
     // Pixel stage.
-    const uint32_t* st = s.stageStates;
-    glUniform1i(u.hasTexture, tex != nullptr && st[GFXTSS_COLOROP] != GFXTOP_DISABLE);
-    glUniform3i(u.colorStage, GLint(st[GFXTSS_COLOROP]), GLint(st[GFXTSS_COLORARG1]),
-                GLint(st[GFXTSS_COLORARG2]));
-    uint32_t alphaOp = st[GFXTSS_ALPHAOP] == GFXTOP_DISABLE ? GFXTOP_SELECTARG2 : st[GFXTSS_ALPHAOP];
-    uint32_t alphaArg2 = st[GFXTSS_ALPHAOP] == GFXTOP_DISABLE ? GFXTA_DIFFUSE : st[GFXTSS_ALPHAARG2];
-    glUniform3i(u.alphaStage, GLint(alphaOp), GLint(st[GFXTSS_ALPHAARG1]), GLint(alphaArg2));
     float factor[4];
     ArgbToFloats(rs[GFXRS_TEXTUREFACTOR], factor);
     glUniform4fv(u.textureFactor, 1, factor);
-    bool lit = !rhw && rs[GFXRS_LIGHTING];
-    glUniform1i(u.specularAdd, rs[GFXRS_SPECULARENABLE] && (lit || (fvf & GFXFVF_SPECULAR)));
-    glUniform1i(u.fogApply, fog);
     float fogColor[4];
     ArgbToFloats(rs[GFXRS_FOGCOLOR], fogColor);
     glUniform3fv(u.fogColor, 1, fogColor);
-    glUniform1i(u.alphaFunc, rs[GFXRS_ALPHATESTENABLE] ? GLint(rs[GFXRS_ALPHAFUNC]) : 0);
     glUniform1f(u.alphaRef, float(rs[GFXRS_ALPHAREF] & 0xFF));
+    return true;
 }
 
 void GfxForgetSentState() {

@@ -5,8 +5,10 @@
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/sys.h"
+#include "shell/pack_file.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -89,6 +91,17 @@ int TextureLoadFile(CTextureRecord* r, const char* path) {
 int TextureLoadFileInMemory(CTextureRecord* r, const uint8_t* bytes, size_t size, const char* name) {
     if (!r || !bytes || !size) return 0;
     return LoadBytes(r, bytes, size, name);
+}
+
+int TextureLoadMemory(CTextureRecord* r, const CPackFile* pack, const char* entryName) {
+    if (!r || !pack || !entryName) return 0;
+    const tag_KLDPACKENTRY* entry = pack->FindEntry(entryName);
+    if (!entry) return 0;
+    uint8_t* bytes = pack->ReadEntry(entry);
+    if (!bytes) return 0;
+    int result = LoadBytes(r, bytes, entry->size, entryName);
+    free(bytes);
+    return result;
 }
 
 int TextureCreate(CTextureRecord* r, uint32_t width, uint32_t height, uint32_t usage, uint32_t format,

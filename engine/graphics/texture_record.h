@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct GfxTexture;
+struct CPackFile;
 
 // Opaque pure green: texels of this colour load as transparent black.
 constexpr uint32_t kTextureColorKey = 0xFF00FF00;
@@ -50,7 +51,10 @@ struct CTextureRecord {
 };
 
 int TextureLoadFile(CTextureRecord* record, const char* path);
-// From the bytes of an image file (a pack entry); `name` is recorded on success.
+// From a pack entry: no pack, no entry or no bytes fail without a message; the entry's bytes
+// are freed after the attempt.
+int TextureLoadMemory(CTextureRecord* record, const CPackFile* pack, const char* entryName);
+// From the bytes of an image file; `name` is recorded on success.
 int TextureLoadFileInMemory(CTextureRecord* record, const uint8_t* bytes, size_t size, const char* name);
 int TextureCreate(CTextureRecord* record, uint32_t width, uint32_t height, uint32_t usage, uint32_t format,
                   uint32_t pool);

@@ -3,6 +3,9 @@
 #include "platform/gfx.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/image_writer.h"
+#include "tests/support/pack_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "shell/pack_file.h"
 
 #include <cstdio>
 #include <string>
@@ -73,6 +76,42 @@ TEST_F(TextureRecordTest, PureGreenIsTransparentInEveryFileKind) {
         EndFrame();
     }
 }
+TEST_F(TextureRecordTest, PackEntriesLoadByNameAndMissingOnesFailQuietly) {
+    TempFolder folder;
+    ImageBytes png = WritePng32(8, 4, Solid(8, 4, 0xFF00FFFF));
+    ASSERT_TRUE(
+        WriteTestPack(folder.File("tex.gdp"), {{"Image\\Title.png", std::string(png.begin(), png.end())}}));
+    CPackFile pack;
+    ASSERT_TRUE(pack.Open(folder.File("tex.gdp").c_str()));
+    CTextureRecord t;
+    ASSERT_EQ(TextureLoadMemory(&t, &pack, "Image\\Title.png"), 1);
+    EXPECT_STREQ(t.GetName(), "Image\\Title.png");
+    EXPECT_EQ(t.GetWidth(), 8u);
+    EXPECT_EQ(TextureLoadMemory(&t, &pack, "Image\\title.png"), 0) << "names are exact";
+    EXPECT_EQ(TextureLoadMemory(&t, nullptr, "Image\\Title.png"), 0);
+    GfxReleaseTexture(t.texture);
+    t.texture = nullptr;
+}
+
+// A DXT5 file without pure green goes up as its blocks and draws the same colours.
+TEST_F(TextureRecordTest, CompressedImagesDrawTheirColours) {
+    ImageBytes block{255, 255, 0, 0, 0, 0, 0, 0};
+    ImageBytes colour = Dxt1Block(0xF800, 0xF800, 0); // red
+    for (uint8_t b : colour)
+        block.push_back(b);
+    ImageBytes file = WriteDdsBlocks(4, 4, GFXFMT_DXT5, block);
+    CTextureRecord t;
+    ASSERT_EQ(TextureLoadFileInMemory(&t, file.data(), file.size(), "red.dds"), 1);
+    EXPECT_EQ(t.format, uint32_t(GFXFMT_DXT5));
+    Set2DMode();
+    TexelRect dest{0, 0, 32, 32};
+    t.DrawQuadStretched(&dest, nullptr, 0xFFFFFFFF, 0);
+    EXPECT_EQ(PixelAt(ReadFrame(), 16, 16) & 0xFFFFFF, 0xFF0000u);
+    GfxSetTexture(0, nullptr);
+    GfxReleaseTexture(t.texture);
+    t.texture = nullptr;
+}
+
 TEST_F(TextureRecordTest, BadFilesFailAndLeaveAnUntexturedRecord) {
     ImageBytes cut = WritePng32(8, 8, Solid(8, 8, 0xFF123456));
     cut.resize(cut.size() / 2);
