@@ -33,12 +33,18 @@ SDL_AudioDeviceID OpenDevice() {
 
 int AudioInit() {
     if (Device) return 1;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) Device = OpenDevice();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        Device = OpenDevice();
+        if (!Device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     if (!Device) {
         // No sound card: the dummy driver plays nothing, and the game runs on silently.
         std::fprintf(stderr, "audio: no output device (%s), running silent\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && SDL_AudioInit("dummy") == 0) Device = OpenDevice();
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            Device = OpenDevice();
+            if (!Device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     }
     if (!Device) return 0;
     SDL_PauseAudioDevice(Device, 0);

@@ -2,6 +2,8 @@
 // loop, stream, pause, volumes relative to a master offset, fades and distance attenuation.
 #pragma once
 
+#include "engine/math/vector.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -9,7 +11,7 @@
 
 struct AudioBuffer;
 struct CAppWindow;
-struct CkldVector3;
+struct CPackFile;
 struct OggVorbis_File;
 struct SysEvent;
 struct SysThread;
@@ -63,7 +65,7 @@ struct CSoundVoice {
     int32_t currentVolume;
     uint32_t modeFlags;
     const CkldVector3* trackedPosition;
-    float fixedPosition[3];
+    CkldVector3 fixedPosition;
     SysEvent* events[3];
     uint8_t eventCount;
     CSoundFormat* format;
@@ -104,7 +106,9 @@ CSoundRecord* GetSoundRecord(uint16_t id);
 int LoadSoundFile(const char* path, uint32_t flags, uint16_t id, uint8_t copyCount);
 int LoadSoundMemory(const char* name, const void* bytes, uint32_t size, uint32_t flags, uint16_t id,
                     uint8_t copyCount);
+int LoadSoundPack(CPackFile* pack, const char* entry, uint32_t flags, uint16_t id, uint8_t copyCount);
 int LoadStreamFile(const char* path, uint16_t id, uint8_t copyCount);
+int LoadStreamPack(CPackFile* pack, const char* entry, uint16_t id, uint8_t copyCount);
 int LoadStreamMemory(const char* name, const void* bytes, uint32_t size, uint16_t id, uint8_t copyCount);
 
 int PlaySound(uint16_t id, uint8_t copy, uint32_t flags, int restart);

@@ -4,8 +4,10 @@
 #include "engine/sound/ogg_stream.h"
 #include "engine/sound/wave_reader.h"
 #include "platform/audio.h"
+#include "shell/pack_file.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -170,6 +172,16 @@ int OpenStreamMemory(CSoundRecord* rec, const char* name, const void* bytes, uin
     return OpenWaveStream(rec, name, wave);
 }
 
+// Loads from a pack entry's bytes; 0 when the entry is missing or cannot be read.
+template <typename Load> int FromEntry(const CPackFile* pack, const char* entry, Load load) {
+    const tag_KLDPACKENTRY* e = pack->FindEntry(entry);
+    uint8_t* bytes = e ? pack->ReadEntry(e) : nullptr;
+    if (!bytes) return 0;
+    const int ok = load(bytes, e->size);
+    std::free(bytes);
+    return ok;
+}
+
 // Common to the loaders: a new empty record in the slot (it stays there, empty, when the
 // load fails); on success the asked copies.
 template <typename Load> int LoadInto(uint16_t id, uint8_t copyCount, Load load) {
@@ -205,4 +217,22 @@ int LoadStreamMemory(const char* name, const void* bytes, uint32_t size, uint16_
     if (!name || (!bytes && size)) return 0;
     return LoadInto(id, copyCount,
                     [&](CSoundRecord* rec) { return OpenStreamMemory(rec, name, bytes, size); });
+}
+
+int LoadSoundPack(CPackFile* pack, const char* entry, uint32_t flags, uint16_t id, uint8_t copyCount) {
+    if (!pack || !entry) return 0;
+    return LoadInto(id, copyCount, [&](CSoundRecord* rec) {
+        return FromEntry(pack, entry, [&](const uint8_t* bytes, uint32_t size) {
+            return LoadWholeMemory(rec, entry, bytes, size, flags);
+        });
+    });
+}
+
+int LoadStreamPack(CPackFile* pack, const char* entry, uint16_t id, uint8_t copyCount) {
+    if (!pack || !entry) return 0;
+    return LoadInto(id, copyCount, [&](CSoundRecord* rec) {
+        return FromEntry(pack, entry, [&](const uint8_t* bytes, uint32_t size) {
+            return OpenStreamMemory(rec, entry, bytes, size);
+        });
+    });
 }

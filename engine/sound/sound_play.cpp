@@ -1,40 +1,27 @@
 // Playing, stopping, pausing, volumes, fades and the engine's distance attenuation.
 #include "engine/sound/sound_internal.h"
+#include "engine/graphics/camera.h"
 #include "platform/audio.h"
 #include "shell/app_window.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 // Milliseconds per fade tick, and before the attenuation follows the source each frame.
 constexpr uint32_t FadeTickMs = 17;
 constexpr uint32_t AttenuationDelayMs = 102;
 
-void ReadPosition(const CkldVector3* p, float out[3]) {
-    std::memcpy(out, static_cast<const void*>(p), 12);
-}
-
-float Distance(const float a[3], const float b[3]) {
-    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-// The nearest listener's distance to the copy's source, capped at the reach of the rolloff.
-float NearestListener(const CSoundVoice* v) {
-    float source[3];
-    if (v->trackedPosition)
-        ReadPosition(v->trackedPosition, source);
-    else
-        std::memcpy(source, v->fixedPosition, sizeof source);
+// The nearest listener's distance to the copy's source, capped at the reach of the rolloff;
+// the per-frame service also counts the eye of the current camera as a listener.
+float NearestListener(const CSoundVoice* v, bool withCamera) {
+    const CkldVector3& source = v->trackedPosition ? *v->trackedPosition : v->fixedPosition;
     float d = std::fabs(-10000.0f / Sound.rolloffFactor);
-    for (const CkldVector3* l : Sound.listeners) {
-        if (!l) continue;
-        float at[3];
-        ReadPosition(l, at);
-        const float e = Distance(source, at);
-        if (e < d) d = e;
-    }
+    for (const CkldVector3* l : Sound.listeners)
+        if (l) d = std::min(d, (source - *l).Length());
+    if (withCamera)
+        if (const CCameraRecord* camera = GetCurrentCamera())
+            d = std::min(d, (source - camera->eye).Length());
     return d;
 }
 
@@ -168,14 +155,14 @@ void SetSound3D(uint16_t id, uint8_t copy, const CkldVector3* position, int trac
     if (track) {
         v->trackedPosition = position;
     } else {
-        if (position) ReadPosition(position, v->fixedPosition);
+        if (position) v->fixedPosition = *position;
         v->trackedPosition = nullptr;
     }
     v->modeFlags |= SOUND_ATTENUATE;
     v->timer3D = 0;
     // Without a positive rolloff there is no reach (and no attenuation) to apply.
     if (Sound.rolloffFactor <= 0.0f) return;
-    AudioSetVolume(v->buffer, ClampVolume(Attenuated(v->currentVolume, NearestListener(v))));
+    AudioSetVolume(v->buffer, ClampVolume(Attenuated(v->currentVolume, NearestListener(v, false))));
 }
 
 int IsSoundPlaying(uint16_t id, uint8_t copy) {
@@ -218,7 +205,7 @@ void UpdateSound() {
                     v->modeFlags &= ~SOUND_ATTENUATE;
                     v->trackedPosition = nullptr;
                 } else {
-                    volume = Attenuated(volume, NearestListener(v));
+                    volume = Attenuated(volume, NearestListener(v, true));
                     changed = true;
                 }
             }

@@ -99,6 +99,13 @@ bool WriteTestMovie(const std::string& path, int width, int height, int frames, 
                 frame->data[1][y * frame->linesize[1] + x] = top ? 90 : 240;
                 frame->data[2][y * frame->linesize[2] + x] = top ? 240 : 110;
             }
+        // The frame number as a grey level in the bottom-left 16 x 16 block.
+        for (int y = height - 16; y < height; ++y)
+            for (int x = 0; x < 16; ++x) {
+                frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(16 + 8 * i);
+                frame->data[1][(y / 2) * frame->linesize[1] + x / 2] = 128;
+                frame->data[2][(y / 2) * frame->linesize[2] + x / 2] = 128;
+            }
         frame->pts = i;
         ok = ok && Send(o, o.video, o.videoStream, frame);
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 // Writes `frames` frames of width x height at 25 per second to an MPEG program stream:
-// the top half of every frame red, the bottom half blue. With sound, an MP2 soundtrack of
+// the top half of every frame red, the bottom half blue, and the frame number i shown as
+// the grey level 16 + 8 i (video levels) of the bottom-left 16 x 16 block. With sound, an MP2 soundtrack of
 // the same length (a 440 Hz tone). True on success.
 bool WriteTestMovie(const std::string& path, int width, int height, int frames, bool sound);

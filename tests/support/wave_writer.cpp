@@ -1,8 +1,7 @@
 #include "tests/support/wave_writer.h"
+#include "tests/support/temp_folder.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -72,17 +71,5 @@ std::vector<int16_t> TestSignal(uint32_t frames, uint16_t channels, uint32_t rat
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-std::string MakeTempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/qzv_test_XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return "";
-    return std::string(buf.data()) + "/";
+    return WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
 }

@@ -26,7 +26,5 @@ std::vector<uint8_t> Pcm16Bytes(const std::vector<int16_t>& samples);
 // little noise, so that every stretch of it is distinct.
 std::vector<int16_t> TestSignal(uint32_t frames, uint16_t channels, uint32_t rate, uint32_t seed = 1);
 
-// Writes bytes to a file; true on success.
+// Writes bytes to a file (as the text form in temp_folder.h); true on success.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-// A fresh folder under the system's temporary folder, ending with '/'.
-std::string MakeTempFolder();

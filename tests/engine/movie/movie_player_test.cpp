@@ -3,8 +3,10 @@
 #include "platform/sys.h"
 #include "tests/support/movie_writer.h"
 #include "tests/support/sound_harness.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/wave_writer.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,7 +18,7 @@ uint32_t FakeClock() {
 class MoviePlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = MakeTempFolder();
+        folder = temp.Path();
         ASSERT_FALSE(folder.empty());
         AudioSetManualMixing(1);
         SysSetClockSource(FakeClock);
@@ -27,8 +29,15 @@ class MoviePlayerTest : public ::testing::Test {
         ShutdownMoviePlayer();
         SysSetClockSource(nullptr);
     }
+    TempFolder temp;
     std::string folder;
 };
+
+// The frame number that the writer marked into a frame.
+int FrameNumber(const uint8_t* frame, int width, int height) {
+    const uint8_t* p = frame + (size_t(height - 8) * width + 8) * 3;
+    return int(std::lround((p[1] / 255.0 * 219.0) / 8.0));
+}
 
 // Blue, green, red of a pixel of the frame.
 struct Bgr {
@@ -63,9 +72,11 @@ TEST_F(MoviePlayerTest, FramesRightWayUpAndThePositionReachesTheStopTime) {
 
     const double stop = p->GetStopTime();
     EXPECT_NEAR(stop, 1.0, 0.1);
+    EXPECT_EQ(FrameNumber(frame, 80, 48), 0);
     FakeNow += 500;
     EXPECT_NEAR(p->GetCurrentPosition(), 0.5, 1e-9);
-    EXPECT_NE(p->GetFrame(), nullptr);
+    ASSERT_NE(p->GetFrame(), nullptr);
+    EXPECT_EQ(FrameNumber(p->frameBuffer, 80, 48), 12); // 0.48 s is frame 12, 0.52 s frame 13
     FakeNow += 5000;
     EXPECT_EQ(p->GetCurrentPosition(), stop); // exactly: the title scene compares them
     EXPECT_NE(p->GetFrame(), nullptr);        // the last frame stays
@@ -76,7 +87,8 @@ TEST_F(MoviePlayerTest, FramesRightWayUpAndThePositionReachesTheStopTime) {
     EXPECT_EQ(p->GetCurrentPosition(), 0.0);
     ASSERT_TRUE(PlayMovie(3));
     EXPECT_EQ(p->GetCurrentPosition(), 0.0);
-    EXPECT_NE(p->GetFrame(), nullptr);
+    ASSERT_NE(p->GetFrame(), nullptr);
+    EXPECT_EQ(FrameNumber(p->frameBuffer, 80, 48), 0);
     EXPECT_TRUE(PlayMovie(3)); // a second play keeps one frame buffer
 }
 

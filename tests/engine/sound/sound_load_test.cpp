@@ -1,6 +1,9 @@
 #include "engine/sound/sound.h"
+#include "shell/pack_file.h"
 #include "tests/support/ogg_writer.h"
+#include "tests/support/pack_fixture.h"
 #include "tests/support/sound_harness.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/wave_writer.h"
 
 #include <cstdlib>
@@ -18,20 +21,18 @@ const std::string Create = "DirectSound8\n\xc9\xf9\xd2\xf4\xd7\xf7\xb3\xc9\xca\x
 
 std::string TestData(const char* name) {
     const char* root = std::getenv("QZV_TESTDATA");
-    if (root && *root) return std::string(root) + "/sound/" + name;
-    // Without the variable: beside the source tree, as the test set-up places it.
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/")) + "/../shared/testdata/sound/" + name;
+    return std::string(root ? root : "") + "/sound/" + name;
 }
 
 class SoundLoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(StartTestSound());
-        folder = MakeTempFolder();
+        folder = temp.Path();
         ASSERT_FALSE(folder.empty());
     }
     void TearDown() override { StopTestSound(); }
+    TempFolder temp;
     std::string folder;
 };
 
@@ -206,5 +207,31 @@ TEST_F(SoundLoadTest, RealFiles) {
     EXPECT_EQ(GetSoundRecord(2)->format.channels, 1);
     EXPECT_GT(GetSoundRecord(2)->format.duration, 0.5f);
     EXPECT_STREQ(GetSoundRecord(2)->name, "front-left.ogg");
+}
+} // namespace
+
+namespace {
+TEST_F(SoundLoadTest, FromPackEntries) {
+    const auto wave = WriteWave(Tone(1, 16, 22050, 2205));
+    const auto ogg = EncodeOgg(TestSignal(22050, 2, 44100), 2, 44100);
+    const std::string pack = folder + "SoundData.gdp";
+    ASSERT_TRUE(WriteTestPack(pack, {{"Se\\Hit.wav", std::string(wave.begin(), wave.end())},
+                                     {"Bgm\\Title.ogg", std::string(ogg.begin(), ogg.end())}}));
+    CPackFile file;
+    ASSERT_TRUE(file.Open(pack.c_str()));
+    ASSERT_TRUE(LoadSoundPack(&file, "Se\\Hit.wav", 0, 20, 3));
+    EXPECT_STREQ(GetSoundRecord(20)->name, "Se\\Hit.wav");
+    EXPECT_EQ(GetSoundRecord(20)->copyCount, 3);
+    EXPECT_NEAR(GetSoundRecord(20)->format.duration, 0.1f, 1e-6);
+    ASSERT_TRUE(LoadStreamPack(&file, "Bgm\\Title.ogg", 0, 1));
+    EXPECT_EQ(GetSoundRecord(0)->format.sourceKind, SOUND_SOURCE_OGG);
+    EXPECT_TRUE(PlayStream(0, 0, 0.0f));
+    ASSERT_TRUE(LoadSoundPack(&file, "Bgm\\Title.ogg", 0, 1, 1)); // whole, from the same entry
+
+    EXPECT_FALSE(LoadSoundPack(nullptr, "Se\\Hit.wav", 0, 21, 1));
+    EXPECT_EQ(GetSoundRecord(21), nullptr);                      // a null pack touches no slot
+    EXPECT_FALSE(LoadSoundPack(&file, "se\\hit.wav", 0, 21, 1)); // entry names are exact
+    EXPECT_FALSE(LoadStreamPack(&file, "Bgm\\None.ogg", 22, 1));
+    EXPECT_FALSE(PlayStream(22, 0, 0.0f));
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "engine/graphics/camera.h"
 #include "engine/sound/sound.h"
 #include "shell/app_window.h"
 #include "tests/support/sound_harness.h"
@@ -99,31 +100,38 @@ TEST_F(SoundPlayTest, FadeOutStopsAndRewindsAtItsEnd) {
 
 TEST_F(SoundPlayTest, DistanceAttenuationTowardTheNearestListener) {
     SetSoundRolloffFactor(4.0f);
-    float listener[3] = {0, 0, 0};
-    float far[3] = {0, 0, 9000};
-    SetSoundListener(reinterpret_cast<const CkldVector3*>(listener), 0);
-    SetSoundListener(reinterpret_cast<const CkldVector3*>(far), 1);
+    const CkldVector3 listener = CkldVector3::Make(0, 0, 0), far = CkldVector3::Make(0, 0, 9000);
+    SetSoundListener(&listener, 0);
+    SetSoundListener(&far, 1);
     PlaySound(10, 0, SOUND_PLAY_LOOPING, 1);
     const struct {
         float distance;
         int16_t right; // 10000 at the current volume 0
     } rows[] = {{500, 1000}, {0, 10000}, {250, 3162}, {2500, 0}, {3000, 0}};
     for (const auto& r : rows) {
-        float source[3] = {r.distance, 0, 0};
-        SetSound3D(10, 0, reinterpret_cast<const CkldVector3*>(source), 0);
+        const CkldVector3 source = CkldVector3::Make(r.distance, 0, 0);
+        SetSound3D(10, 0, &source, 0);
         EXPECT_NEAR(MixFrames(1)[1], r.right, 1) << r.distance;
     }
     // A tracked source is followed every frame once 102 ms have gathered.
-    float moving[3] = {0, 0, 500};
-    SetSound3D(10, 0, reinterpret_cast<const CkldVector3*>(moving), 1);
-    moving[2] = 0;
+    CkldVector3 moving = CkldVector3::Make(0, 0, 500);
+    SetSound3D(10, 0, &moving, 1);
+    moving.z = 0;
     RunFrames(85);
     EXPECT_EQ(MixFrames(1)[1], 1000);
     RunFrames(17);
     EXPECT_EQ(MixFrames(1)[1], 10000);
+    // The frame service also hears from the current camera's eye.
+    moving.z = 1000; // 1000 from listener 0
+    const CkldVector3 eye = CkldVector3::Make(0, 0, 1500), target = CkldVector3::Make(0, 0, 0),
+                      up = CkldVector3::Make(0, 1, 0);
+    SetupCamera(0, 1, &eye, &target, &up, 0);
+    RunFrames(17);
+    EXPECT_EQ(MixFrames(1)[1], 1000); // 500 from the eye
+    FreeCameras();
     // No rolloff: no attenuation, and the bit clears.
     SetSoundRolloffFactor(0.0f);
-    SetSound3D(10, 0, reinterpret_cast<const CkldVector3*>(moving), 1);
+    SetSound3D(10, 0, &moving, 1);
     RunFrames(102);
     EXPECT_EQ(GetSoundRecord(10)->copies[0]->modeFlags & SOUND_ATTENUATE, 0u);
     SetSoundListener(nullptr, 0);

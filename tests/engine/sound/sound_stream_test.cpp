@@ -51,37 +51,36 @@ std::vector<int16_t> Decode(const std::vector<uint8_t>& ogg) {
 }
 
 TEST_F(SoundStreamTest, StreamToTheEndEqualsTheWholeDecode) {
-    const uint32_t frames = Second * 7 / 2; // 3.5 s: the end falls inside a half
-    const auto ogg = EncodeOgg(TestSignal(frames, 2, Second), 2, Second);
-    const auto whole = Decode(ogg);
-    ASSERT_EQ(whole.size(), size_t(frames) * 2);
-    const auto wave = WriteWave([&] {
-        WaveSpec s;
-        s.data = Pcm16Bytes(whole);
-        return s;
-    }());
-    const struct {
-        const char* name;
-        const std::vector<uint8_t>& bytes;
-    } sources[] = {{"music.ogg", ogg}, {"music.wav", wave}};
-    for (const auto& src : sources) {
-        mixed = 0;
-        ASSERT_TRUE(LoadStreamMemory(src.name, src.bytes.data(), uint32_t(src.bytes.size()), 0, 1))
-            << src.name;
-        EXPECT_EQ(GetSoundRecord(0)->format.dataSize, frames * 4);
-        ASSERT_TRUE(PlayStream(0, 0, -1.0f));
-        const auto out = MixStream(0, Second * 6);
-        size_t diff = 0;
-        for (size_t i = 0; i < whole.size(); ++i)
-            diff += out[i] != whole[i];
-        EXPECT_EQ(diff, 0u) << src.name;
-        size_t loud = 0;
-        for (size_t i = whole.size(); i < out.size(); ++i)
-            loud += out[i] != 0;
-        EXPECT_EQ(loud, 0u) << src.name;
-        // Played out, then stopped and its thread ended.
-        EXPECT_FALSE(IsSoundPlaying(0, 0)) << src.name;
-        EXPECT_TRUE(GetSoundRecord(0)->copies[0]->streamDone.load());
+    // 3.5 s ends inside a refilled half; 0.4 s inside the first half.
+    for (const uint32_t frames : {Second * 7 / 2, Second * 2 / 5}) {
+        const auto ogg = EncodeOgg(TestSignal(frames, 2, Second), 2, Second);
+        const auto whole = Decode(ogg);
+        ASSERT_EQ(whole.size(), size_t(frames) * 2);
+        WaveSpec spec;
+        spec.data = Pcm16Bytes(whole);
+        const auto wave = WriteWave(spec);
+        const struct {
+            const char* name;
+            const std::vector<uint8_t>& bytes;
+        } sources[] = {{"music.ogg", ogg}, {"music.wav", wave}};
+        for (const auto& src : sources) {
+            mixed = 0;
+            ASSERT_TRUE(LoadStreamMemory(src.name, src.bytes.data(), uint32_t(src.bytes.size()), 0, 1));
+            EXPECT_EQ(GetSoundRecord(0)->format.dataSize, frames * 4);
+            ASSERT_TRUE(PlayStream(0, 0, -1.0f));
+            const auto out = MixStream(0, Second * 6);
+            size_t diff = 0;
+            for (size_t i = 0; i < whole.size(); ++i)
+                diff += out[i] != whole[i];
+            EXPECT_EQ(diff, 0u) << src.name << " " << frames;
+            size_t loud = 0;
+            for (size_t i = whole.size(); i < out.size(); ++i)
+                loud += out[i] != 0;
+            EXPECT_EQ(loud, 0u) << src.name << " " << frames;
+            // Played out, then stopped and its thread ended.
+            EXPECT_FALSE(IsSoundPlaying(0, 0)) << src.name << " " << frames;
+            EXPECT_TRUE(GetSoundRecord(0)->copies[0]->streamDone.load());
+        }
     }
 }
 
