@@ -6,6 +6,7 @@
 #include "shell/pack_file.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/stage_writer.h"
+#include "tests/support/triangle_mesh_writer.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

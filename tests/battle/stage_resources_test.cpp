@@ -13,6 +13,7 @@
 #include "tests/support/pack_fixture.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/stage_writer.h"
+#include "tests/support/triangle_mesh_writer.h"
 #include "tests/support/temp_folder.h"
 
 #include <cmath>
