@@ -1,5 +1,6 @@
 // The services the game runs with.
 #include "shell/game_services.h"
+#include "battle/effect_instance.h"
 #include "engine/graphics/app_window_create.h"
 #include "engine/graphics/device.h"
 #include "engine/movie/movie_player.h"
@@ -29,7 +30,7 @@ GameServiceTable DefaultGameServices() {
     t.InitSound = [] { return InitSound(&AppWindow, 0, 148); };
     t.InitInput = Ready;
     t.InitMoviePlayer = [] { return InitMoviePlayer(&AppWindow, 0); };
-    t.InitEffectSystem = Ready;
+    t.InitEffectSystem = InitEffectSystem;
     t.InitGame = InitGame;
     t.UpdateSound = UpdateSound;
     t.BeginFrame = BeginFrame;
@@ -40,7 +41,7 @@ GameServiceTable DefaultGameServices() {
     t.PauseAllSounds = PauseAllSounds;
     t.ResumeAllSounds = ResumeAllSounds;
     t.ReleaseGameData = ReleaseGameData;
-    t.ReleaseEffectSystem = Nothing;
+    t.ReleaseEffectSystem = ReleaseEffectSystem;
     t.ShutdownGraphics = ShutdownGraphics;
     t.ShutdownSound = ShutdownSound;
     t.ShutdownInput = Nothing;
