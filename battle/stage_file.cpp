@@ -69,6 +69,8 @@ int CStage::ReadBytes(const uint8_t* bytes, size_t size) {
         list = static_cast<CStageObject*>(calloc(count, sizeof(CStageObject)));
         if (!list) return 0;
     }
+    // Reading into a used record: what it held goes first.
+    Destroy();
     ByteCursor c{bytes + 32};
     c.Name(modelFile);
     c.Name(collisionFile);
@@ -103,6 +105,8 @@ int CStage::ReadBytes(const uint8_t* bytes, size_t size) {
         v = c.Vec();
     collisionVertices = CMeshVertexPositions{nullptr, 0, 0};
     collisionIndices = CMeshFaceIndices{nullptr, 0};
+    textModelSlots = nullptr;
+    textModelSlotCount = 0;
     loaded = 0;
     shakeStep = 0;
     quake = 0.0f;

@@ -50,6 +50,12 @@ struct CStageObject {
     uint8_t ownsSlot; // 1 when this stage's load put the resource into the slot
 };
 
+// A resource a text model names that the stage's load put into a slot (kind as for objects).
+struct CStageOwnedSlot {
+    uint16_t slot;
+    uint8_t kind;
+};
+
 struct CStage {
     char modelFile[STAGE_NAME_SIZE];     // .x mesh, or a text model with the extension "dmf"
     char collisionFile[STAGE_NAME_SIZE]; // used only with the collision flag
@@ -76,6 +82,8 @@ struct CStage {
     CkldVector3 startDirections[STAGE_START_SLOTS];
     CMeshVertexPositions collisionVertices; // copies of the collision mesh while loaded
     CMeshFaceIndices collisionIndices;
+    CStageOwnedSlot* textModelSlots; // owned; what the text model's load took
+    uint32_t textModelSlotCount;
 
     // Reads a loose stage file (a game path inside the game's folder); 0, with the record
     // untouched, when it does not open, is cut short or names a path outside the folder.

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace {
 const char kEffectFolder[] = "Effect\\";
@@ -26,36 +28,75 @@ bool IsMesh(uint8_t kind) {
     return kind == STAGE_OBJECT_MESH || kind == STAGE_OBJECT_SPINNING_MESH;
 }
 
-// The slot of a loaded resource of that name, else the next slot of the counter loaded from the
-// pack; false when the load fails.
-bool LoadObjectResource(const CPackFile* pack, CStageObject* o, uint16_t* textures, uint16_t* meshes,
-                        uint16_t* effects) {
-    const char* name = o->resourceFile;
+// The slot of a loaded resource of that name, else the next slot of its counter loaded from
+// the pack; false when the load fails. Kinds other than texture, mesh and effect take nothing.
+bool LoadNamedResource(const CPackFile* pack, const char* name, uint8_t kind, uint16_t* textures,
+                       uint16_t* meshes, uint16_t* effects, uint16_t* slot, uint8_t* owns) {
     uint16_t found = 0xFFFF;
     uint16_t* counter = nullptr;
-    if (IsTexture(o->kind)) {
+    *owns = 0;
+    if (IsTexture(kind)) {
         found = FindTexture(name);
         counter = textures;
-    } else if (IsMesh(o->kind)) {
+    } else if (IsMesh(kind)) {
         found = FindMesh(name);
         counter = meshes;
-    } else if (o->kind == STAGE_OBJECT_EFFECT) {
+    } else if (kind == STAGE_OBJECT_EFFECT) {
         found = FindEffectDefinition(name);
         counter = effects;
     } else {
         return true;
     }
     if (found != 0xFFFF) {
-        o->slot = found;
+        *slot = found;
         return true;
     }
-    uint16_t slot = (*counter)++;
-    bool ok = IsTexture(o->kind) ? LoadTexturePack(pack, name, slot)
-              : IsMesh(o->kind)  ? LoadMeshPack(pack, name, slot)
-                                 : LoadEffectDefinition(name, slot, 1, kEffectFolder, pack);
+    uint16_t next = (*counter)++;
+    bool ok = IsTexture(kind) ? LoadTexturePack(pack, name, next)
+              : IsMesh(kind)  ? LoadMeshPack(pack, name, next)
+                              : LoadEffectDefinition(name, next, 1, kEffectFolder, pack);
     if (!ok) return false;
-    o->slot = slot;
-    o->ownsSlot = 1;
+    *slot = next;
+    *owns = 1;
+    return true;
+}
+
+void FreeOwnedSlot(uint8_t kind, uint16_t slot) {
+    if (IsTexture(kind))
+        FreeTexture(slot);
+    else if (IsMesh(kind))
+        FreeMesh(slot);
+    else if (kind == STAGE_OBJECT_EFFECT)
+        FreeEffectDefinition(slot);
+}
+
+// The resource kind of a text model's object by its name's extension; 255 for none.
+uint8_t TextModelResourceKind(const std::string& name) {
+    const char* ext = GetFileExtension(name.c_str());
+    if (!strcmp(ext, "bmp") || !strcmp(ext, "jpg") || !strcmp(ext, "png") || !strcmp(ext, "dds"))
+        return STAGE_OBJECT_SPRITE;
+    if (!strcmp(ext, "x") || !strcmp(ext, "X")) return STAGE_OBJECT_MESH;
+    if (!strcmp(ext, "efc")) return STAGE_OBJECT_EFFECT;
+    return 255;
+}
+
+// Loads what a text model names that is not loaded yet, remembering the slots it took.
+bool LoadTextModelResources(CStage* s, const CPackFile* pack, uint16_t* textures, uint16_t* meshes,
+                            uint16_t* effects) {
+    size_t n = s->textModel->objects.size();
+    if (n == 0) return true;
+    s->textModelSlots = new (std::nothrow) CStageOwnedSlot[n]();
+    if (!s->textModelSlots) return false;
+    for (const CDmfObject& o : s->textModel->objects) {
+        if (o.name.empty()) continue;
+        uint8_t kind = TextModelResourceKind(o.name);
+        uint16_t slot = 0;
+        uint8_t owns = 0;
+        if (kind == 255) continue;
+        if (!LoadNamedResource(pack, o.name.c_str(), kind, textures, meshes, effects, &slot, &owns))
+            return false;
+        if (owns) s->textModelSlots[s->textModelSlotCount++] = CStageOwnedSlot{slot, kind};
+    }
     return true;
 }
 
@@ -130,11 +171,13 @@ int CStage::LoadResources(const CPackFile* pack, uint16_t* textureSlot, uint16_t
         return 1;
     }
     if (strcmp(GetFileExtension(modelFile), "dmf") == 0) {
-        // A text model binds its own resources; it has no collision, shaded mesh or objects.
-        textModel = new CDmfModel;
-        if (!textModel->LoadPack(pack, modelFile) || !textModel->Build()) {
-            delete textModel;
-            textModel = nullptr;
+        // A text model: the resources it names, then its own build. It has no collision mesh,
+        // shaded mesh or objects.
+        textModel = new (std::nothrow) CDmfModel;
+        loaded = 1;
+        if (!textModel || !textModel->LoadPack(pack, modelFile) ||
+            !LoadTextModelResources(this, pack, textureSlot, meshSlot, effectSlot) || !textModel->Build()) {
+            ReleaseResources();
             return 0;
         }
         collisionFlag = 0;
@@ -161,7 +204,8 @@ int CStage::LoadResources(const CPackFile* pack, uint16_t* textureSlot, uint16_t
     }
     for (uint32_t i = 0; ok && objects && i < objectCount; ++i) {
         CStageObject* o = &objects[i];
-        ok = LoadObjectResource(pack, o, textureSlot, meshSlot, effectSlot);
+        ok = LoadNamedResource(pack, o->resourceFile, o->kind, textureSlot, meshSlot, effectSlot, &o->slot,
+                               &o->ownsSlot);
         o->offsetU = o->offsetV = 0.0f;
         o->timer = o->rate;
     }
@@ -179,11 +223,16 @@ void CStage::ReleaseResources() {
     free(collisionIndices.indices);
     collisionVertices = CMeshVertexPositions{nullptr, 0, 0};
     collisionIndices = CMeshFaceIndices{nullptr, 0};
-    if (textModel) {
-        textModel->FreeResources();
-        textModel->FreeDeviceObjects();
+    if (strcmp(GetFileExtension(modelFile), "dmf") == 0) {
+        // Its resources are bound to slots by name: only the ones this load took are freed.
+        if (textModel) textModel->Free();
         delete textModel;
         textModel = nullptr;
+        for (uint32_t i = 0; i < textModelSlotCount; ++i)
+            FreeOwnedSlot(textModelSlots[i].kind, textModelSlots[i].slot);
+        delete[] textModelSlots;
+        textModelSlots = nullptr;
+        textModelSlotCount = 0;
     } else {
         FreeMesh(modelSlot);
         if (collisionSlot != STAGE_NO_SLOT) FreeMesh(collisionSlot);
@@ -191,13 +240,7 @@ void CStage::ReleaseResources() {
         // Only what this stage loaded: a shared or catalogue resource stays.
         for (uint32_t i = 0; objects && i < objectCount; ++i) {
             CStageObject* o = &objects[i];
-            if (!o->ownsSlot) continue;
-            if (IsTexture(o->kind))
-                FreeTexture(o->slot);
-            else if (IsMesh(o->kind))
-                FreeMesh(o->slot);
-            else if (o->kind == STAGE_OBJECT_EFFECT)
-                FreeEffectDefinition(o->slot);
+            if (o->ownsSlot) FreeOwnedSlot(o->kind, o->slot);
             o->ownsSlot = 0;
         }
     }

@@ -9,6 +9,7 @@
 #include "fighter/battle_camera.h"
 #include "shell/app_window.h"
 #include "shell/pack_file.h"
+#include "tests/support/dmf_writer.h"
 #include "tests/support/efc_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/sound_harness.h"
@@ -124,6 +125,49 @@ TEST_F(StageLife, AFailedLoadGivesBackWhatItTook) {
     EXPECT_EQ(stage.LoadResources(&pack, &textures, &meshes, &effects, 1), 1);
     stage.Update();
     EXPECT_EQ(CountEffects(), 0u);
+}
+
+TEST_F(StageLife, TextModelStagesLoadWhatTheirModelNames) {
+    std::string model = DmfWriter()
+                            .Vertex(1, {"P 0 0 0", "P 1 0 0", "P 0 1 0"})
+                            .MaterialList(1)
+                            .Material("D 1 1 1 1", {{0, 1, 2}})
+                            .ObjectList(3, 30)
+                            .Object("Stage\\spin.x", {"P 0 0 0"})
+                            .Object("Stage\\m.x", {"P 0 0 0"})
+                            .Object("Data\\Efc_smoke.efc", {"P 0 0 0"})
+                            .Text();
+    ASSERT_TRUE(WriteTestPack(dir.File("t.gdp"), {{"Stage\\t.dmf", model},
+                                                  {"Stage\\spin.x", Triangle()},
+                                                  {"Stage\\m.x", Triangle()},
+                                                  {"Data\\Efc_smoke.efc", Smoke()}}));
+    CPackFile textPack;
+    ASSERT_TRUE(textPack.Open("t.gdp"));
+    ASSERT_TRUE(LoadMeshPack(&textPack, "Stage\\m.x", 5)); // already loaded: shared, kept
+    TestStage t;
+    t.model = "Stage\\t.dmf";
+    t.collisionFlag = 1;
+    Read(t);
+    ASSERT_EQ(stage.LoadResources(&textPack, &textures, &meshes, &effects, 1), 1);
+    EXPECT_NE(stage.textModel, nullptr);
+    EXPECT_EQ(stage.collisionFlag, 0u);
+    EXPECT_EQ(meshes, 701);
+    EXPECT_EQ(effects, 701);
+    EXPECT_NE(GetMesh(700), nullptr);
+    CkldVector3 eye = CkldVector3::Make(0, 0, 0), dir = CkldVector3::Make(0, -1, 0);
+    EXPECT_EQ(stage.Intersect(&eye, &dir), 0u);
+    stage.ReleaseResources();
+    EXPECT_EQ(stage.textModel, nullptr);
+    EXPECT_EQ(GetMesh(700), nullptr);
+    EXPECT_EQ(GetEffectDefinition(700), nullptr);
+    EXPECT_NE(GetMesh(5), nullptr);
+    // A model that does not parse fails the load and leaves nothing behind.
+    TestStage bad;
+    bad.model = "Stage\\none.dmf";
+    Read(bad);
+    EXPECT_EQ(stage.LoadResources(&textPack, &textures, &meshes, &effects, 1), 0);
+    EXPECT_EQ(stage.loaded, 0u);
+    EXPECT_NE(GetMesh(5), nullptr);
 }
 
 TEST_F(StageLife, QuakesGrowNeverShrinkAndDecay) {
