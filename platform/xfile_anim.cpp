@@ -14,45 +14,37 @@ template <class K> int KeyBefore(const std::vector<K>& keys, double tick) {
     return int(it - keys.begin()) - 1;
 }
 
-void SampleVector(const std::vector<XVectorKey>& keys, double tick, const float* rest, float out[3]) {
+// The value of a key list at a tick: the rest value without keys, the first key before
+// it, the last after it, else the two keys around it mixed by mix.
+template <int N, class K, class Get, class Mix>
+void Sample(const std::vector<K>& keys, double tick, const float* rest, float* out, Get value, Mix mix) {
     if (keys.empty()) {
-        memcpy(out, rest, sizeof(float) * 3);
+        memcpy(out, rest, sizeof(float) * N);
         return;
     }
     const int i = KeyBefore(keys, tick);
-    if (i < 0) {
-        memcpy(out, keys.front().v, sizeof(float) * 3);
+    if (i < 0 || size_t(i) + 1 >= keys.size()) {
+        memcpy(out, value(keys[i < 0 ? 0 : size_t(i)]), sizeof(float) * N);
         return;
     }
-    if (size_t(i) + 1 >= keys.size()) {
-        memcpy(out, keys[size_t(i)].v, sizeof(float) * 3);
-        return;
-    }
-    const XVectorKey& a = keys[size_t(i)];
-    const XVectorKey& b = keys[size_t(i) + 1];
+    const K& a = keys[size_t(i)];
+    const K& b = keys[size_t(i) + 1];
     const float t = b.time > a.time ? float((tick - a.time) / double(b.time - a.time)) : 0.0f;
-    for (int k = 0; k < 3; ++k)
-        out[k] = a.v[k] + (b.v[k] - a.v[k]) * t;
+    mix(value(a), value(b), t, out);
+}
+
+void SampleVector(const std::vector<XVectorKey>& keys, double tick, const float* rest, float out[3]) {
+    Sample<3>(
+        keys, tick, rest, out, [](const XVectorKey& k) { return k.v; },
+        [](const float* a, const float* b, float t, float* o) {
+            for (int k = 0; k < 3; ++k)
+                o[k] = a[k] + (b[k] - a[k]) * t;
+        });
 }
 
 void SampleRotation(const std::vector<XRotationKey>& keys, double tick, const float* rest, float out[4]) {
-    if (keys.empty()) {
-        memcpy(out, rest, sizeof(float) * 4);
-        return;
-    }
-    const int i = KeyBefore(keys, tick);
-    if (i < 0) {
-        memcpy(out, keys.front().q, sizeof(float) * 4);
-        return;
-    }
-    if (size_t(i) + 1 >= keys.size()) {
-        memcpy(out, keys[size_t(i)].q, sizeof(float) * 4);
-        return;
-    }
-    const XRotationKey& a = keys[size_t(i)];
-    const XRotationKey& b = keys[size_t(i) + 1];
-    const float t = b.time > a.time ? float((tick - a.time) / double(b.time - a.time)) : 0.0f;
-    XQuaternionSlerp(a.q, b.q, t, out);
+    Sample<4>(
+        keys, tick, rest, out, [](const XRotationKey& k) { return k.q; }, XQuaternionSlerp);
 }
 
 bool TrackOk(const XAnimController& c, int track) {

@@ -44,6 +44,7 @@ uint32_t XSkinMaxVertexInfluences(const XSkinInfo& skin) {
 void XSkinUpdate(const XSkinInfo& skin, const XMatrix* boneMatrices, const XMesh& source, float* outPositions,
                  float* outNormals) {
     const uint32_t n = source.VertexCount();
+    if (n == 0) return;
     const bool normals = outNormals && source.normals.size() == size_t(n) * 3;
     std::vector<uint8_t> moved(n, 0);
     memset(outPositions, 0, sizeof(float) * 3 * n);

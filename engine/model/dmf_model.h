@@ -5,6 +5,7 @@
 
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "engine/model/mesh_record.h"
 
 #include <array>
 #include <cstdint>
@@ -163,8 +164,7 @@ struct CDmfMaterialDraw {
     uint32_t firstFace;
     GfxTexture* texture; // owned; null when the material has none or it failed
     uint32_t faceCount;
-    float diffuse[4], ambient[4], specular[4], emissive[4];
-    float power;
+    CMeshMaterial material; // ambient equal to the diffuse colour
 };
 
 // One gravity entry's state in a pose set.
@@ -206,8 +206,14 @@ struct CDmfModel {
     std::vector<CDmfResource> resources;
     std::vector<std::vector<CDmfBonePose>> poseSets;
     std::vector<CkldMatrix> boneMatrices;
+    // The drawn form of the vertices: position, normal, colour, coordinates as the format
+    // holds them (weights and indices play no part in drawing).
+    std::vector<uint8_t> drawVertexBytes;
+    uint32_t drawFvf;
 
     CDmfModel();
+    // Draws the materials, then every object item at the frame objectRate x time. 1.
+    int Draw(const CkldMatrix* world, float time);
     bool LoadFile(const char* path);
     bool LoadPack(const CPackFile* pack, const char* entryName);
     CDmfBone* FindBone(const char* boneName);
@@ -227,6 +233,8 @@ void ClearDmfModel(CDmfModel* model);
 // The value of an item at a frame: its own values without keys; with keys the frame wraps
 // at the last key's frame and the values are interpolated linearly between keys.
 bool EvaluateDmfItemKey(const CDmfObjectItem* item, float frame, CDmfKey* out);
+// An r g b a colour of 0..1 as ARGB, each channel times 255 truncated.
+uint32_t DmfColourArgb(const float* rgba);
 // Bytes per vertex of a format: position, weights, indices, normal, colour, coordinates.
 uint32_t DmfVertexStride(uint32_t format);
 // Binds each object to the engine resource of its name by the name's extension. With an

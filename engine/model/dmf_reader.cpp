@@ -399,7 +399,8 @@ uint32_t DmfWeightCount(uint32_t format) {
 
 CDmfModel::CDmfModel()
     : version(0), vertexFormat(0), vertexStride(0), declaredMaterials(0), declaredBones(0),
-      firstRootBone(nullptr), animationSecondValue(0), readAnimations(0), declaredObjects(0), objectRate(0) {}
+      firstRootBone(nullptr), animationSecondValue(0), readAnimations(0), declaredObjects(0), objectRate(0),
+      drawFvf(0) {}
 
 bool CheckDmfHeader(CTokenReader* reader, CDmfModel* model) {
     if (!reader->text || reader->size < 9 || memcmp(reader->text, "dmf ", 4) != 0) return false;

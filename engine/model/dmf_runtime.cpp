@@ -3,6 +3,7 @@
 #include "engine/graphics/resource_tables.h"
 #include "engine/model/dmf_model.h"
 #include "engine/model/model_texture.h"
+#include "platform/xfile_mesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,27 @@ void Put(std::vector<uint8_t>& out, const void* p, size_t n) {
     out.insert(out.end(), b, b + n);
 }
 
+void BuildDrawVertices(CDmfModel& m) {
+    m.drawFvf = XFVF_XYZ | (m.vertexFormat & DMF_NORMAL ? XFVF_NORMAL : 0u) |
+                (m.vertexFormat & DMF_COLOR ? XFVF_DIFFUSE : 0u) |
+                (m.vertexFormat & DMF_TEXCOORD ? XFVF_TEX1 : 0u);
+    m.drawVertexBytes.clear();
+    for (const CDmfVertex& v : m.vertices) {
+        Put(m.drawVertexBytes, v.position, 12);
+        if (m.drawFvf & XFVF_NORMAL) Put(m.drawVertexBytes, v.normal, 12);
+        if (m.drawFvf & XFVF_DIFFUSE) {
+            const uint32_t c = DmfColourArgb(v.colour);
+            Put(m.drawVertexBytes, &c, 4);
+        }
+        if (m.drawFvf & XFVF_TEX1) Put(m.drawVertexBytes, v.uv, 8);
+    }
+}
+
 } // namespace
+
+uint32_t DmfColourArgb(const float* c) {
+    return ColourByte(c[3]) << 24 | ColourByte(c[0]) << 16 | ColourByte(c[1]) << 8 | ColourByte(c[2]);
+}
 
 bool EvaluateDmfItemKey(const CDmfObjectItem* item, float frame, CDmfKey* out) {
     if (!item || !out) return false;
@@ -157,11 +178,11 @@ bool CDmfModel::Build() {
         CDmfMaterialDraw d{};
         d.firstFace = first;
         d.faceCount = uint32_t(mat.faces.size());
-        memcpy(d.diffuse, mat.diffuse, sizeof d.diffuse);
-        memcpy(d.ambient, mat.diffuse, sizeof d.ambient);
-        memcpy(d.specular, mat.specular, sizeof d.specular);
-        memcpy(d.emissive, mat.emissive, sizeof d.emissive);
-        d.power = mat.power;
+        memcpy(d.material.diffuse, mat.diffuse, sizeof d.material.diffuse);
+        memcpy(d.material.ambient, mat.diffuse, sizeof d.material.ambient);
+        memcpy(d.material.specular, mat.specular, sizeof d.material.specular);
+        memcpy(d.material.emissive, mat.emissive, sizeof d.material.emissive);
+        d.material.power = mat.power;
         d.texture = mat.textureName.empty() ? nullptr : LoadModelTextureFile(mat.textureName.c_str());
         materialDraws.push_back(d);
         first += d.faceCount;
@@ -186,14 +207,14 @@ bool CDmfModel::Build() {
         if (vertexFormat & DMF_INDICES) Put(vertexBytes, v.indices, 4);
         if (vertexFormat & DMF_NORMAL) Put(vertexBytes, v.normal, 12);
         if (vertexFormat & DMF_COLOR) {
-            const uint32_t argb = ColourByte(v.colour[3]) << 24 | ColourByte(v.colour[0]) << 16 |
-                                  ColourByte(v.colour[1]) << 8 | ColourByte(v.colour[2]);
+            const uint32_t argb = DmfColourArgb(v.colour);
             const uint8_t b[4] = {uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16),
                                   uint8_t(argb >> 24)};
             Put(vertexBytes, b, 4);
         }
         if (vertexFormat & DMF_TEXCOORD) Put(vertexBytes, v.uv, 8);
     }
+    BuildDrawVertices(*this);
     if (!bones.empty()) {
         CreatePoseSets(1);
         boneMatrices.assign(bones.size(), CkldMatrix());
@@ -231,6 +252,7 @@ void CDmfModel::FreeDeviceObjects() {
     boneMatrices.clear();
     vertexBytes.clear();
     indexBytes.clear();
+    drawVertexBytes.clear();
 }
 
 void CDmfModel::Free() {

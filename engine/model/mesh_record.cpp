@@ -33,16 +33,19 @@ const CMeshDeviceHooks* GetMeshDeviceHooks() {
     return &deviceHooks;
 }
 
-void BuildInterleavedVertices(const XMesh& mesh, std::vector<uint8_t>& out) {
+void BuildInterleavedVertices(const XMesh& mesh, std::vector<uint8_t>& out, const float* positions,
+                              const float* normals) {
+    if (!positions) positions = mesh.positions.data();
+    if (!normals) normals = mesh.normals.data();
     const uint32_t stride = XFvfStride(mesh.fvf);
     const uint32_t n = mesh.VertexCount();
     out.assign(size_t(stride) * n, 0);
     for (uint32_t v = 0; v < n; ++v) {
         uint8_t* p = &out[size_t(v) * stride];
-        memcpy(p, &mesh.positions[size_t(v) * 3], 12);
+        memcpy(p, &positions[size_t(v) * 3], 12);
         p += 12;
         if (mesh.fvf & XFVF_NORMAL) {
-            memcpy(p, &mesh.normals[size_t(v) * 3], 12);
+            memcpy(p, &normals[size_t(v) * 3], 12);
             p += 12;
         }
         if (mesh.fvf & XFVF_DIFFUSE) {

@@ -2,6 +2,7 @@
 // textures, the object of a mesh slot of the resource tables.
 #pragma once
 
+#include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "platform/xfile_mesh.h"
 
@@ -73,6 +74,14 @@ struct CMeshRecord {
     // beyond the material count are ignored.
     void SetMaterialTexture(uint32_t choice, uint32_t material);
     void RestoreMaterialTextures();
+
+    // Drawing: every material's subset once, after the world transform.
+    void DrawSubset(uint32_t i) const;
+    void Draw(const CkldMatrix* world) const;
+    // Diffuse and specular alpha times alpha / 255, ambient alpha the new diffuse alpha.
+    void DrawAlpha(const CkldMatrix* world, uint8_t alpha) const;
+    // Diffuse times the colour's channels / 255, ambient equal to that diffuse.
+    void DrawTinted(const CkldMatrix* world, uint32_t argb) const;
 };
 
 bool MeshLoadFile(CMeshRecord* record, const char* path);
@@ -90,5 +99,14 @@ CModelTextureSource ModelTexturesFromFiles();
 // Entries of exactly the texture's name in one pack.
 CModelTextureSource ModelTexturesFromPack(const CPackFile* pack);
 
-// The interleaved vertex bytes of a mesh (position, normal, colour, texture coordinates).
-void BuildInterleavedVertices(const XMesh& mesh, std::vector<uint8_t>& out);
+// The interleaved vertex bytes of a mesh (position, normal, colour, texture coordinates),
+// optionally with other positions and normals (a skinned pose).
+void BuildInterleavedVertices(const XMesh& mesh, std::vector<uint8_t>& out, const float* positions = nullptr,
+                              const float* normals = nullptr);
+struct GfxMaterial;
+GfxMaterial ToGfxMaterial(const CMeshMaterial& material);
+// Draws the subset of every material of a mesh with its material (adjusted by adjust when
+// given) and texture.
+void DrawMeshMaterials(const XMesh& mesh, const uint8_t* vertices, const CMeshMaterial* materials,
+                       GfxTexture* const* textures, uint32_t count, void (*adjust)(GfxMaterial&, const void*),
+                       const void* context);

@@ -256,10 +256,11 @@ bool SkinLoadBytes(CSkinMeshRecord* r, const uint8_t* bytes, size_t size, const 
     r->rootFrame = &r->frames[file.rootFrame];
     r->meshContainerCount = uint32_t(containers.size());
     r->meshContainers = static_cast<CHierarchyMeshContainer**>(calloc(containers.size() + 1, sizeof(void*)));
-    memcpy(r->meshContainers, containers.data(), containers.size() * sizeof(void*));
+    if (!containers.empty()) memcpy(r->meshContainers, containers.data(), containers.size() * sizeof(void*));
     r->textureNameCount = uint32_t(textureNames.size());
     r->textureNames = static_cast<char**>(calloc(textureNames.size() + 1, sizeof(char*)));
-    memcpy(r->textureNames, textureNames.data(), textureNames.size() * sizeof(char*));
+    if (!textureNames.empty())
+        memcpy(r->textureNames, textureNames.data(), textureNames.size() * sizeof(char*));
     if (!built) {
         ShowModelLoadError();
         return false;
@@ -547,12 +548,34 @@ void SkinContainerCpu(CHierarchyMeshContainer* c) {
                 c->skinnedNormals->data());
 }
 
+void DrawSkinContainer(CHierarchyMeshContainer* c, CHierarchyFrame* frame) {
+    if (skinHooks.drawContainer) {
+        if (c->skinInfo && GetSkinningMethod() == SKINNING_SOFTWARE) SkinContainerCpu(c);
+        skinHooks.drawContainer(c, frame);
+        return;
+    }
+    // Rigid containers follow their frame; skinned ones are drawn here in software
+    // skinning, the skinning effects being the device's business.
+    static thread_local std::vector<uint8_t> vertices;
+    if (!c->skinInfo) {
+        SetWorldMatrix(&frame->combined);
+        BuildInterleavedVertices(*c->mesh, vertices);
+    } else if (GetSkinningMethod() == SKINNING_SOFTWARE) {
+        SkinContainerCpu(c);
+        const CkldMatrix identity = Identity();
+        SetWorldMatrix(&identity);
+        BuildInterleavedVertices(*c->mesh, vertices, c->skinnedPositions->data(), c->skinnedNormals->data());
+    } else {
+        return;
+    }
+    DrawMeshMaterials(*c->mesh, vertices.data(), c->materials, c->textures, c->materialCount, nullptr,
+                      nullptr);
+}
+
 void CSkinMeshRecord::DrawFrame(CHierarchyFrame* frame) {
     for (CHierarchyFrame* f = frame; f; f = f->firstChild) {
-        for (CHierarchyMeshContainer* c = f->meshContainer; c; c = c->next) {
-            if (c->skinInfo && GetSkinningMethod() == SKINNING_SOFTWARE) SkinContainerCpu(c);
-            if (skinHooks.drawContainer) skinHooks.drawContainer(c, f);
-        }
+        for (CHierarchyMeshContainer* c = f->meshContainer; c; c = c->next)
+            DrawSkinContainer(c, f);
         if (f->sibling) DrawFrame(f->sibling);
     }
 }

@@ -149,5 +149,8 @@ bool SkinLoadBytes(CSkinMeshRecord* record, const uint8_t* bytes, size_t size, c
 // Advances (or, for a delta of exactly 0, re-applies) the instance, poses the frames from
 // world and draws every container.
 void DrawSkin(CSkinMeshRecord* record, const CkldMatrix* world, int instance, double delta);
+// One container: rigid ones with their frame's matrix, skinned ones in software skinning
+// (the device hook, when set, draws instead).
+void DrawSkinContainer(CHierarchyMeshContainer* container, CHierarchyFrame* frame);
 // Software skinning of one container from its frames' current combined matrices.
 void SkinContainerCpu(CHierarchyMeshContainer* container);

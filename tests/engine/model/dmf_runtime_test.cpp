@@ -87,7 +87,7 @@ TEST(DmfRuntime, StridesAndPackedVertices) {
     EXPECT_EQ(m.indexBytes, (std::vector<uint16_t>{0, 1, 2, 2, 1, 0}));
     ASSERT_EQ(m.materialDraws.size(), 1u);
     EXPECT_EQ(m.materialDraws[0].faceCount, 2u);
-    EXPECT_FLOAT_EQ(m.materialDraws[0].ambient[0], 1.0f);
+    EXPECT_FLOAT_EQ(m.materialDraws[0].material.ambient[0], 1.0f);
     m.Free();
     EXPECT_TRUE(m.vertexBytes.empty());
     EXPECT_TRUE(m.materials.empty());

@@ -189,3 +189,26 @@ TEST(SkinMeshRecord, HitSpheresFollowTheirBones) {
     EXPECT_NEAR(centres[0], 2.0f, 1e-4);
     EXPECT_NEAR(centres[1], 1.0f, 1e-6);
 }
+
+TEST(SkinMeshRecord, PartTracksPlayBesideTheMainTrack) {
+    Loaded l;
+    CSkinMeshRecord& r = l.r;
+    const int in = r.CreateInstanceEx(-1, -1, 4, -1);
+    ASSERT_EQ(in, 1);
+    // Track 2 plays Run at weight 1 beside Walk on track 0: the arm, which both animate,
+    // takes the mean of the two (1 and 5 at time 0); the body follows Walk alone.
+    EXPECT_EQ(r.SetTrackAnimation(in, 2, 1), 1);
+    r.AdvanceTime(in, 0.0);
+    EXPECT_NEAR(l.Frame(2)->transformation.m[12], 3.0f, 1e-5);
+    EXPECT_NEAR(l.Frame(1)->transformation.m[14], 2.0f, 1e-6);
+    EXPECT_EQ(r.GetInstance(in)->currentTrack, 0u);
+    // Moving the part track alone: Run at 1 s gives 8, so the mean is (1 + 8) / 2.
+    EXPECT_EQ(r.SetTrackPosition(in, 2, 1.0f), 1);
+    r.AdvanceTime(in, 0.0);
+    EXPECT_NEAR(l.Frame(2)->transformation.m[12], 4.5f, 1e-4);
+    EXPECT_EQ(r.EnableTrack(in, 2, 0), 1);
+    r.AdvanceTime(in, 0.0);
+    EXPECT_NEAR(l.Frame(2)->transformation.m[12], 1.0f, 1e-5);
+    EXPECT_EQ(r.SetTrackAnimation(in, 2, 9), 0);
+    EXPECT_EQ(r.EnableTrack(7, 0, 1), 0);
+}

@@ -1,0 +1,86 @@
+// Drawing static meshes: one subset per material with its material and current texture.
+#include "engine/graphics/render_state.h"
+#include "engine/model/mesh_record.h"
+#include "platform/gfx.h"
+
+#include <cstring>
+
+GfxMaterial ToGfxMaterial(const CMeshMaterial& m) {
+    GfxMaterial g;
+    memcpy(&g.diffuse, m.diffuse, sizeof g.diffuse);
+    memcpy(&g.ambient, m.ambient, sizeof g.ambient);
+    memcpy(&g.specular, m.specular, sizeof g.specular);
+    memcpy(&g.emissive, m.emissive, sizeof g.emissive);
+    g.power = m.power;
+    return g;
+}
+
+namespace {
+
+void DrawXSubset(const XMesh& mesh, const uint8_t* vertices, uint32_t attrib) {
+    uint32_t start, count;
+    if (!XMeshSubset(mesh, attrib, &start, &count)) return;
+    static thread_local std::vector<uint16_t> indices;
+    indices.assign(mesh.indices.begin() + long(start) * 3, mesh.indices.begin() + long(start + count) * 3);
+    GfxSetVertexFormat(mesh.fvf);
+    GfxDrawIndexedPrimitiveUP(GFXPT_TRIANGLELIST, mesh.VertexCount(), count, indices.data(), vertices,
+                              XFvfStride(mesh.fvf));
+}
+
+struct Tint {
+    float r, g, b, a;
+};
+
+} // namespace
+
+void DrawMeshMaterials(const XMesh& mesh, const uint8_t* vertices, const CMeshMaterial* materials,
+                       GfxTexture* const* textures, uint32_t count, void (*adjust)(GfxMaterial&, const void*),
+                       const void* context) {
+    for (uint32_t i = 0; i < count; ++i) {
+        GfxMaterial g = ToGfxMaterial(materials[i]);
+        if (adjust) adjust(g, context);
+        GfxSetMaterial(&g);
+        GfxSetTexture(0, textures[i]);
+        DrawXSubset(mesh, vertices, i);
+    }
+}
+
+void CMeshRecord::DrawSubset(uint32_t i) const {
+    if (mesh && i < materialCount) DrawXSubset(*mesh, vertexData->data(), i);
+}
+
+void CMeshRecord::Draw(const CkldMatrix* world) const {
+    if (!mesh || !world) return;
+    SetWorldMatrix(world);
+    DrawMeshMaterials(*mesh, vertexData->data(), materials, currentTextures, materialCount, nullptr, nullptr);
+}
+
+void CMeshRecord::DrawAlpha(const CkldMatrix* world, uint8_t alpha) const {
+    if (!mesh || !world) return;
+    const float f = alpha / 255.0f;
+    SetWorldMatrix(world);
+    DrawMeshMaterials(
+        *mesh, vertexData->data(), materials, currentTextures, materialCount,
+        [](GfxMaterial& g, const void* c) {
+            const float k = *static_cast<const float*>(c);
+            g.diffuse.a *= k;
+            g.specular.a *= k;
+            g.ambient.a = g.diffuse.a;
+        },
+        &f);
+}
+
+void CMeshRecord::DrawTinted(const CkldMatrix* world, uint32_t argb) const {
+    if (!mesh || !world) return;
+    const Tint t{float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
+                 float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f};
+    SetWorldMatrix(world);
+    DrawMeshMaterials(
+        *mesh, vertexData->data(), materials, currentTextures, materialCount,
+        [](GfxMaterial& g, const void* c) {
+            const Tint& k = *static_cast<const Tint*>(c);
+            g.diffuse.r *= k.r, g.diffuse.g *= k.g, g.diffuse.b *= k.b, g.diffuse.a *= k.a;
+            g.ambient = g.diffuse;
+        },
+        &t);
+}
