@@ -6,6 +6,14 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+SDL_AudioStream* NewStream(const AudioFormat* f) {
+    return SDL_NewAudioStream(f->bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB,
+                              static_cast<Uint8>(f->channels), static_cast<int>(f->sampleRate), AUDIO_S16SYS,
+                              2, static_cast<int>(AUDIO_MIX_RATE));
+}
+} // namespace
+
 bool AudioFormatValid(const AudioFormat* format) {
     if (!format) return false;
     if (format->channels != 1 && format->channels != 2) return false;
@@ -29,10 +37,7 @@ int AudioConvertToMix(const AudioFormat* format, const uint8_t* src, uint32_t sr
         if (n < dstFrames) std::memset(dst + size_t(n) * 2, 0, size_t(dstFrames - n) * 4);
         return 1;
     }
-    SDL_AudioFormat from = format->bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(from, static_cast<Uint8>(format->channels), static_cast<int>(format->sampleRate),
-                           AUDIO_S16SYS, 2, static_cast<int>(AUDIO_MIX_RATE));
+    SDL_AudioStream* stream = NewStream(format);
     if (!stream) return 0;
     int ok = 1;
     // Fed in pieces so that a large sound never needs one huge request.
@@ -61,6 +66,52 @@ int AudioConvertToMix(const AudioFormat* format, const uint8_t* src, uint32_t sr
     for (uint32_t i = got; i < dstFrames; ++i) {
         dst[size_t(i) * 2] = got ? dst[size_t(got - 1) * 2] : 0;
         dst[size_t(i) * 2 + 1] = got ? dst[size_t(got - 1) * 2 + 1] : 0;
+    }
+    return 1;
+}
+
+struct AudioConverter {
+    AudioFormat format;
+    SDL_AudioStream* stream;
+    bool started;
+};
+
+AudioConverter* AudioConverterNew(const AudioFormat* format) {
+    SDL_AudioStream* stream = NewStream(format);
+    if (!stream) return nullptr;
+    return new AudioConverter{*format, stream, false};
+}
+
+void AudioConverterFree(AudioConverter* c) {
+    if (!c) return;
+    SDL_FreeAudioStream(c->stream);
+    delete c;
+}
+
+void AudioConverterReset(AudioConverter* c) {
+    SDL_AudioStreamClear(c->stream);
+    c->started = false;
+}
+
+int AudioConverterRun(AudioConverter* c, const uint8_t* src, uint32_t srcFrames, int16_t* dst,
+                      uint32_t dstFrames) {
+    const uint32_t block = c->format.channels * (c->format.bitsPerSample / 8);
+    if (srcFrames && SDL_AudioStreamPut(c->stream, src, static_cast<int>(srcFrames * block)) != 0) return 0;
+    const int avail = SDL_AudioStreamAvailable(c->stream) / 4;
+    uint32_t have = avail > 0 ? static_cast<uint32_t>(avail) : 0;
+    if (have > dstFrames) have = dstFrames;
+    // The first piece: the frames still inside the resampler come first as silence.
+    const uint32_t lead = c->started ? 0 : dstFrames - have;
+    c->started = true;
+    std::memset(dst, 0, size_t(lead) * 4);
+    const int got =
+        have ? SDL_AudioStreamGet(c->stream, dst + size_t(lead) * 2, static_cast<int>(have * 4)) : 0;
+    if (got < 0) return 0;
+    const uint32_t done = lead + static_cast<uint32_t>(got) / 4;
+    // A frame or two short by rounding: the last frame held.
+    for (uint32_t i = done; i < dstFrames; ++i) {
+        dst[size_t(i) * 2] = done ? dst[size_t(done - 1) * 2] : 0;
+        dst[size_t(i) * 2 + 1] = done ? dst[size_t(done - 1) * 2 + 1] : 0;
     }
     return 1;
 }

@@ -21,6 +21,9 @@ struct AudioSamples {
     std::vector<uint8_t> source;
     std::vector<int16_t> mixed;
     int refs;
+    // Pieces written in play order are converted continuously (null: the mixer's format).
+    AudioConverter* converter;
+    uint32_t convertNext; // the byte where the next continuous piece starts
 };
 } // namespace
 
@@ -163,7 +166,10 @@ void AudioReleaseBuffer(AudioBuffer* buffer) {
     std::lock_guard<std::mutex> guard(Lock);
     if (buffer->playing) FireStop(buffer);
     Buffers.erase(std::remove(Buffers.begin(), Buffers.end(), buffer), Buffers.end());
-    if (--buffer->samples->refs == 0) delete buffer->samples;
+    if (--buffer->samples->refs == 0) {
+        AudioConverterFree(buffer->samples->converter);
+        delete buffer->samples;
+    }
     delete buffer;
 }
 
@@ -193,9 +199,20 @@ int AudioUnlock(AudioBuffer* buffer, uint32_t offset, uint32_t bytes) {
     if (mixEnd <= mixFirst) return 1;
     // Converted outside the lock; only the copy into the mixer's samples is guarded.
     std::vector<int16_t> converted(size_t(mixEnd - mixFirst) * 2);
-    if (!AudioConvertToMix(&s->format, s->source.data() + size_t(first) * s->block, end - first,
-                           converted.data(), mixEnd - mixFirst))
+    const uint8_t* src = s->source.data() + size_t(first) * s->block;
+    const bool piece =
+        bytes < s->bytes && AudioMixFramesFor(s->format.sampleRate, end - first) != end - first;
+    if (piece) {
+        // A piece of a buffer at another rate: continuous with the piece before it when it
+        // follows that one, so refilled halves join without a seam.
+        if (!s->converter) s->converter = AudioConverterNew(&s->format);
+        if (!s->converter) return 0;
+        if (offset != s->convertNext % s->bytes) AudioConverterReset(s->converter);
+        s->convertNext = offset + bytes;
+        if (!AudioConverterRun(s->converter, src, end - first, converted.data(), mixEnd - mixFirst)) return 0;
+    } else if (!AudioConvertToMix(&s->format, src, end - first, converted.data(), mixEnd - mixFirst)) {
         return 0;
+    }
     std::lock_guard<std::mutex> guard(Lock);
     std::memcpy(s->mixed.data() + size_t(mixFirst) * 2, converted.data(), converted.size() * 2);
     return 1;

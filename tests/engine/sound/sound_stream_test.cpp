@@ -3,6 +3,7 @@
 #include "engine/sound/sound.h"
 #include "engine/sound/wave_reader.h"
 #include "platform/audio.h"
+#include "platform/audio_internal.h"
 #include "platform/sys.h"
 #include "tests/support/ogg_writer.h"
 #include "tests/support/sound_harness.h"
@@ -82,6 +83,45 @@ TEST_F(SoundStreamTest, StreamToTheEndEqualsTheWholeDecode) {
             EXPECT_TRUE(GetSoundRecord(0)->copies[0]->streamDone.load());
         }
     }
+}
+
+TEST_F(SoundStreamTest, OtherRatesJoinAtTheHalves) {
+    // 48 kHz mono, refilled a second at a time, against one continuous conversion of it all.
+    const uint32_t frames = 48000 * 5 / 2;
+    std::vector<int16_t> tone(frames);
+    for (uint32_t i = 0; i < frames; ++i)
+        tone[i] = int16_t(9000 * std::sin(i * 0.0291) + 3000 * std::sin(i * 0.00171));
+    const auto pcm = Pcm16Bytes(tone);
+    WaveSpec spec;
+    spec.channels = 1;
+    spec.sampleRate = 48000;
+    spec.data = pcm;
+    const auto wave = WriteWave(spec);
+    const AudioFormat format{1, 16, 48000};
+    AudioConverter* c = AudioConverterNew(&format);
+    const uint32_t mixFrames = AudioMixFramesFor(48000, frames);
+    std::vector<int16_t> whole(size_t(mixFrames) * 2);
+    ASSERT_TRUE(AudioConverterRun(c, pcm.data(), frames, whole.data(), mixFrames));
+    AudioConverterFree(c);
+
+    ASSERT_TRUE(LoadStreamMemory("m.wav", wave.data(), uint32_t(wave.size()), 0, 1));
+    ASSERT_TRUE(PlayStream(0, 0, -1.0f));
+    const auto out = MixStream(0, Second * 4);
+    int worst = 0;
+    size_t at = 0;
+    // The last frames of the reference are the resampler's held tail: left out.
+    for (size_t i = 0; i < whole.size() - 2 * 1000; ++i)
+        if (std::abs(out[i] - whole[i]) > worst) {
+            worst = std::abs(out[i] - whole[i]);
+            at = i / 2;
+        }
+    // The resampler's phase may move by a fraction of a frame where a piece starts (under
+    // a frame's change of this tone, about 240), never a gap or a repeat.
+    EXPECT_LE(worst, 150) << "at frame " << at;
+    int loud = 0;
+    for (size_t i = 0; i < 2 * 40000; ++i)
+        loud = std::max(loud, std::abs(int(out[i])));
+    EXPECT_GT(loud, 5000); // it is the signal, not silence on both sides
 }
 
 TEST_F(SoundStreamTest, LoopStartContinuesWhereItSays) {
