@@ -49,3 +49,5 @@ void DrawEffectSpriteNow(const CkldMatrix* world, const TexelRect* rect, uint32_
 void DrawEffectRibbonsNow(const CkldMatrix* world, const CEffectRibbonVertex* vertices, uint32_t ribbons,
                           uint32_t trianglesPerRibbon, uint16_t textureId);
 int SetEffectShaderConstants();
+// The translucent queue's draw of an effect entry (its drawEffectElement source).
+void DrawQueuedEffectElement(const CkldMatrix* world, void* instance, uint8_t emitter, uint16_t particle);

@@ -1,8 +1,9 @@
 // The device side of effect drawing: the shared ribbon indices and the immediate draws of
-// meshes, world quads and ribbons. The engine's draw front has no immediate world-quad, mesh
-// effect or indexed ribbon call yet, so these draw nothing; queued elements are drawn by the
-// translucent queue.
+// meshes, world quads and ribbons through the engine's draw front. The draw front has no mesh
+// effect draw (texture overrides, UV offsets), no indexed ribbon draw and no built-in effect
+// shader yet: meshes are drawn tinted, ribbons and shader constants wait for it.
 #include "battle/effect_draw.h"
+#include "engine/graphics/draw_front.h"
 
 namespace {
 uint16_t RibbonIndices[EFFECT_RIBBON_INDICES];
@@ -15,12 +16,22 @@ int CreateEffectBuffers() {
 
 void ReleaseEffectBuffers() {}
 
-void DrawEffectMeshNow(const CkldMatrix*, uint32_t, const CEffectEmitterState*, uint32_t, uint16_t) {}
+void DrawEffectMeshNow(const CkldMatrix* world, uint32_t colour, const CEffectEmitterState*, uint32_t,
+                       uint16_t meshId) {
+    DrawMeshTinted(world, colour, meshId);
+}
 
-void DrawEffectSpriteNow(const CkldMatrix*, const TexelRect*, uint32_t, uint16_t) {}
+void DrawEffectSpriteNow(const CkldMatrix* world, const TexelRect* rect, uint32_t colour,
+                         uint16_t textureId) {
+    DrawSprite3D(world, rect, colour, textureId);
+}
 
 void DrawEffectRibbonsNow(const CkldMatrix*, const CEffectRibbonVertex*, uint32_t, uint32_t, uint16_t) {}
 
 int SetEffectShaderConstants() {
     return 0;
+}
+
+void DrawQueuedEffectElement(const CkldMatrix* world, void* instance, uint8_t emitter, uint16_t particle) {
+    if (instance) static_cast<CEffectInstance*>(instance)->DrawQueuedEmitter(world, emitter, particle);
 }

@@ -99,6 +99,10 @@ struct CStage {
     void SetQuakeCamera(const CBattleCamera* camera, const CCameraOverride* override);
     void ShakeEyeAndTarget(uint8_t* out, const CBattleCamera* camera, const CCameraOverride* override,
                            uint32_t shakeOn);
+    // Draws the stage (darkening 0..255 over it; shader level 2 = fixed function).
+    void Draw(uint8_t darkening, uint8_t shaderLevel);
+    // The stage box: the engine's unit box (mesh 0) scaled by the half-extents.
+    void DrawBounds();
     // Releases the resources, then frees the object array.
     void Destroy();
 
