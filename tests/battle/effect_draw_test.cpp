@@ -1,25 +1,13 @@
 // Effect drawing without a device: the shared ribbon indices, frame choice, ribbon layout and
 // the matrices that put elements and particles where their instance is.
 #include "battle/effect_draw.h"
-#include "tests/support/efc_writer.h"
+#include "tests/support/parsed_emitter.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
-struct Emitter {
-    CEffectData data{};
-    explicit Emitter(const TestEfcEmitter& e) {
-        TestEfc f;
-        f.emitters = {e};
-        std::string b = MakeEfc(f);
-        EXPECT_EQ(ParseEffectData(reinterpret_cast<const uint8_t*>(b.data()), b.size(), &data), 1);
-    }
-    ~Emitter() { FreeEffectData(&data); }
-    tag_KLDEFCEMITTER* get() { return &data.emitters[0]; }
-};
-
 CkldVector3 Where(const CkldMatrix& m) {
     return CkldVector3::Make(m.m[12], m.m[13], m.m[14]);
 }
@@ -43,7 +31,7 @@ TEST(EffectDraw, FramesDivideTheWindow) {
     t.end = 2;
     t.frameListFlag = 1;
     t.frames = {0, 0, 1, 1, 1, 0, 2, 1, 2, 0, 3, 1, 3, 0, 4, 1};
-    Emitter e(t);
+    ParsedEmitter e(t);
     struct Row {
         float time;
         uint32_t frame;
@@ -62,7 +50,7 @@ TEST(EffectDraw, RibbonsGrowAlongTheirPath) {
     t.segments = 9;
     t.ribbonCount = 3;
     t.trailAlpha = 1;
-    Emitter e(t);
+    ParsedEmitter e(t);
     CkldVector3 points[10];
     for (int i = 0; i < 10; ++i)
         points[i] = CkldVector3::Make(0, 0, float(i + 1));
@@ -92,7 +80,7 @@ TEST(EffectDraw, RibbonsGrowAlongTheirPath) {
 TEST(EffectDraw, ElementsStandWhereTheirInstanceIs) {
     TestEfcEmitter t;
     t.billboard = 1;
-    Emitter e(t);
+    ParsedEmitter e(t);
     CEffectInstance inst;
     inst.position = CkldVector3::Make(10, 20, 30);
     inst.direction = CkldVector3::Make(0, 90, 0);

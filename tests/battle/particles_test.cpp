@@ -2,27 +2,13 @@
 #include "battle/particles.h"
 #include "engine/math/matrix.h"
 #include "platform/sys.h"
-#include "tests/support/efc_writer.h"
+#include "tests/support/parsed_emitter.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
 
 namespace {
-// One emitter read back through the file reader.
-struct Emitter {
-    CEffectData data{};
-    explicit Emitter(const TestEfcEmitter& e) {
-        TestEfc f;
-        f.emitters = {e};
-        std::string b = MakeEfc(f);
-        EXPECT_EQ(ParseEffectData(reinterpret_cast<const uint8_t*>(b.data()), b.size(), &data), 1);
-    }
-    ~Emitter() { FreeEffectData(&data); }
-    const tag_KLDEFCEMITTER* operator->() const { return &data.emitters[0]; }
-    const tag_KLDEFCEMITTER* get() const { return &data.emitters[0]; }
-};
-
 TestEfcKey Key(float time, uint8_t alpha, float x) {
     TestEfcKey k;
     k.time = time;
@@ -40,7 +26,7 @@ TEST(Particles, KeyTrackFollowsOnlyTheFlaggedGroups) {
     e.end = 2;
     e.flags = EFC_LERP_ALPHA;
     e.keys = {Key(0, 0, 1), Key(1, 255, 9)};
-    Emitter em(e);
+    ParsedEmitter em(e);
     struct Row {
         float time;
         bool inside;
@@ -67,7 +53,7 @@ TEST(Particles, SpawnDistancesAtBirthAndAtAWrap) {
     e.spawnMin = 1;
     e.spawnMax = 1.5f;
     e.keys = {TestEfcKey{}};
-    Emitter em(e);
+    ParsedEmitter em(e);
     SysSrand(5);
     CEffectEmitterRuntime rt{};
     ASSERT_TRUE(InitEmitterRuntime(&rt, em.get(), nullptr));
@@ -97,7 +83,7 @@ TEST(Particles, SeededPlanarBirthAndMotion) {
     e.motion = EFC_MOVE_X | EFC_MOVE_Z;
     e.speed = 4;
     e.keys = {TestEfcKey{}};
-    Emitter em(e);
+    ParsedEmitter em(e);
     SysSrand(11);
     CEffectEmitterRuntime rt{};
     ASSERT_TRUE(InitEmitterRuntime(&rt, em.get(), nullptr));
@@ -150,7 +136,7 @@ TEST(Particles, ShrinkSpinAndFall) {
         e.acceleration = r.accel;
         e.spinRate = r.spin;
         e.keys = {TestEfcKey{}};
-        Emitter em(e);
+        ParsedEmitter em(e);
         CEffectEmitterRuntime rt{};
         ASSERT_TRUE(InitEmitterRuntime(&rt, em.get(), nullptr));
         rt.particles[0].baseOffset = r.base;
@@ -173,7 +159,7 @@ TEST(Particles, TrailHalvesItsAfterimages) {
     e.trailAlpha = 0.5f;
     e.trailScale = 1;
     e.keys = {Key(0, 200, 0)};
-    Emitter em(e);
+    ParsedEmitter em(e);
     CEffectEmitterRuntime rt{};
     ASSERT_TRUE(InitEmitterRuntime(&rt, em.get(), nullptr));
     for (int step = 1; step <= 6; ++step)
@@ -186,7 +172,7 @@ TEST(Particles, TrailHalvesItsAfterimages) {
     FreeEmitterRuntime(&rt, em.get());
     // A trail of no segments keeps nothing.
     e.segments = 0;
-    Emitter none(e);
+    ParsedEmitter none(e);
     CEffectEmitterRuntime empty{};
     ASSERT_TRUE(InitEmitterRuntime(&empty, none.get(), nullptr));
     StepEmitter(&empty, none.get(), 1);
@@ -205,7 +191,7 @@ TEST(Particles, PathsRunFromTheOriginToTheEnd) {
         e.bendAmplitude = 45;
         e.bendPoint[1] = 10;
         e.keys = {TestEfcKey{}};
-        Emitter em(e);
+        ParsedEmitter em(e);
         CkldVector3 pts[9];
         SysSrand(3);
         ComputePathPoints(em.get(), pts);
