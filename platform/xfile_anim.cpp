@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -110,13 +112,16 @@ int XAnimCreate(const XFileData& file, XAnimController& out, uint32_t maxTracks,
     sh->sets = file.animationSets;
     sh->ticksPerSecond = file.ticksPerSecond > 0.0 ? file.ticksPerSecond : 4800.0;
     sh->frameCount = uint32_t(file.frames.size());
+    std::unordered_map<std::string, int> frameOfName;
+    for (size_t f = file.frames.size(); f-- > 0;)
+        frameOfName[file.frames[f].name] = int(f);
     for (const XAnimationSet& set : sh->sets) {
         std::vector<int> of(file.frames.size(), -1);
         // An animation of a frame the hierarchy lacks drives nothing; a later animation of
         // the same frame replaces an earlier one.
         for (size_t a = 0; a < set.animations.size(); ++a) {
-            const int f = XFileFindFrame(file, set.animations[a].frameName.c_str());
-            if (f >= 0) of[size_t(f)] = int(a);
+            auto it = frameOfName.find(set.animations[a].frameName);
+            if (it != frameOfName.end()) of[size_t(it->second)] = int(a);
         }
         sh->animationOfFrame.push_back(std::move(of));
     }

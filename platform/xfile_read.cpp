@@ -289,15 +289,22 @@ struct Reader {
         }
         if (!mesh.faceMaterials.empty() && mesh.materials.empty()) mesh.faceMaterials.clear();
         return true;
-    }
+    } // The last child of each frame (and of the top level), so that linking stays linear.
+    std::vector<int> lastChild;
+    int lastRoot = -1;
 
     void LinkFrame(int index, int parent) {
         XFrame& f = out.frames[size_t(index)];
         f.parent = parent;
-        int* link = parent >= 0 ? &out.frames[size_t(parent)].firstChild : &out.rootFrame;
-        while (*link >= 0)
-            link = &out.frames[size_t(*link)].sibling;
-        *link = index;
+        lastChild.resize(out.frames.size(), -1);
+        int& last = parent >= 0 ? lastChild[size_t(parent)] : lastRoot;
+        if (last >= 0)
+            out.frames[size_t(last)].sibling = index;
+        else if (parent >= 0)
+            out.frames[size_t(parent)].firstChild = index;
+        else
+            out.rootFrame = index;
+        last = index;
     }
 
     int AddMesh(const XObject& o) {
@@ -505,7 +512,7 @@ int XFileRead(const void* data, size_t size, XFileData& out, std::string* error)
         out = XFileData{};
         return 0;
     }
-    Reader r{out, tree, {}, {}, -1};
+    Reader r{out, tree, {}, {}, -1, {}, -1};
     if (!r.Run()) {
         if (error) *error = r.error;
         out = XFileData{};

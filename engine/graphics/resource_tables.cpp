@@ -171,6 +171,11 @@ void FreeAllMeshes() {
 void FreeAllSkins() {
     FreeAll(skins);
 }
+void FreeAllResourceTables() {
+    FreeAllSkins();
+    FreeAllMeshes();
+    FreeAllTextures();
+}
 
 int AddSkinInstance(uint16_t id) {
     CSkinMeshRecord* r = GetSkin(id);

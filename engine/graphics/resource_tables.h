@@ -40,6 +40,8 @@ void FreeSkin(uint16_t id);
 void FreeAllTextures();
 void FreeAllMeshes();
 void FreeAllSkins();
+// All three tables (what graphics shut-down frees).
+void FreeAllResourceTables();
 
 // Skinned-model instances by skin id (the id last).
 int AddSkinInstance(uint16_t id);

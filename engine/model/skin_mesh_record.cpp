@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -142,20 +144,33 @@ CHierarchyMeshContainer* CreateContainer(const XMeshData& data, const CModelText
     return c;
 }
 
-CHierarchyFrame* FindFrame(CSkinMeshRecord* r, const char* name) {
-    for (uint32_t i = 0; i < r->frameCount; ++i)
-        if (strcmp(r->frames[i].name, name) == 0) return &r->frames[i];
-    return nullptr;
-}
+// The first frame of each name, for the bone passes of one load.
+struct FrameIndex {
+    std::unordered_map<std::string, CHierarchyFrame*> byName;
+    explicit FrameIndex(CSkinMeshRecord* r) {
+        for (uint32_t i = r->frameCount; i-- > 0;)
+            byName[r->frames[i].name] = &r->frames[i];
+    }
+    CHierarchyFrame* Find(const char* name) const {
+        auto it = byName.find(name);
+        return it == byName.end() ? nullptr : it->second;
+    }
+};
 
 // The walk of both bone passes: a frame's containers, then its sibling subtree, then its
 // first child subtree.
+// That is: the containers of every frame of a sibling chain in order, then the child
+// subtrees from the last sibling back to the first. Only the depth recurses.
 template <class F> bool WalkContainers(CHierarchyFrame* frame, F&& visit) {
-    if (!frame) return true;
-    for (CHierarchyMeshContainer* c = frame->meshContainer; c; c = c->next)
-        if (!visit(c)) return false;
-    if (!WalkContainers(frame->sibling, visit)) return false;
-    return WalkContainers(frame->firstChild, visit);
+    std::vector<CHierarchyFrame*> chain;
+    for (CHierarchyFrame* f = frame; f; f = f->sibling)
+        chain.push_back(f);
+    for (CHierarchyFrame* f : chain)
+        for (CHierarchyMeshContainer* c = f->meshContainer; c; c = c->next)
+            if (!visit(c, f)) return false;
+    for (size_t i = chain.size(); i-- > 0;)
+        if (chain[i]->firstChild && !WalkContainers(chain[i]->firstChild, visit)) return false;
+    return true;
 }
 
 bool InstanceOk(const CSkinMeshRecord* r, int instance) {
@@ -275,16 +290,17 @@ bool SkinLoadBytes(CSkinMeshRecord* r, const uint8_t* bytes, size_t size, const 
         r->masterController = nullptr;
         return false;
     }
-    r->animationSetCount = XAnimSetCount(*r->masterController);
-    // Bone pointers: every bone of every skinned container must name a frame.
+    r->animationSetCount = XAnimSetCount(
+        *r->masterController); // Bone pointers: every bone of every skinned container must name a frame.
+    const FrameIndex frameIndex(r);
     r->boneCount = 0;
-    const bool found = WalkContainers(r->rootFrame, [&](CHierarchyMeshContainer* c) {
+    const bool found = WalkContainers(r->rootFrame, [&](CHierarchyMeshContainer* c, CHierarchyFrame*) {
         if (!c->skinInfo) return true;
         const size_t n = c->skinInfo->bones.size();
         r->boneCount += uint32_t(n);
         c->boneMatrices = static_cast<CkldMatrix**>(calloc(n + 1, sizeof(CkldMatrix*)));
         for (size_t b = 0; b < n; ++b) {
-            CHierarchyFrame* f = FindFrame(r, c->skinInfo->bones[b].name.c_str());
+            CHierarchyFrame* f = frameIndex.Find(c->skinInfo->bones[b].name.c_str());
             if (!f) return false;
             c->boneMatrices[b] = &f->combined;
         }
@@ -298,12 +314,12 @@ bool SkinLoadBytes(CSkinMeshRecord* r, const uint8_t* bytes, size_t size, const 
     }
     r->bones = static_cast<CSkinBone*>(calloc(r->boneCount + 1, sizeof(CSkinBone)));
     uint32_t next = 0;
-    WalkContainers(r->rootFrame, [&](CHierarchyMeshContainer* c) {
+    WalkContainers(r->rootFrame, [&](CHierarchyMeshContainer* c, CHierarchyFrame*) {
         if (!c->skinInfo) return true;
         for (uint32_t b = 0; b < c->skinInfo->bones.size(); ++b) {
             CSkinBone& bone = r->bones[next++];
             bone.name = CopyString(c->skinInfo->bones[b].name.c_str());
-            bone.frame = FindFrame(r, bone.name);
+            bone.frame = frameIndex.Find(bone.name);
             bone.frame->bone = &bone;
             bone.meshContainer = c;
             bone.offsetMatrix = &c->boneOffsets[b];
@@ -573,11 +589,11 @@ void DrawSkinContainer(CHierarchyMeshContainer* c, CHierarchyFrame* frame) {
 }
 
 void CSkinMeshRecord::DrawFrame(CHierarchyFrame* frame) {
-    for (CHierarchyFrame* f = frame; f; f = f->firstChild) {
-        for (CHierarchyMeshContainer* c = f->meshContainer; c; c = c->next)
-            DrawSkinContainer(c, f);
-        if (f->sibling) DrawFrame(f->sibling);
-    }
+    // The containers of the frame, its sibling subtree, then its first child's.
+    WalkContainers(frame, [](CHierarchyMeshContainer* c, CHierarchyFrame* f) {
+        DrawSkinContainer(c, f);
+        return true;
+    });
 }
 
 void DrawSkin(CSkinMeshRecord* r, const CkldMatrix* world, int instance, double delta) {

@@ -10,9 +10,8 @@ struct Tables : ::testing::Test {
     std::string mesh = WriteTempFile("table_mesh.x", XWriteText(XSampleModel()));
     std::string skin = WriteTempFile("table_skin.x", XWriteBinary(XSampleModel()));
     void TearDown() override {
-        FreeAllMeshes();
-        FreeAllSkins();
-        FreeAllTextures();
+        FreeAllResourceTables();
+        EXPECT_EQ(GetMeshTableCount() + GetSkinTableCount() + GetTextureTableCount(), 0);
     }
 };
 

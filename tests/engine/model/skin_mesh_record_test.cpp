@@ -212,3 +212,26 @@ TEST(SkinMeshRecord, PartTracksPlayBesideTheMainTrack) {
     EXPECT_EQ(r.SetTrackAnimation(in, 2, 9), 0);
     EXPECT_EQ(r.EnableTrack(7, 0, 1), 0);
 }
+
+TEST(SkinMeshRecord, LongSiblingChainsLoadWalkAndDraw) {
+    // 100,000 frames beside Arm: the bone walks and the draw go along the chain, not down a
+    // recursion as deep as it.
+    XFileData d = XSampleModel();
+    int last = 2; // Arm
+    for (int i = 0; i < 100000; ++i) {
+        XFrame f;
+        f.name = "F" + std::to_string(i);
+        f.transform = XMatrixIdentity();
+        f.parent = 0;
+        d.frames.push_back(f);
+        d.frames[size_t(last)].sibling = int(d.frames.size()) - 1;
+        last = int(d.frames.size()) - 1;
+    }
+    CSkinMeshRecord r;
+    ASSERT_TRUE(SkinLoadFile(&r, WriteTempFile("wide.x", XWriteBinary(d)).c_str()));
+    EXPECT_EQ(r.frameCount, 100004u);
+    EXPECT_EQ(r.boneCount, 2u);
+    CkldMatrix world = Identity();
+    DrawSkin(&r, &world, 0, 0.1);
+    EXPECT_NEAR(r.frames[2].combined.m[13], 1.0f, 1e-6);
+}
