@@ -1,5 +1,6 @@
 // The services the game runs with.
 #include "shell/game_services.h"
+#include "battle/effect_instance.h"
 #include "engine/graphics/app_window_create.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/graphics_modules.h"
@@ -34,7 +35,7 @@ GameServiceTable DefaultGameServices() {
     t.InitSound = [] { return InitSound(&AppWindow, 0, 148); };
     t.InitInput = [] { return InitInput(&AppWindow); };
     t.InitMoviePlayer = [] { return InitMoviePlayer(&AppWindow, 0); };
-    t.InitEffectSystem = Ready;
+    t.InitEffectSystem = InitEffectSystem;
     t.InitGame = InitGame;
     t.UpdateSound = UpdateSound;
     t.BeginFrame = BeginFrame;
@@ -45,7 +46,7 @@ GameServiceTable DefaultGameServices() {
     t.PauseAllSounds = PauseAllSounds;
     t.ResumeAllSounds = ResumeAllSounds;
     t.ReleaseGameData = ReleaseGameData;
-    t.ReleaseEffectSystem = Nothing;
+    t.ReleaseEffectSystem = ReleaseEffectSystem;
     t.ShutdownGraphics = ShutdownGraphics;
     t.ShutdownSound = ShutdownSound;
     t.ShutdownInput = ShutdownInput;

@@ -1,6 +1,6 @@
 // The three index files: a u16 version, u8 counts, then 260-byte names.
 #include "shell/index_files.h"
-#include "battle/stage_file_head.h"
+#include "battle/stage_file.h"
 #include "engine/token_reader.h"
 #include "modes/mission_file_head.h"
 #include "platform/sys.h"

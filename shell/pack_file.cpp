@@ -1,5 +1,6 @@
 // The pack reader: the directory is kept in memory, each read reopens the pack.
 #include "shell/pack_file.h"
+#include "engine/helpers/file_name.h"
 #include "platform/sys.h"
 
 #include <cstdio>
@@ -18,23 +19,6 @@ long FileLength(FILE* f) {
     long n = ftell(f);
     if (fseek(f, 0, SEEK_SET) != 0) return -1;
     return n;
-}
-
-// A name that stays below the folder it is written in: relative, no drive, no empty, "." or
-// ".." parts, no trailing separator.
-bool IsContainedName(const char* name) {
-    if (!name || !*name) return false;
-    if (strchr(name, ':')) return false;
-    const char* part = name;
-    for (const char* p = name;; ++p) {
-        if (*p == '\\' || *p == '/' || *p == 0) {
-            size_t len = size_t(p - part);
-            if (len == 0) return false;
-            if ((len == 1 && part[0] == '.') || (len == 2 && part[0] == '.' && part[1] == '.')) return false;
-            if (*p == 0) return true;
-            part = p + 1;
-        }
-    }
 }
 
 // Writes the bytes to a new temporary file beside target and renames it over target.

@@ -12,3 +12,6 @@ inline char* GetFileName(char* path) {
 inline char* GetFileExtension(char* name) {
     return const_cast<char*>(GetFileExtension(static_cast<const char*>(name)));
 }
+// A relative name that stays below the folder it is taken from: no drive, no leading, doubled or
+// trailing separator, no "." or ".." parts (either separator). False for null or empty.
+bool IsContainedName(const char* name);

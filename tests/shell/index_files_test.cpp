@@ -1,5 +1,5 @@
 #include "shell/index_files.h"
-#include "battle/stage_file_head.h"
+#include "battle/stage_file.h"
 #include "modes/mission_file_head.h"
 #include "shell/chara_file_head.h"
 #include "shell/data_packs.h"

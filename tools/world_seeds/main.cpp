@@ -1,0 +1,79 @@
+// Writes small stage files and effect definition files of every version into the corpus folders
+// of their fuzz targets.
+#include "tests/support/efc_writer.h"
+#include "tests/support/stage_writer.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+bool Save(const std::string& path, const std::string& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+TestStage ObjectStage() {
+    TestStage s;
+    s.model = "Stage\\arena.x";
+    s.collision = "Stage\\arena_hit.x";
+    s.collisionFlag = 1;
+    for (uint8_t kind = 0; kind < 5; ++kind) {
+        TestStageObject o;
+        o.file = "Stage\\object" + std::to_string(kind);
+        o.kind = kind;
+        o.rate = 0.5f;
+        s.objects.push_back(o);
+    }
+    return s;
+}
+
+TestEfc Effect(float version) {
+    TestEfc f;
+    f.version = version;
+    TestEfcEmitter quad;
+    quad.file = "Effect\\spark.dds";
+    quad.flags = 0x08;
+    quad.particleFlag = 1;
+    quad.particleCount = 4;
+    quad.frameListFlag = 1;
+    quad.frames = {0, 0, 32, 32, 32, 0, 64, 32};
+    TestEfcKey k0, k1;
+    k1.time = 1;
+    quad.keys = {k0, k1};
+    TestEfcEmitter ribbon;
+    ribbon.flags = 0x80;
+    ribbon.segments = 6;
+    ribbon.ribbonCount = 2;
+    ribbon.pathMode = 2;
+    ribbon.pathEnd[2] = 20;
+    TestEfcEmitter mesh;
+    mesh.kind = 1;
+    mesh.file = "Effect\\ring.x";
+    mesh.keys = {k0};
+    f.emitters = {quad, ribbon, mesh};
+    TestEfcSound s;
+    s.file = "Effect\\hit.wav";
+    s.playFlags = 1;
+    s.stop = 1;
+    f.sounds = {s};
+    return f;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: world_seeds <corpus folder>\n");
+        return 2;
+    }
+    std::string dir = std::string(argv[1]) + "/";
+    bool ok = Save(dir + "stage_file_fuzz/empty.stg", MakeStage(TestStage{}));
+    ok = Save(dir + "stage_file_fuzz/objects.stg", MakeStage(ObjectStage())) && ok;
+    for (float v : {1.02f, 1.05f, 1.07f, 1.08f, 1.09f}) {
+        char name[64];
+        snprintf(name, sizeof(name), "efc_file_fuzz/v%.2f.efc", double(v));
+        ok = Save(dir + name, MakeEfc(Effect(v))) && ok;
+    }
+    return ok ? 0 : 1;
+}
