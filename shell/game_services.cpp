@@ -1,9 +1,11 @@
 // The services the game runs with.
 #include "shell/game_services.h"
+#include "battle/effect_draw.h"
 #include "battle/effect_instance.h"
 #include "engine/graphics/app_window_create.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/graphics_modules.h"
+#include "engine/graphics/render_queue.h"
 #include "engine/input/input.h"
 #include "engine/movie/movie_player.h"
 #include "engine/sound/sound.h"
@@ -17,9 +19,6 @@ const char GameTitle[] = "QZV";
 
 int CreateGameWindow(CAppWindow* app, WindowProcFn proc) {
     return CreateAppWindow(app, nullptr, GameTitle, 640, 480, 101, proc);
-}
-int Ready() {
-    return 1;
 }
 void Nothing() {}
 } // namespace
@@ -35,7 +34,11 @@ GameServiceTable DefaultGameServices() {
     t.InitSound = [] { return InitSound(&AppWindow, 0, 148); };
     t.InitInput = [] { return InitInput(&AppWindow); };
     t.InitMoviePlayer = [] { return InitMoviePlayer(&AppWindow, 0); };
-    t.InitEffectSystem = InitEffectSystem;
+    t.InitEffectSystem = [] {
+        if (!InitEffectSystem()) return 0;
+        GetRenderQueueSources()->drawEffectElement = DrawQueuedEffectElement;
+        return 1;
+    };
     t.InitGame = InitGame;
     t.UpdateSound = UpdateSound;
     t.BeginFrame = BeginFrame;

@@ -82,6 +82,10 @@ void SetRenderQueueSources(const CRenderQueueSources* s) {
     sources = s ? *s : CRenderQueueSources{};
 }
 
+CRenderQueueSources* GetRenderQueueSources() {
+    return &sources;
+}
+
 void ClearRenderQueue() {
     memset(static_cast<void*>(RenderQueue.entries), 0, sizeof(RenderQueue.entries));
     memset(static_cast<void*>(RenderQueue.sorted), 0, sizeof(RenderQueue.sorted));

@@ -62,6 +62,8 @@ struct CRenderQueueSources {
     void (*drawEffectElement)(const CkldMatrix* world, void* instance, uint8_t emitter, uint16_t particle);
 };
 void SetRenderQueueSources(const CRenderQueueSources* sources);
+// The sources in use, for a module that fills its own entry.
+CRenderQueueSources* GetRenderQueueSources();
 
 void ClearRenderQueue();
 void QueueSprite3D(const CkldMatrix* world, float size, const TexelRect* rect, uint32_t colour,
