@@ -140,8 +140,9 @@ enum GfxPrimitiveType : uint32_t {
     GFXPT_TRIANGLEFAN
 };
 
-// Vertex format bits; the fields follow in this order: position, normal, diffuse, specular,
-// texture coordinates.
+// Vertex format bits; the fields follow in this order: position, blend data, normal, diffuse,
+// specular, texture coordinates. Blend data (for the skinning effects) is four float weights
+// then four bone-index bytes, fed to the effects' blend attributes.
 enum GfxVertexFormat : uint32_t {
     GFXFVF_XYZ = 0x002,
     GFXFVF_XYZRHW = 0x004,
@@ -149,6 +150,7 @@ enum GfxVertexFormat : uint32_t {
     GFXFVF_DIFFUSE = 0x040,
     GFXFVF_SPECULAR = 0x080,
     GFXFVF_TEX1 = 0x100,
+    GFXFVF_BLEND4 = 0x10000,
 };
 
 constexpr uint32_t GfxFourCC(char a, char b, char c, char d) {

@@ -6,10 +6,11 @@ namespace {
 struct Layout {
     uint32_t size;
     int position, positionComponents, normal, diffuse, specular, texCoord; // byte offsets, -1 absent
+    int blendWeights, blendIndices;
 };
 
 Layout LayoutOf(uint32_t fvf) {
-    Layout l{0, -1, 0, -1, -1, -1, -1};
+    Layout l{0, -1, 0, -1, -1, -1, -1, -1, -1};
     uint32_t at = 0;
     if (fvf & GFXFVF_XYZRHW) {
         l.position = int(at);
@@ -19,6 +20,11 @@ Layout LayoutOf(uint32_t fvf) {
         l.position = int(at);
         l.positionComponents = 3;
         at += 12;
+    }
+    if (fvf & GFXFVF_BLEND4) {
+        l.blendWeights = int(at);
+        l.blendIndices = int(at + 16);
+        at += 20;
     }
     if (fvf & GFXFVF_NORMAL) {
         l.normal = int(at);
@@ -89,6 +95,18 @@ void BindLayout(const Layout& l, uint32_t stride) {
     } else {
         glDisableVertexAttribArray(4);
         glVertexAttrib2f(4, 0, 0);
+    }
+    // Bone indices stay whole numbers (not normalised); without blend data one bone, 0.
+    if (l.blendWeights >= 0) {
+        glEnableVertexAttribArray(5);
+        glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, GLsizei(stride), offset(l.blendWeights));
+        glEnableVertexAttribArray(6);
+        glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_FALSE, GLsizei(stride), offset(l.blendIndices));
+    } else {
+        glDisableVertexAttribArray(5);
+        glVertexAttrib4f(5, 1, 0, 0, 0);
+        glDisableVertexAttribArray(6);
+        glVertexAttrib4f(6, 0, 0, 0, 0);
     }
 }
 

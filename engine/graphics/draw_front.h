@@ -22,6 +22,12 @@ void DrawSpriteRotatedScaled(float x, float y, const TexelRect* rect, float scal
 void DrawMesh(const CkldMatrix* world, uint16_t id);
 void DrawMeshAlpha(const CkldMatrix* world, uint8_t alpha, uint16_t id);
 void DrawMeshTinted(const CkldMatrix* world, uint32_t colour, uint16_t id);
+// Through built-in effect 0: material i shows loaded texture choices[i], diffuse times the
+// colour's channels, the texture coordinates moved by uvOffset (u, v).
+void DrawMeshFx(const CkldMatrix* world, uint32_t colour, const uint8_t* choices, uint8_t choiceCount,
+                const float* uvOffset, uint16_t id);
+// Through custom effect n with the technique the caller chose.
+void DrawMeshCustomFx(const CkldMatrix* world, uint16_t id, uint8_t n);
 
 // Gives the translucent queue the tables it draws from.
 void InstallResourceTableQueueSources();

@@ -1,6 +1,8 @@
 // Drawing static meshes: one subset per material with its material and current texture.
+#include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_state.h"
 #include "engine/model/mesh_record.h"
+#include "platform/effect.h"
 #include "platform/gfx.h"
 
 #include <cstring>
@@ -15,16 +17,20 @@ GfxMaterial ToGfxMaterial(const CMeshMaterial& m) {
     return g;
 }
 
-namespace {
-
-void DrawXSubset(const XMesh& mesh, const uint8_t* vertices, uint32_t attrib) {
+void DrawMeshSubsetAs(const XMesh& mesh, const uint8_t* vertices, uint32_t attrib, uint32_t fvf) {
     uint32_t start, count;
     if (!XMeshSubset(mesh, attrib, &start, &count)) return;
     static thread_local std::vector<uint16_t> indices;
     indices.assign(mesh.indices.begin() + long(start) * 3, mesh.indices.begin() + long(start + count) * 3);
-    GfxSetVertexFormat(mesh.fvf);
+    GfxSetVertexFormat(fvf);
     GfxDrawIndexedPrimitiveUP(GFXPT_TRIANGLELIST, mesh.VertexCount(), count, indices.data(), vertices,
-                              XFvfStride(mesh.fvf));
+                              GfxVertexSize(fvf));
+}
+
+namespace {
+
+void DrawXSubset(const XMesh& mesh, const uint8_t* vertices, uint32_t attrib) {
+    DrawMeshSubsetAs(mesh, vertices, attrib, mesh.fvf);
 }
 
 struct Tint {
@@ -83,4 +89,25 @@ void CMeshRecord::DrawTinted(const CkldMatrix* world, uint32_t argb) const {
             g.ambient = g.diffuse;
         },
         &t);
+}
+
+void CMeshRecord::DrawCustomFx(uint8_t n) const {
+    ShaderFx* fx = GetPackEffect(n);
+    if (!mesh || !fx) return;
+    for (uint32_t i = 0; i < materialCount; ++i) {
+        const GfxMaterial g = ToGfxMaterial(materials[i]);
+        GfxSetMaterial(&g);
+        FxSetVector(fx, "g_MaterialDiffuse", materials[i].diffuse);
+        GfxSetTexture(0, currentTextures[i]);
+        FxSetTexture(fx, "g_Texture", currentTextures[i]);
+        uint32_t passes = 0;
+        FxBegin(fx, &passes);
+        for (uint32_t p = 0; p < passes; ++p) {
+            FxBeginPass(fx, p);
+            DrawSubset(i);
+            FxEndPass(fx);
+        }
+        FxEnd(fx);
+    }
+    FxSetTexture(fx, "g_Texture", nullptr); // the mesh may release its textures
 }

@@ -82,6 +82,9 @@ struct CMeshRecord {
     void DrawAlpha(const CkldMatrix* world, uint8_t alpha) const;
     // Diffuse times the colour's channels / 255, ambient equal to that diffuse.
     void DrawTinted(const CkldMatrix* world, uint32_t argb) const;
+    // Through custom effect n with its current technique, every pass per material; the
+    // caller sets the effect's world matrix. Nothing when the effect does not exist.
+    void DrawCustomFx(uint8_t n) const;
 };
 
 bool MeshLoadFile(CMeshRecord* record, const char* path);
@@ -103,6 +106,8 @@ CModelTextureSource ModelTexturesFromPack(const CPackFile* pack);
 // optionally with other positions and normals (a skinned pose).
 void BuildInterleavedVertices(const XMesh& mesh, std::vector<uint8_t>& out, const float* positions = nullptr,
                               const float* normals = nullptr);
+// Draws the faces of one attribute from vertices laid out as the device format fvf says.
+void DrawMeshSubsetAs(const XMesh& mesh, const uint8_t* vertices, uint32_t attrib, uint32_t fvf);
 struct GfxMaterial;
 GfxMaterial ToGfxMaterial(const CMeshMaterial& material);
 // Draws the subset of every material of a mesh with its material (adjusted by adjust when

@@ -564,19 +564,25 @@ void SkinContainerCpu(CHierarchyMeshContainer* c) {
                 c->skinnedNormals->data());
 }
 
+namespace {
+bool UsesSkinEffect() {
+    return GetSkinningMethod() == SKINNING_SKINMESH_EFFECT || GetSkinningMethod() == SKINNING_CUSTOM_EFFECT;
+}
+} // namespace
+
 void DrawSkinContainer(CHierarchyMeshContainer* c, CHierarchyFrame* frame) {
     if (skinHooks.drawContainer) {
         if (c->skinInfo && GetSkinningMethod() == SKINNING_SOFTWARE) SkinContainerCpu(c);
         skinHooks.drawContainer(c, frame);
         return;
     }
-    // Rigid containers follow their frame; skinned ones are drawn here in software
-    // skinning, the skinning effects being the device's business.
+    // Rigid containers follow their frame; skinned ones are skinned in software or drawn
+    // through a skinning effect.
     static thread_local std::vector<uint8_t> vertices;
     if (!c->skinInfo) {
         SetWorldMatrix(&frame->combined);
         BuildInterleavedVertices(*c->mesh, vertices);
-    } else if (GetSkinningMethod() == SKINNING_SOFTWARE) {
+    } else if (GetSkinningMethod() == SKINNING_SOFTWARE || (UsesSkinEffect() && !DrawSkinContainerFx(c))) {
         SkinContainerCpu(c);
         const CkldMatrix identity = Identity();
         SetWorldMatrix(&identity);

@@ -154,3 +154,7 @@ void DrawSkin(CSkinMeshRecord* record, const CkldMatrix* world, int instance, do
 void DrawSkinContainer(CHierarchyMeshContainer* container, CHierarchyFrame* frame);
 // Software skinning of one container from its frames' current combined matrices.
 void SkinContainerCpu(CHierarchyMeshContainer* container);
+// The skinning-effect methods: the bone palette and the blend vertices through the skin
+// effect (method 3) or the custom skinning effect (method 4); nothing without the effect.
+// False when the container has more bones than the palette holds: it is skinned in software.
+bool DrawSkinContainerFx(CHierarchyMeshContainer* container);

@@ -1,10 +1,17 @@
 // Mesh and sprite draws by id on the real device.
 #include "engine/graphics/draw_front.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/effect_tables.h"
+#include "engine/graphics/render_queue.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
+#include "platform/effect.h"
 #include "platform/gfx.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/image_writer.h"
 #include "tests/support/xfile_writer.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -67,4 +74,118 @@ TEST_F(DrawFrontTest, SkinDrawsInSoftwareSkinning) {
     EXPECT_EQ(GfxGetDrawCallCount(), before);
     SetSkinningMethod(kept);
     FreeAllSkins();
+}
+
+namespace {
+
+// The sample model with material 0 textured and material 1 (drawn last) untextured.
+bool LoadTexturedSample(uint16_t id) {
+    XFileData d = XSampleModel();
+    d.meshes[0].materials[0].textureFile = WriteTempFile("fx_red.png", WritePng32(1, 1, {0xFFFF0000}));
+    d.meshes[0].materials[1].textureFile = "";
+    return LoadMeshFile(WriteTempFile("fx.x", XWriteText(d)).c_str(), id);
+}
+
+} // namespace
+
+TEST_F(DrawFrontTest, MeshFxDrawsEveryMaterialThroughTheEffectWithChosenTextures) {
+    ASSERT_TRUE(LoadTexturedSample(1));
+    CkldMatrix world;
+    world.SetIdentity();
+    world.m[12] = 2.0f;
+    const float uv[2] = {0.25f, 0.5f};
+    // Without the effect nothing is drawn.
+    uint32_t before = GfxGetDrawCallCount();
+    DrawMeshFx(&world, 0xFFFFFFFF, nullptr, 0, uv, 1);
+    EXPECT_EQ(GfxGetDrawCallCount(), before);
+
+    ASSERT_EQ(LoadBuiltinEffect(FX_EFFECTS), 1);
+    ShaderFx* fx = GetBuiltinEffect(FX_EFFECTS);
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> choices;
+        const char* lastTechnique; // material 1's
+    };
+    const Row rows[] = {
+        {"own textures", {}, "NonTexture_Version_11"},
+        // Material 1 shows material 0's texture; the third choice is beyond the materials.
+        {"chosen textures", {1, 0, 0}, "Version_11"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        before = GfxGetDrawCallCount();
+        DrawMeshFx(&world, 0x80FF7FFF, r.choices.data(), uint8_t(r.choices.size()), uv, 1);
+        EXPECT_EQ(GfxGetDrawCallCount() - before, 2u);
+        EXPECT_STREQ(FxGetTechnique(fx), r.lastTechnique);
+        float diffuse[4], m[16], addUv[2];
+        ASSERT_EQ(FxGetFloatArray(fx, "g_MaterialDiffuse", diffuse, 4), 1);
+        EXPECT_NEAR(diffuse[0], 0.0f, 1e-6);
+        EXPECT_NEAR(diffuse[1], 127 / 255.0f, 1e-6);
+        EXPECT_NEAR(diffuse[3], 128 / 255.0f, 1e-6);
+        ASSERT_EQ(FxGetFloatArray(fx, "g_WorldMatrix", m, 16), 1);
+        EXPECT_EQ(m[12], 2.0f);
+        if (!r.choices.empty()) {
+            ASSERT_EQ(FxGetFloatArray(fx, "g_AddUV", addUv, 2), 1);
+            EXPECT_EQ(addUv[0], 0.25f);
+            EXPECT_EQ(addUv[1], 0.5f);
+        }
+        // Every material has its own texture back.
+        EXPECT_NE(GetMesh(1)->GetCurrentTexture(0), nullptr);
+        EXPECT_EQ(GetMesh(1)->GetCurrentTexture(1), nullptr);
+    }
+    // Glowing materials skip the lighting.
+    CMeshMaterial* lit = GetMesh(1)->materials + 1;
+    const float emissive[4] = {1.0f, 0.96f, 0.95f, 1.0f};
+    memcpy(lit->emissive, emissive, sizeof emissive);
+    const uint8_t share[2] = {0, 0};
+    DrawMeshFx(&world, 0xFFFFFFFF, share, 2, uv, 1);
+    EXPECT_STREQ(FxGetTechnique(fx), "NonLighting_Version_11");
+
+    // The translucent queue draws its mesh-FX entries the same way.
+    InstallResourceTableQueueSources();
+    ClearRenderQueue();
+    SetProjection(60, -1.0f, 1.0f, 1000.0f, 0);
+    CkldVector3 eye, at = CkldVector3::Make(0, 0, 5), up = CkldVector3::Make(0, 1, 0);
+    SetupCamera(0, 1, &eye, &at, &up, 0);
+    QueueMeshFx(&at, &world, 1.0f, 0xFFFFFFFF, nullptr, 0, uv, 0, 1);
+    QueueMeshFx(&at, &world, 1.0f, 0xFFFFFFFF, nullptr, 0, uv, 0, 40); // no such mesh
+    before = GfxGetDrawCallCount();
+    FlushRenderQueue();
+    EXPECT_EQ(GfxGetDrawCallCount() - before, 2u);
+    SetRenderQueueSources(nullptr);
+    FreeEffects();
+    FreeAllMeshes();
+}
+
+TEST_F(DrawFrontTest, MeshCustomFxDrawsEveryPassOfTheChosenTechnique) {
+    ASSERT_TRUE(LoadTexturedSample(0));
+    const char text[] = "technique StageBox {}";
+    ASSERT_EQ(LoadPackEffect(text, "QZVEffects.fx", uint32_t(sizeof text - 1), 0), 1);
+    ShaderFx* fx = GetPackEffect(0);
+    ASSERT_EQ(FxSetTechnique(fx, "StageBox"), 1);
+    uint32_t passes = 0;
+    FxBegin(fx, &passes);
+    FxEnd(fx);
+    ASSERT_GT(passes, 0u);
+    CkldMatrix world;
+    world.SetIdentity();
+    world.m[0] = 3.0f;
+    uint32_t before = GfxGetDrawCallCount();
+    DrawMeshCustomFx(&world, 0, 0);
+    EXPECT_EQ(GfxGetDrawCallCount() - before, 2 * passes);
+    float m[16], diffuse[4];
+    ASSERT_EQ(FxGetFloatArray(fx, "g_WorldMatrix", m, 16), 1);
+    EXPECT_EQ(m[0], 3.0f);
+    ASSERT_EQ(FxGetFloatArray(fx, "g_MaterialDiffuse", diffuse, 4), 1);
+    EXPECT_EQ(diffuse[1], 1.0f); // material 1 is drawn last: green
+    GfxMaterial device;
+    GfxGetMaterial(&device);
+    EXPECT_EQ(device.diffuse.g, 1.0f);
+    // A bad id, an empty slot or a missing effect draws nothing.
+    before = GfxGetDrawCallCount();
+    DrawMeshCustomFx(&world, 40, 0);
+    DrawMeshCustomFx(&world, 0, 7);
+    EXPECT_EQ(GfxGetDrawCallCount(), before);
+    FreeEffects();
+    FreeAllMeshes();
 }
