@@ -60,6 +60,13 @@ void RunThread(void* arg) {
 
 LoadingScreenTimes LoadingTimes = {1200, 17, 1800};
 
+void DrawLoadingPicture() {
+    ScreenLayout l = GetScreenLayout();
+    uint32_t dots = 0;
+    DrawPicture(l);
+    DrawLoadingLabel(l, 255, &dots);
+}
+
 uint32_t EndLoadingScreen() {
     // Every level the loader holds must go, or the drawing thread could never finish.
     LeaveLoadingLockFully();

@@ -15,6 +15,8 @@ void WaitLoadingScreen();
 void SplashThread();
 // The battle loading screen: the picture with loading dots until the loader is done.
 void LoadingScreenThread();
+// The picture of texture slot 0 over the whole window with the loading label.
+void DrawLoadingPicture();
 // Starts one of the two drawing threads, detached.
 int StartLoadingThread(void (*thread)());
 
