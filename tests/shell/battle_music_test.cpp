@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 TEST(BattleMusic, ResultsFollowTheChoiceEvenWhenNothingLoads) {
+    ASSERT_TRUE(StartTestSound());
     CGameProfile* p = GetGameProfile();
     p->BgmBuiltinCount = 10;
     p->BgmCount = 21;
@@ -31,6 +32,7 @@ TEST(BattleMusic, ResultsFollowTheChoiceEvenWhenNothingLoads) {
             r.selected ? PlaySelectedBattleBgm(r.position, r.limit) : PlayBattleBgm(r.position, r.limit);
         EXPECT_EQ(got, r.expected) << r.position;
     }
+    StopTestSound();
 }
 
 using LoadingPictureFrame = GraphicsTest;
