@@ -6,6 +6,8 @@
 namespace {
 SysCriticalSection* LoadingLock = nullptr;
 uint32_t LoaderState = 0;
+// How many times this thread holds the lock.
+thread_local uint32_t HeldDepth = 0;
 } // namespace
 
 void CreateLoadingLock() {
@@ -18,13 +20,22 @@ void DeleteLoadingLock() {
 }
 
 void EnterLoadingLock() {
-    if (LoadingLock) SysEnterCriticalSection(LoadingLock);
+    if (!LoadingLock) return;
+    SysEnterCriticalSection(LoadingLock);
+    ++HeldDepth;
 }
 
 void LeaveLoadingLock() {
     // The graphics device goes with the lock: a loading screen's thread may take it next.
     ReleaseDeviceThread();
-    if (LoadingLock) SysLeaveCriticalSection(LoadingLock);
+    if (!LoadingLock || HeldDepth == 0) return;
+    --HeldDepth;
+    SysLeaveCriticalSection(LoadingLock);
+}
+
+void LeaveLoadingLockFully() {
+    while (HeldDepth > 0)
+        LeaveLoadingLock();
 }
 
 void SetLoaderState(uint32_t state) {

@@ -9,5 +9,7 @@ void CreateLoadingLock();
 void DeleteLoadingLock();
 void EnterLoadingLock();
 void LeaveLoadingLock();
+// Leaves every level of the lock the calling thread holds.
+void LeaveLoadingLockFully();
 void SetLoaderState(uint32_t state);
 uint32_t GetLoaderState();

@@ -1,0 +1,27 @@
+// The release of per-battle resources when a battle ends.
+#include "shell/battle_reset.h"
+#include "battle/stage_file_head.h"
+#include "engine/sound/sound.h"
+#include "shell/chara_file_head.h"
+#include "shell/game_profile.h"
+#include "shell/index_files.h"
+#include "shell/resource_catalogue_table.h"
+
+namespace {
+enum : uint16_t { MUSIC_SLOT_COUNT = 10 };
+}
+
+void ResetBattleResources() {
+    for (uint32_t n = 0; CCharaRecord* record = GetCharaRecord(n); ++n)
+        FreeCharaRecord(record);
+    for (uint32_t n = 0; CStage* stage = GetStage(n); ++n)
+        stage->Destroy();
+    for (uint16_t slot = 0; slot < MUSIC_SLOT_COUNT; ++slot)
+        SetSoundVolume(slot, 0, 0);
+    uint16_t* counters = GetGameProfile()->ResourceSlotCounters;
+    counters[0] = FIRST_FREE_TEXTURE;
+    counters[1] = FIRST_FREE_MESH;
+    counters[2] = FIRST_FREE_SKIN;
+    counters[3] = FIRST_FREE_EFFECT;
+    counters[4] = FIRST_FREE_SOUND;
+}

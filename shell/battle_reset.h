@@ -1,0 +1,6 @@
+// The release of per-battle resources when a battle ends.
+#pragma once
+
+// Releases every character's and stage's battle resources, gives the ten music slots back
+// their master volume and restores the resource slot counters.
+void ResetBattleResources();

@@ -1,0 +1,36 @@
+// The scene switch and the shared scene update.
+#include "shell/scene_switch.h"
+#include "engine/input/input.h"
+#include "engine/task_list.h"
+#include "shell/app_window.h"
+#include "shell/confirm_overlay.h"
+#include "shell/game_profile.h"
+
+uint8_t SceneMode = SCENE_TITLE;
+
+SceneInitFn SceneInitTable[SCENE_COUNT] = {};
+
+void ChangeScene(uint8_t scene) {
+    if (scene >= SCENE_COUNT || !SceneInitTable[scene]) return;
+    SceneInitTable[scene]();
+    SceneMode = scene;
+    CloseConfirmOverlay();
+}
+
+void RunSceneUpdate(CTaskNode* node, const SceneStateHandler* table, uint32_t count, uint8_t state,
+                    uint8_t scene) {
+    UpdateInput();
+    if (state >= count || !table[state]) return;
+    if (table[state]() != -1) return;
+    if (node) node->state = TASK_REMOVE;
+    if (scene != SCENE_TITLE) ChangeScene(SCENE_TITLE);
+}
+
+void SetChatEntryEnabled(uint32_t flag) {
+    AppWindow.EnableIme(flag ? 1 : 0);
+    GetGameProfile()->ChatEntryEnabled = flag;
+}
+
+char* GetChatInput() {
+    return nullptr;
+}

@@ -1,0 +1,46 @@
+// Shared scene draws: the model shader constants.
+#include "shell/scene_draw.h"
+#include "engine/graphics/effect_tables.h"
+#include "engine/graphics/render_state.h"
+#include "platform/effect.h"
+#include "shell/game.h"
+#include "tests/support/graphics_fixture.h"
+
+#include <cstring>
+
+using SceneDraw = GraphicsTest;
+
+TEST_F(SceneDraw, ModelShaderConstantsFollowLightZero) {
+    const char text[] = "float4x4 g_ViewProj;\ntechnique StageBox { pass P0 { } }\n";
+    ASSERT_EQ(LoadPackEffect(text, "Shader\\QZVEffects.fx", uint32_t(strlen(text)), 0), 1);
+    ShaderFx* fx = GetPackEffect(0);
+    ASSERT_NE(fx, nullptr);
+    ASSERT_TRUE(FxHasParameter(fx, "g_LightDiffuse"));
+    CkldVector3 dir;
+    dir.y = -1.0f;
+    dir.z = 0.5f;
+    SetDirectionalLight(100.0f, &dir, 0x80FF0033, 0xFF202020, 0, 0);
+
+    const float before[4] = {9, 9, 9, 9};
+    FxSetVector(fx, "g_LightDiffuse", before);
+    ShaderLevel = 2;
+    SetModelShaderConstants();
+    float got[4] = {};
+    ASSERT_EQ(FxGetFloatArray(fx, "g_LightDiffuse", got, 4), 1);
+    EXPECT_FLOAT_EQ(got[0], 9.0f);
+
+    ShaderLevel = 0;
+    SetModelShaderConstants();
+    ASSERT_EQ(FxGetFloatArray(fx, "g_LightDiffuse", got, 4), 1);
+    const float diffuse[4] = {1.0f, 0.0f, 0x33 / 255.0f, 0x80 / 255.0f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(got[i], diffuse[i]) << i;
+    ASSERT_EQ(FxGetFloatArray(fx, "g_MaterialAmbient", got, 4), 1);
+    EXPECT_FLOAT_EQ(got[0], 0x20 / 255.0f);
+    EXPECT_FLOAT_EQ(got[3], 1.0f);
+    ASSERT_EQ(FxGetFloatArray(fx, "g_LightDir", got, 3), 1);
+    EXPECT_FLOAT_EQ(got[1], GetLight(0)->direction.y);
+    EXPECT_FLOAT_EQ(got[2], GetLight(0)->direction.z);
+    EXPECT_LT(got[1], 0.0f);
+    FreeEffects();
+}
