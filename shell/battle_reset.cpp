@@ -1,6 +1,6 @@
 // The release of per-battle resources when a battle ends.
 #include "shell/battle_reset.h"
-#include "battle/stage_file_head.h"
+#include "battle/stage_file.h"
 #include "engine/sound/sound.h"
 #include "shell/chara_file_head.h"
 #include "shell/game_profile.h"
@@ -13,9 +13,9 @@ enum : uint16_t { MUSIC_SLOT_COUNT = 10 };
 
 void ResetBattleResources() {
     for (uint32_t n = 0; CCharaRecord* record = GetCharaRecord(n); ++n)
-        FreeCharaRecord(record);
+        ReleaseCharaModels(record);
     for (uint32_t n = 0; CStage* stage = GetStage(n); ++n)
-        stage->Destroy();
+        stage->ReleaseResources();
     for (uint16_t slot = 0; slot < MUSIC_SLOT_COUNT; ++slot)
         SetSoundVolume(slot, 0, 0);
     uint16_t* counters = GetGameProfile()->ResourceSlotCounters;

@@ -22,6 +22,10 @@ int LoadCharaRecord(CCharaRecord* record, const char* fileName, uint8_t index) {
     return 1;
 }
 
-void FreeCharaRecord(CCharaRecord* record) {
+void ReleaseCharaModels(CCharaRecord* record) {
     if (record) record->resourcesLoaded = 0;
+}
+
+void FreeCharaRecord(CCharaRecord* record) {
+    ReleaseCharaModels(record);
 }

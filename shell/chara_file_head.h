@@ -17,4 +17,6 @@ struct CCharaRecord {
 // Reads the character file (a loose file, game path) into the record; 0 when it does not open
 // or its fixed block is short or damaged.
 int LoadCharaRecord(CCharaRecord* record, const char* fileName, uint8_t index);
+// Frees the record's battle resources (none are loaded yet by this reader).
+void ReleaseCharaModels(CCharaRecord* record);
 void FreeCharaRecord(CCharaRecord* record);

@@ -2,6 +2,8 @@
 #include "shell/game_services.h"
 #include "battle/effect_draw.h"
 #include "battle/effect_instance.h"
+#include "battle/effect_table.h"
+#include "battle/stage_file.h"
 #include "engine/graphics/app_window_create.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/graphics_modules.h"
@@ -11,7 +13,10 @@
 #include "engine/sound/sound.h"
 #include "shell/battle_resources.h"
 #include "shell/config.h"
+#include "shell/confirm_overlay.h"
 #include "shell/game.h"
+#include "shell/resource_catalogue.h"
+#include "shell/stage_load.h"
 
 namespace {
 // The game's title text, also the window class name.
@@ -20,7 +25,6 @@ const char GameTitle[] = "QZV";
 int CreateGameWindow(CAppWindow* app, WindowProcFn proc) {
     return CreateAppWindow(app, nullptr, GameTitle, 640, 480, 101, proc);
 }
-void Nothing() {}
 } // namespace
 
 GameServiceTable DefaultGameServices() {
@@ -36,14 +40,21 @@ GameServiceTable DefaultGameServices() {
     t.InitMoviePlayer = [] { return InitMoviePlayer(&AppWindow, 0); };
     t.InitEffectSystem = [] {
         if (!InitEffectSystem()) return 0;
+        // The battle world fills the queue's effect draws, the catalogue's effect loads and
+        // the battle loaders' stage loads.
         GetRenderQueueSources()->drawEffectElement = DrawQueuedEffectElement;
+        CatalogueEffects = CatalogueEffectLoader{ResizeEffectTable, LoadEffectDefinition};
+        LoadStageResources = [](CStage* stage, CPackFile* pack, uint16_t* nextTexture, uint16_t* nextMesh,
+                                uint16_t* nextEffect, uint32_t screenShake) {
+            return stage->LoadResources(pack, nextTexture, nextMesh, nextEffect, screenShake);
+        };
         return 1;
     };
     t.InitGame = InitGame;
     t.UpdateSound = UpdateSound;
     t.BeginFrame = BeginFrame;
     t.EndFrame = EndFrame;
-    t.DrawConfirmOverlay = Nothing;
+    t.DrawConfirmOverlay = DrawConfirmOverlay;
     t.ApplyVolumes = ApplyVolumes;
     t.SetAllSoundVolumes = SetAllSoundVolumes;
     t.PauseAllSounds = PauseAllSounds;
