@@ -13,7 +13,6 @@
 #include "shell/index_files.h"
 #include "shell/resource_catalogue_table.h"
 #include "tests/support/temp_folder.h"
-#include "tools/sample_content/placeholder_art.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -169,22 +168,6 @@ TEST_F(SampleContentTest, IndexFilesLoadWithEnoughCharactersAndStages) {
     EXPECT_TRUE(GetCharaRecord(26));
     EXPECT_TRUE(GetStage(11));
     ReleaseIndexFiles();
-}
-
-TEST(PlaceholderArt, PicturesShowTheirNameOverTheirOwnColour) {
-    const std::vector<uint8_t> a = RenderLabel(256, 64, "Effect\\A.dds");
-    const std::vector<uint8_t> b = RenderLabel(256, 64, "Effect\\B.dds");
-    EXPECT_NE(a, b);
-    EXPECT_NE(LabelBackground("Effect\\A.dds"), LabelBackground("Effect\\B.dds"));
-    for (const char* name : {"Texture\\Title\\Message_01.dds", "x", "Effect\\Efc_aura_01.dds"})
-        EXPECT_NE(LabelBackground(name), 0xFF00FF00u) << name; // never the colour key
-    // Text too long for a small picture wraps rather than running off it.
-    const std::vector<uint8_t> small = RenderLabel(16, 16, "Texture\\Battle\\Console_01.dds");
-    EXPECT_EQ(small.size(), 256u);
-    ImageData image;
-    const std::vector<uint8_t> dds = LabelDds(64, 32, "Effect\\A.dds");
-    ASSERT_EQ(ImageDecode(dds.data(), dds.size(), &image), 1);
-    EXPECT_EQ(image.pixels[0], LabelInk(LabelBackground("Effect\\A.dds"))); // the border
 }
 
 TEST(SampleContentBuild, TheSameDataEveryTime) {
