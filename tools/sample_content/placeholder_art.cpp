@@ -82,10 +82,15 @@ std::vector<uint32_t> LabelPixels(uint32_t width, uint32_t height, const std::st
 std::vector<uint8_t> RenderLabel(uint32_t width, uint32_t height, const std::string& text) {
     std::vector<uint8_t> mask(size_t(width) * height, 0);
     const uint32_t border = std::max(1u, std::min(width, height) / 64);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-            if (x < border || y < border || x >= width - border || y >= height - border)
-                mask[size_t(y) * width + x] = 1;
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* row = &mask[size_t(y) * width];
+        if (y < border || y >= height - border) {
+            std::fill(row, row + width, uint8_t(1));
+        } else {
+            std::fill(row, row + std::min(border, width), uint8_t(1));
+            std::fill(row + width - std::min(border, width), row + width, uint8_t(1));
+        }
+    }
     if (text.empty() || width < 8 || height < 10) return mask;
     // The largest scale at which the text fits, wrapped over as many lines as it needs.
     const uint32_t inner = width - 4 * border, innerH = height - 4 * border;
@@ -132,6 +137,8 @@ std::vector<uint8_t> LabelDds(uint32_t width, uint32_t height, const std::string
     const std::vector<uint8_t> mask = RenderLabel(width, height, name);
     const uint32_t bg = LabelBackground(name);
     const uint16_t c0 = To565(bg), c1 = To565(LabelInk(bg));
+    // Most blocks are plain background: one block made once serves them all.
+    const ImageBytes plain = Dxt1Block(c0, c1, 0);
     ImageBytes blocks;
     blocks.reserve(size_t(width) * height / 2);
     for (uint32_t by = 0; by < height; by += 4)
@@ -139,8 +146,12 @@ std::vector<uint8_t> LabelDds(uint32_t width, uint32_t height, const std::string
             uint32_t indices = 0;
             for (uint32_t p = 0; p < 16; ++p)
                 if (mask[size_t(by + p / 4) * width + bx + p % 4]) indices |= 1u << (2 * p);
-            const ImageBytes block = Dxt1Block(c0, c1, indices);
-            blocks.insert(blocks.end(), block.begin(), block.end());
+            if (indices == 0) {
+                blocks.insert(blocks.end(), plain.begin(), plain.end());
+            } else {
+                const ImageBytes block = Dxt1Block(c0, c1, indices);
+                blocks.insert(blocks.end(), block.begin(), block.end());
+            }
         }
     return WriteDdsBlocks(width, height, 0x31545844u /* "DXT1" */, blocks);
 }
