@@ -62,7 +62,7 @@ void GameConfigFromLive(tag_KLDGAMECONFIG* f) {
     f->AllowIpList.assign(p.AllowIpList, p.AllowIpList ? p.AllowIpList + p.AllowIpCount : p.AllowIpList);
     f->DenyIpList.assign(p.DenyIpList, p.DenyIpList ? p.DenyIpList + p.DenyIpCount : p.DenyIpList);
     f->MissionRecords.assign(p.ClearedMissionCount, tag_KLDMISSIONRECORD{});
-    if (p.MissionRecords)
+    if (p.MissionRecords && p.ClearedMissionCount)
         std::memcpy(f->MissionRecords.data(), p.MissionRecords,
                     p.ClearedMissionCount * sizeof(tag_KLDMISSIONRECORD));
     f->SurvivalBest = p.SurvivalBest;

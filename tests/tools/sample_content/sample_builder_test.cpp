@@ -1,0 +1,187 @@
+// The sample data builder against the game's own readers: every fixed resource in its pack,
+// and every file in a form its reader takes.
+#include "tools/sample_content/sample_builder.h"
+#include "battle/effect_file.h"
+#include "engine/sound/mem_file.h"
+#include "engine/sound/ogg_stream.h"
+#include "engine/sound/wave_reader.h"
+#include "platform/image.h"
+#include "platform/sys.h"
+#include "platform/xfile.h"
+#include "shell/battle_resources.h"
+#include "shell/data_packs.h"
+#include "shell/index_files.h"
+#include "shell/resource_catalogue_table.h"
+#include "tests/support/temp_folder.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+struct FreeBytes {
+    void operator()(uint8_t* p) const { free(p); }
+};
+using EntryBytes = std::unique_ptr<uint8_t, FreeBytes>;
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// One folder of sample data for the whole suite, built once, with the packs open.
+class SampleContentTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = new TempFolder(true);
+        std::string reason;
+        built_ = BuildSampleContent(folder_->Path(), &reason) == 1;
+        EXPECT_TRUE(built_) << reason;
+        opened_ = built_ && OpenDataPacks() == 1;
+    }
+    static void TearDownTestSuite() {
+        CloseDataPacks();
+        delete folder_;
+        folder_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(opened_); }
+
+    static EntryBytes Read(uint8_t pack, const char* name, uint32_t* size) {
+        const tag_KLDPACKENTRY* e = GetPackFiles()[pack].FindEntry(name);
+        *size = e ? e->size : 0;
+        return EntryBytes(e ? GetPackFiles()[pack].ReadEntry(e) : nullptr);
+    }
+
+    static TempFolder* folder_;
+    static bool built_, opened_;
+};
+TempFolder* SampleContentTest::folder_ = nullptr;
+bool SampleContentTest::built_ = false;
+bool SampleContentTest::opened_ = false;
+
+void CheckPicture(const char* name, const uint8_t* bytes, uint32_t size, uint32_t minSide) {
+    ImageData image;
+    ASSERT_EQ(ImageDecode(bytes, size, &image), 1) << name;
+    EXPECT_GE(image.info.width, minSide) << name;
+    EXPECT_GE(image.info.height, minSide) << name;
+}
+
+TEST_F(SampleContentTest, EveryCatalogueEntryIsInItsPackAndReadable) {
+    const CatalogueEntry* entries = GetCatalogueEntries();
+    for (size_t i = 0; i < GetCatalogueEntryCount(); ++i) {
+        const CatalogueEntry& e = entries[i];
+        SCOPED_TRACE(e.name);
+        uint32_t size = 0;
+        EntryBytes bytes = Read(e.pack, e.name, &size);
+        ASSERT_TRUE(bytes) << "missing from pack " << int(e.pack);
+        switch (e.kind) {
+        case CAT_TEXTURE: {
+            // The shell cuts atlas areas up to x and y 1023 from these.
+            const bool atlas = e.slot == 0 || e.slot == 2 || e.slot == 22;
+            CheckPicture(e.name, bytes.get(), size, atlas ? 1024 : 1);
+            break;
+        }
+        case CAT_MESH:
+        case CAT_SKIN: {
+            XFileData model;
+            std::string error;
+            ASSERT_EQ(XFileRead(bytes.get(), size, model, &error), 1) << error;
+            ASSERT_FALSE(model.meshes.empty());
+            for (const XMaterial& m : model.meshes[0].materials) {
+                EXPECT_TRUE(m.textureFile.empty() || GetPackFiles()[e.pack].FindEntry(m.textureFile.c_str()));
+            }
+            if (e.kind == CAT_SKIN) {
+                EXPECT_FALSE(model.animationSets.empty());
+                EXPECT_FALSE(model.meshes[0].skinWeights.empty());
+                for (const XSkinWeights& w : model.meshes[0].skinWeights)
+                    EXPECT_GE(XFileFindFrame(model, w.boneName.c_str()), 0) << w.boneName;
+            }
+            if (e.kind == CAT_SKIN && e.slot == 1) {
+                for (const CatalogueHitSphere& s : Skin1HitSpheres)
+                    EXPECT_GE(XFileFindFrame(model, s.bone), 0) << s.bone;
+            }
+            break;
+        }
+        case CAT_SOUND: {
+            WaveFormat format;
+            if (EndsWith(e.name, ".ogg")) {
+                std::vector<uint8_t> pcm;
+                ASSERT_EQ(DecodeOggWhole(MemFileOpen(bytes.get(), size), &format, &pcm), 1);
+                EXPECT_FALSE(pcm.empty());
+            } else {
+                WaveFile wave;
+                ASSERT_EQ(WaveOpenMemory(&wave, bytes.get(), size), 1);
+                EXPECT_EQ(ReadWaveHeader(&wave, &format), 1);
+                EXPECT_GT(wave.dataLeft, 0u);
+                WaveClose(&wave);
+            }
+            break;
+        }
+        case CAT_EFFECT: {
+            CEffectData data{};
+            ASSERT_EQ(ParseEffectData(bytes.get(), size, &data), 1);
+            // Emitters may only name effect sprites and models start-up has loaded by then.
+            EXPECT_EQ(data.emitterCount, 0);
+            FreeEffectData(&data);
+            break;
+        }
+        }
+    }
+}
+
+TEST_F(SampleContentTest, BattleAndSceneResourcesArePresent) {
+    uint32_t size = 0;
+    for (uint8_t i = 0; i < LOADING_PICTURE_COUNT; ++i) {
+        const LoadingPicture p = GetLoadingPicture(i);
+        EntryBytes bytes = Read(p.pack, p.entry, &size);
+        ASSERT_TRUE(bytes) << p.entry;
+        CheckPicture(p.entry, bytes.get(), size, 1024);
+    }
+    for (const BattleTrack& t : BattleTracks) {
+        EntryBytes bytes = Read(PACK_SOUNDDATA, t.entry, &size);
+        ASSERT_TRUE(bytes) << t.entry;
+        WaveFormat format;
+        std::vector<uint8_t> pcm;
+        EXPECT_EQ(DecodeOggWhole(MemFileOpen(bytes.get(), size), &format, &pcm), 1) << t.entry;
+    }
+    const struct {
+        uint8_t pack;
+        const char* name;
+    } named[] = {
+        {PACK_GAMEDATA, "Texture\\Title\\Title_01.dds"}, {PACK_GAMEDATA, "Texture\\Battle\\Select_07.dds"},
+        {PACK_GAMEDATA, "Shader\\QZVEffects.fx"},        {PACK_SOUNDDATA, "Sound\\Title\\Bgm_Title.ogg"},
+        {PACK_LOADING, "Illust\\Illust01.bmp"},          {PACK_LOADING, "Illust\\Illust18.bmp"}};
+    for (const auto& n : named)
+        EXPECT_TRUE(GetPackFiles()[n.pack].FindEntry(n.name)) << n.name;
+    EntryBytes title = Read(PACK_GAMEDATA, "Texture\\Title\\Title_01.dds", &size);
+    CheckPicture("title", title.get(), size, 1024);
+    EntryBytes illust = Read(PACK_LOADING, "Illust\\Illust18.bmp", &size);
+    CheckPicture("illust", illust.get(), size, 1);
+    EXPECT_TRUE(SysFileExists("Movie/Op.mpg"));
+}
+
+TEST_F(SampleContentTest, IndexFilesLoadWithEnoughCharactersAndStages) {
+    ASSERT_EQ(LoadCharaUnity(), 1);
+    ASSERT_EQ(LoadStageUnity(), 1);
+    ASSERT_EQ(LoadMissionUnity(), 1);
+    // The partner and form tables name characters up to 26; stage packs go up to stage 11.
+    EXPECT_TRUE(GetCharaRecord(26));
+    EXPECT_TRUE(GetStage(11));
+    ReleaseIndexFiles();
+}
+
+TEST(SampleContentBuild, TheSameDataEveryTime) {
+    TempFolder one, two;
+    std::string reason;
+    ASSERT_EQ(BuildSampleContent(one.Path(), &reason), 1) << reason;
+    ASSERT_EQ(BuildSampleContent(two.Path(), &reason), 1) << reason;
+    for (const char* pack : DataPackPaths) {
+        std::string a, b, path = pack;
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        ASSERT_TRUE(ReadFileBytes(one.File(path), &a)) << pack;
+        ASSERT_TRUE(ReadFileBytes(two.File(path), &b)) << pack;
+        EXPECT_TRUE(a == b) << pack;
+    }
+}
+} // namespace

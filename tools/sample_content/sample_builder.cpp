@@ -1,0 +1,377 @@
+// The sample game data, written with the same writers the tests use for the readers.
+#include "tools/sample_content/sample_builder.h"
+#include "platform/sys.h"
+#include "shell/battle_resources.h"
+#include "shell/data_packs.h"
+#include "shell/resource_catalogue_table.h"
+#include "tests/support/efc_writer.h"
+#include "tests/support/index_fixture.h"
+#include "tests/support/movie_writer.h"
+#include "tests/support/ogg_writer.h"
+#include "tests/support/stage_writer.h"
+#include "tests/support/wave_writer.h"
+#include "tests/support/xfile_writer.h"
+#include "tools/pack_tool/pack_writer.h"
+#include "tools/sample_content/placeholder_art.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace {
+enum { CHARACTER_COUNT = 27, STAGE_COUNT = 12, MISSION_COUNT = 3 };
+
+using Packs = std::map<std::string, std::vector<uint8_t>>[DATA_PACK_COUNT];
+
+bool EndsWith(const std::string& s, const char* tail) {
+    const std::string t = tail;
+    if (s.size() < t.size()) return false;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (tolower((unsigned char)s[s.size() - t.size() + i]) != tolower((unsigned char)t[i])) return false;
+    return true;
+}
+
+bool StartsWith(const std::string& s, const char* head) {
+    return s.rfind(head, 0) == 0;
+}
+
+std::string ToLinuxPath(const std::string& folder, const std::string& gamePath) {
+    std::string path = folder + gamePath;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// Pictures the shell cuts atlas areas from are full 1024 squares; effect sprites are small.
+uint32_t TextureSize(const std::string& name) {
+    if (StartsWith(name, "Texture\\Title\\") || StartsWith(name, "Texture\\Battle\\") ||
+        StartsWith(name, "Texture\\Loading\\") || StartsWith(name, "Illust\\Loading_"))
+        return 1024;
+    if (StartsWith(name, "Effect\\")) return 64;
+    return 256;
+}
+
+std::vector<uint8_t> Picture(const std::string& name) {
+    const uint32_t size = TextureSize(name);
+    if (EndsWith(name, ".bmp")) return LabelBmp(size, size, name);
+    return LabelDds(size, size, name);
+}
+
+XMatrix Translation(const float t[3]) {
+    XMatrix m = XMatrixIdentity();
+    m.m[12] = t[0], m.m[13] = t[1], m.m[14] = t[2];
+    return m;
+}
+
+XMaterial PlainMaterial(uint32_t argb) {
+    XMaterial m{};
+    m.diffuse[0] = float((argb >> 16) & 0xFF) / 255.0f;
+    m.diffuse[1] = float((argb >> 8) & 0xFF) / 255.0f;
+    m.diffuse[2] = float(argb & 0xFF) / 255.0f;
+    m.diffuse[3] = 1.0f;
+    m.power = 8.0f;
+    return m;
+}
+
+// Adds a box of half size h centred on c to the mesh; returns its first position index.
+uint32_t AddBox(XMeshData& m, const float c[3], float h) {
+    const uint32_t base = uint32_t(m.positions.size() / 3);
+    for (int i = 0; i < 8; ++i) {
+        m.positions.push_back(c[0] + ((i & 1) ? h : -h));
+        m.positions.push_back(c[1] + ((i & 2) ? h : -h));
+        m.positions.push_back(c[2] + ((i & 4) ? h : -h));
+        m.texcoords.push_back((i & 1) ? 1.0f : 0.0f);
+        m.texcoords.push_back((i & 2) ? 0.0f : 1.0f);
+    }
+    // Six faces, each with its outward normal.
+    static const uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                         {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    static const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+    for (int f = 0; f < 6; ++f) {
+        const uint32_t normal = uint32_t(m.normals.size() / 3);
+        m.normals.insert(m.normals.end(), normals[f], normals[f] + 3);
+        m.faceSizes.push_back(4);
+        for (uint32_t k : quads[f]) {
+            m.faceIndices.push_back(base + k);
+            m.normalIndices.push_back(normal);
+        }
+        m.faceMaterials.push_back(0);
+    }
+    return base;
+}
+
+// A model whose one top-level frame holds mesh 0.
+XFileData OneFrameModel(const char* frameName) {
+    XFileData d;
+    XFrame f;
+    f.name = frameName;
+    f.transform = XMatrixIdentity();
+    f.meshes.push_back(0);
+    d.frames.push_back(f);
+    d.rootFrame = 0;
+    return d;
+}
+
+// A static model: one box in a single frame.
+std::vector<uint8_t> BoxModel(const std::string& name) {
+    XFileData d = OneFrameModel("Root");
+    XMeshData m;
+    m.name = "Box";
+    const float centre[3] = {0, 1, 0};
+    AddBox(m, centre, 1.0f);
+    m.materials.push_back(PlainMaterial(LabelBackground(name)));
+    d.meshes.push_back(m);
+    return XWriteText(d);
+}
+
+struct Bone {
+    const char* name;
+    int parent;
+    float offset[3];
+};
+
+// A skinned model: a box on every bone, each weighted wholly to its bone, and one looping
+// animation set that sways the first bone.
+std::vector<uint8_t> SkinnedModel(const std::string& name, const std::vector<Bone>& bones) {
+    XFileData d = OneFrameModel("Scene");
+    d.ticksPerSecond = 30.0;
+    std::vector<std::array<float, 3>> world(bones.size());
+    XMeshData m;
+    m.name = "Body";
+    m.materials.push_back(PlainMaterial(LabelBackground(name)));
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const Bone& b = bones[i];
+        const int parent = b.parent < 0 ? 0 : b.parent + 1;
+        XFrame f;
+        f.name = b.name;
+        f.transform = Translation(b.offset);
+        f.parent = parent;
+        // Link as the last child of the parent.
+        const int self = int(d.frames.size());
+        if (d.frames[size_t(parent)].firstChild < 0) {
+            d.frames[size_t(parent)].firstChild = self;
+        } else {
+            int c = d.frames[size_t(parent)].firstChild;
+            while (d.frames[size_t(c)].sibling >= 0)
+                c = d.frames[size_t(c)].sibling;
+            d.frames[size_t(c)].sibling = self;
+        }
+        d.frames.push_back(f);
+        for (int k = 0; k < 3; ++k)
+            world[i][size_t(k)] = b.offset[k] + (b.parent < 0 ? 0.0f : world[size_t(b.parent)][size_t(k)]);
+        const uint32_t first = AddBox(m, world[i].data(), 2.0f);
+        XSkinWeights w;
+        w.boneName = b.name;
+        for (uint32_t v = 0; v < 8; ++v) {
+            w.vertices.push_back(first + v);
+            w.weights.push_back(1.0f);
+        }
+        const float back[3] = {-world[i][0], -world[i][1], -world[i][2]};
+        w.offset = Translation(back);
+        m.skinWeights.push_back(w);
+    }
+    m.maxWeightsPerVertex = 1;
+    m.maxWeightsPerFace = 1;
+    d.meshes.push_back(m);
+    XAnimationSet stand;
+    stand.name = "Stand";
+    XAnimation a;
+    a.frameName = bones[0].name;
+    const float c = std::cos(0.1f), n = std::sin(0.1f);
+    a.rotation = {{0, {1, 0, 0, 0}}, {15, {c, 0, n, 0}}, {30, {1, 0, 0, 0}}};
+    a.position = {{0, {bones[0].offset[0], bones[0].offset[1], bones[0].offset[2]}},
+                  {30, {bones[0].offset[0], bones[0].offset[1], bones[0].offset[2]}}};
+    stand.animations.push_back(a);
+    stand.lastKeyTime = 30;
+    d.animationSets.push_back(stand);
+    return XWriteText(d);
+}
+
+// The golem's skeleton carries the nine bones its hit spheres hang on.
+std::vector<Bone> GolemBones() {
+    return {{"kosi", -1, {0, 40, 0}},    {"mune", 0, {0, 20, 0}},       {"atama", 1, {0, 20, 0}},
+            {"l_ude02", 1, {20, 0, 0}},  {"r_ude02", 1, {-20, 0, 0}},   {"l_asi02", 0, {10, -20, 0}},
+            {"l_asi03", 5, {0, -20, 0}}, {"r_asi02", 0, {-10, -20, 0}}, {"r_asi03", 7, {0, -20, 0}}};
+}
+
+std::vector<Bone> FigureBones() {
+    return {{"Hips", -1, {0, 40, 0}}, {"Chest", 0, {0, 20, 0}}, {"Head", 1, {0, 20, 0}}};
+}
+
+// A tone of the given length; the pitch comes from the name so sounds tell apart.
+std::vector<int16_t> Tone(const std::string& name, float seconds, uint16_t channels, uint32_t rate) {
+    uint32_t h = 0;
+    for (unsigned char c : name)
+        h = h * 31 + c;
+    const float pitch = 220.0f + float(h % 660);
+    const uint32_t frames = uint32_t(seconds * float(rate));
+    std::vector<int16_t> out(size_t(frames) * channels);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const float t = float(i) / float(rate);
+        const float fade = std::min(1.0f, std::min(t, seconds - t) * 50.0f);
+        const int16_t v = int16_t(6000.0f * fade * std::sin(6.2831853f * pitch * t));
+        for (uint16_t ch = 0; ch < channels; ++ch)
+            out[size_t(i) * channels + ch] = v;
+    }
+    return out;
+}
+
+std::vector<uint8_t> Sound(const std::string& name, bool music) {
+    const float seconds = music ? 3.0f : 0.25f;
+    if (EndsWith(name, ".ogg")) return EncodeOgg(Tone(name, seconds, 2, 44100), 2, 44100);
+    WaveSpec spec;
+    spec.channels = 1;
+    spec.sampleRate = 22050;
+    spec.data = Pcm16Bytes(Tone(name, seconds, 1, 22050));
+    return WriteWave(spec);
+}
+
+// An effect definition with no emitters: it loads and draws nothing.
+std::vector<uint8_t> EffectDefinition() {
+    return Bytes(MakeEfc(TestEfc{}));
+}
+
+void AddCatalogue(Packs& packs) {
+    const CatalogueEntry* entries = GetCatalogueEntries();
+    for (size_t i = 0; i < GetCatalogueEntryCount(); ++i) {
+        const CatalogueEntry& e = entries[i];
+        auto& pack = packs[e.pack];
+        if (pack.count(e.name)) continue;
+        switch (e.kind) {
+        case CAT_TEXTURE:
+            pack[e.name] = Picture(e.name);
+            break;
+        case CAT_MESH:
+            pack[e.name] = BoxModel(e.name);
+            break;
+        case CAT_SKIN:
+            pack[e.name] = SkinnedModel(e.name, e.slot == 1 ? GolemBones() : FigureBones());
+            break;
+        case CAT_SOUND:
+            pack[e.name] = Sound(e.name, e.stream != 0);
+            break;
+        case CAT_EFFECT:
+            pack[e.name] = EffectDefinition();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Resources the scenes and battles load by name after start-up.
+void AddSceneResources(Packs& packs) {
+    const char* gameTextures[] = {"Texture\\Title\\Title_01.dds", "Texture\\Battle\\Select_07.dds"};
+    for (const char* name : gameTextures)
+        packs[PACK_GAMEDATA][name] = Picture(name);
+    packs[PACK_SOUNDDATA]["Sound\\Title\\Bgm_Title.ogg"] = Sound("Sound\\Title\\Bgm_Title.ogg", true);
+    for (int i = 0; i < BATTLE_TRACK_COUNT; ++i)
+        packs[PACK_SOUNDDATA][BattleTracks[i].entry] = Sound(BattleTracks[i].entry, true);
+    for (uint8_t i = 0; i < LOADING_PICTURE_COUNT; ++i) {
+        const LoadingPicture p = GetLoadingPicture(i);
+        packs[p.pack][p.entry] = Picture(p.entry);
+    }
+    for (int i = 1; i <= 18; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "Illust\\Illust%02d.bmp", i);
+        packs[PACK_LOADING][name] = LabelBmp(256, 256, name);
+    }
+    // The shader entry only names the effects built into the program.
+    packs[PACK_GAMEDATA]["Shader\\QZVEffects.fx"] = Bytes("// QZV custom effects: built into the program.\n");
+}
+
+std::string Numbered(const char* format, int n) {
+    char name[64];
+    snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+bool WriteLoose(const std::string& folder, const std::string& gamePath, const std::vector<uint8_t>& bytes,
+                std::string* reason) {
+    const std::string path = ToLinuxPath(folder, gamePath);
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && !SysMakeFolders(path.substr(0, slash))) {
+        *reason = "cannot make the folder of " + path;
+        return false;
+    }
+    if (!WriteFileBytes(path, bytes)) {
+        *reason = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+// Characters, stages and missions: loose definition files and index files, with the models
+// they name in their packs.
+bool AddIndexedContent(const std::string& folder, Packs& packs, std::string* reason) {
+    std::vector<std::string> charaFiles, stageFiles, missions;
+    for (int i = 0; i < CHARACTER_COUNT; ++i) {
+        const std::string file = Numbered("Data\\Chara\\Chara%02d.dat", i + 1);
+        const std::string model = Numbered("Model\\Sample%02d\\Sample.x", i + 1);
+        packs[PACK_CHARADATA][model] = SkinnedModel(model, FigureBones());
+        if (!WriteLoose(folder, file, Bytes(MakeCharaFile(Numbered("Sample %02d", i + 1), model, uint8_t(i))),
+                        reason))
+            return false;
+        charaFiles.push_back(file);
+    }
+    for (int i = 0; i < STAGE_COUNT; ++i) {
+        const std::string file = Numbered("Data\\Stage\\Stage%02d.dat", i + 1);
+        TestStage stage;
+        stage.model = Numbered("Stage\\Sample%02d\\Ground.x", i + 1);
+        packs[GetStagePack(uint32_t(i))][stage.model] = BoxModel(stage.model);
+        for (int s = 0; s < 32; ++s) {
+            stage.starts[s][0] = float((s % 8) * 10 - 35);
+            stage.starts[s][2] = float((s / 8) * 10 - 15);
+            stage.startDirections[s][2] = 1.0f;
+        }
+        if (!WriteLoose(folder, file, Bytes(MakeStage(stage)), reason)) return false;
+        stageFiles.push_back(file);
+    }
+    for (int i = 0; i < MISSION_COUNT; ++i) {
+        const std::string entry = Numbered("Mission\\Mission%02d.txt", i + 1);
+        MissionHead head{Numbered("Sample mission %d", i + 1), 0, {"Sample", "", "", "", ""}};
+        packs[PACK_MISSIONDATA][entry] = Bytes(MakeMissionHead(head));
+        missions.push_back(entry);
+    }
+    return WriteLoose(folder, "Data\\CharaUnity.dat", Bytes(MakeCharaUnity(charaFiles, 16, 8)), reason) &&
+           WriteLoose(folder, "Data\\StageUnity.dat", Bytes(MakeStageUnity(stageFiles, 10)), reason) &&
+           WriteLoose(folder, "Data\\MissionUnity.dat", Bytes(MakeMissionUnity(missions)), reason);
+}
+} // namespace
+
+int BuildSampleContent(const std::string& gameFolder, std::string* reason) {
+    std::string folder = gameFolder;
+    if (folder.empty() || folder.back() != '/') folder.push_back('/');
+    if (!SysMakeFolders(folder + "Data") || !SysMakeFolders(folder + "Movie")) {
+        *reason = "cannot make " + folder + "Data";
+        return 0;
+    }
+    static Packs packs;
+    for (auto& p : packs)
+        p.clear();
+    AddCatalogue(packs);
+    AddSceneResources(packs);
+    if (!AddIndexedContent(folder, packs, reason)) return 0;
+    for (int i = 0; i < DATA_PACK_COUNT; ++i) {
+        std::vector<PackWriterEntry> entries;
+        for (auto& [name, bytes] : packs[i])
+            entries.push_back({name, std::move(bytes)});
+        const std::string path = ToLinuxPath(folder, DataPackPaths[i]);
+        if (!WritePackFile(path, entries, reason)) {
+            *reason = path + ": " + *reason;
+            return 0;
+        }
+    }
+    if (!WriteTestMovie(ToLinuxPath(folder, "Movie\\Op.mpg"), 320, 240, 50, true)) {
+        *reason = "cannot write the opening movie";
+        return 0;
+    }
+    return 1;
+}
