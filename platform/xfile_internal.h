@@ -29,3 +29,21 @@ int XParseObjects(const uint8_t* data, size_t size, XObjectTree& tree, std::stri
 
 // Inflates an MSZip body (after the 16-byte header) whose header gives the whole size.
 int XInflateMsZip(const uint8_t* data, size_t size, std::vector<uint8_t>& out, std::string& error);
+
+struct XMeshData;
+
+// One element of a DeclData vertex declaration, in the order the file gives them.
+struct XVertexElement {
+    uint32_t type, method, usage, usageIndex;
+};
+
+// The elements an FVF word describes, in the order its data packs them; false for an FVF
+// this reader cannot lay out.
+bool XFvfElements(uint32_t fvf, std::vector<XVertexElement>& out);
+// Takes normals, texture coordinates and colours of the mesh's vcount positions from data
+// packed vertex after vertex as the elements say. False with a reason for an unknown element
+// type or data whose size is not vcount vertices of that layout.
+bool XApplyVertexData(const std::vector<XVertexElement>& elements, const std::vector<uint32_t>& words,
+                      uint32_t vcount, XMeshData& mesh, std::string& error);
+// An r g b a colour of 0..1 (clamped) as ARGB, rounded.
+uint32_t XColourArgb(const float rgba[4]);

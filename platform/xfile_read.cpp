@@ -218,6 +218,19 @@ struct Reader {
         return true;
     }
 
+    // The DWORD count and data after a vertex layout, applied to the mesh.
+    bool ReadVertexWords(Nums& n, const std::vector<XVertexElement>& elements, uint32_t vcount,
+                         XMeshData& mesh) {
+        uint32_t count;
+        if (!n.Count(count, 1)) return Fail("vertex data beyond the file");
+        std::vector<uint32_t> words(count);
+        for (uint32_t& w : words)
+            if (!n.U(w)) return Fail("bad vertex data word");
+        std::string why;
+        if (!XApplyVertexData(elements, words, vcount, mesh, why)) return Fail(why.c_str());
+        return true;
+    }
+
     bool ReadMesh(const XObject& o, XMeshData& mesh) {
         mesh.name = std::string(o.name);
         Nums n(o);
@@ -253,15 +266,22 @@ struct Reader {
                     cn.U(idx);
                     cn.Floats(rgba, 4);
                     if (idx >= vcount) return Fail("colour index out of range");
-                    uint32_t argb = 0;
-                    const int order[4] = {3, 0, 1, 2};
-                    for (int k = 0; k < 4; ++k) {
-                        float v = rgba[order[k]];
-                        v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-                        argb = (argb << 8) | uint32_t(v * 255.0f + 0.5f);
-                    }
-                    mesh.colors[idx] = argb;
+                    mesh.colors[idx] = XColourArgb(rgba);
                 }
+            } else if (TypeIs(c, "DeclData")) {
+                uint32_t ecount;
+                if (!cn.Count(ecount, 4)) return Fail("vertex element count beyond the file");
+                std::vector<XVertexElement> elements(ecount);
+                for (XVertexElement& e : elements)
+                    if (!cn.U(e.type) || !cn.U(e.method) || !cn.U(e.usage) || !cn.U(e.usageIndex))
+                        return Fail("bad vertex element");
+                if (!ReadVertexWords(cn, elements, vcount, mesh)) return false;
+            } else if (TypeIs(c, "FVFData")) {
+                uint32_t fvf;
+                std::vector<XVertexElement> elements;
+                if (!cn.U(fvf)) return Fail("short FVF data");
+                if (!XFvfElements(fvf, elements)) return Fail("unknown FVF");
+                if (!ReadVertexWords(cn, elements, vcount, mesh)) return false;
             } else if (TypeIs(c, "MeshMaterialList")) {
                 mesh.materials.clear();
                 if (!ReadMaterialList(c, mesh, faceCount)) return false;

@@ -1,8 +1,9 @@
-// Drawing a dmf model: its material faces, then its placed sprites and meshes, each item
+// Drawing a dmf model: its material faces, then its placed sprites, meshes and effects, each item
 // at its key of the moment.
 #include "engine/graphics/camera.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
+#include "engine/model/dmf_effect.h"
 #include "engine/model/dmf_model.h"
 #include "platform/gfx.h"
 #include "platform/xfile_mesh.h"
@@ -84,6 +85,14 @@ int CDmfModel::Draw(const CkldMatrix* world, float time) {
                 const CkldMatrix w = ItemWorld(item, key, *world, true);
                 ApplyBlending(item.blending);
                 static_cast<CTextureRecord*>(res.object)->DrawQuad3D(&w, nullptr, DmfColourArgb(key.colour));
+            } else if (res.kind == 4 && GetDmfEffectHooks()->drawInstance) {
+                // The effect sits at the key position in the world, turned by the key angles,
+                // at the model's frame.
+                XMatrix xm;
+                memcpy(xm.m, world->m, sizeof xm.m);
+                float p[3];
+                XTransformPoint(xm, key.position, p);
+                GetDmfEffectHooks()->drawInstance(res.object, p, key.angle, frame);
             }
         }
     }

@@ -1,6 +1,7 @@
 // The dmf model made usable: key evaluation, resource binding, the packed vertices and
 // 16-bit faces, material draw records and pose sets.
 #include "engine/graphics/resource_tables.h"
+#include "engine/model/dmf_effect.h"
 #include "engine/model/dmf_model.h"
 #include "engine/model/model_texture.h"
 #include "platform/xfile_mesh.h"
@@ -108,8 +109,23 @@ uint32_t DmfVertexStride(uint32_t format) {
     return s;
 }
 
+// Destroys what a resource record owns: its own texture or mesh, or its effect instance.
+static void ReleaseOwnedObject(CDmfResource& r) {
+    if (!r.object) return;
+    if (r.kind == 4) {
+        if (GetDmfEffectHooks()->destroyInstance) GetDmfEffectHooks()->destroyInstance(r.object);
+    } else if (r.slotId == 0xFFFF && r.kind == 1) {
+        TextureDestroy(static_cast<CTextureRecord*>(r.object));
+    } else if (r.slotId == 0xFFFF && r.kind == 2) {
+        CMeshRecord::Destroy(static_cast<CMeshRecord*>(r.object));
+    }
+    r.object = nullptr;
+}
+
 bool LoadDmfResources(CDmfModel* m, char* errorText, size_t errorSize, int* failingObject, int count) {
     if (!m) return false;
+    for (CDmfResource& r : m->resources)
+        ReleaseOwnedObject(r);
     m->resources.assign(m->objects.size(), CDmfResource{nullptr, 0xFFFF, 0});
     const size_t n = count < 0 ? m->objects.size() : std::min(m->objects.size(), size_t(count));
     for (size_t i = 0; i < n; ++i) {
@@ -126,8 +142,10 @@ bool LoadDmfResources(CDmfModel* m, char* errorText, size_t errorSize, int* fail
             res.kind = 2;
             res.object = GetMesh(uint16_t(res.slotId));
         } else if (ext == "efc") {
-            // Effect definitions are not part of the engine tables; such an object is unbound.
+            const CDmfEffectHooks* fx = GetDmfEffectHooks();
             res.kind = 4;
+            res.slotId = fx->findDefinition ? fx->findDefinition(name.c_str()) : 0xFFFF;
+            if (res.slotId != 0xFFFF && fx->makeInstance) res.object = fx->makeInstance(uint16_t(res.slotId));
         } else {
             continue;
         }
@@ -225,14 +243,17 @@ bool CDmfModel::Build() {
 void CDmfModel::FreeResources() {
     for (CDmfResource& r : resources) {
         if (!r.object) continue;
-        if (r.slotId != 0xFFFF) {
-            if (r.kind == 1) FreeTexture(uint16_t(r.slotId));
-            if (r.kind == 2) FreeMesh(uint16_t(r.slotId));
-        } else if (r.kind == 1) {
-            TextureDestroy(static_cast<CTextureRecord*>(r.object));
-        } else if (r.kind == 2) {
-            CMeshRecord::Destroy(static_cast<CMeshRecord*>(r.object));
+        const uint32_t slot = r.slotId;
+        const uint32_t kind = r.kind;
+        // The effect instance goes before its definition, which it points into.
+        if (kind == 4) ReleaseOwnedObject(r);
+        if (slot != 0xFFFF) {
+            if (kind == 1) FreeTexture(uint16_t(slot));
+            if (kind == 2) FreeMesh(uint16_t(slot));
+            if (kind == 4 && GetDmfEffectHooks()->freeDefinition)
+                GetDmfEffectHooks()->freeDefinition(uint16_t(slot));
         }
+        ReleaseOwnedObject(r);
         r.object = nullptr;
     }
 }
@@ -241,12 +262,8 @@ void CDmfModel::FreeDeviceObjects() {
     for (CDmfMaterialDraw& d : materialDraws)
         ReleaseModelTexture(d.texture);
     materialDraws.clear();
-    for (CDmfResource& r : resources) {
-        if (r.object && r.slotId == 0xFFFF) {
-            if (r.kind == 1) TextureDestroy(static_cast<CTextureRecord*>(r.object));
-            if (r.kind == 2) CMeshRecord::Destroy(static_cast<CMeshRecord*>(r.object));
-        }
-    }
+    for (CDmfResource& r : resources)
+        ReleaseOwnedObject(r);
     resources.clear();
     FreePoseSets();
     boneMatrices.clear();

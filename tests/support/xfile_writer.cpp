@@ -166,19 +166,57 @@ void WriteFaces(XTokenWriter& w, const std::vector<uint32_t>& sizes, const std::
     w.Ints(v);
 }
 
-void WriteMesh(XTokenWriter& w, const XMeshData& m) {
+// The mesh's normals, coordinates and colours per position, packed in that order, as
+// DeclData or FVFData.
+void WriteVertexData(XTokenWriter& w, const XMeshData& m, XVertexForm form) {
+    const size_t count = m.positions.size() / 3;
+    std::vector<float> normals(count * 3, 0.0f);
+    std::vector<bool> seen(count, false);
+    for (size_t c = 0; c < m.normalIndices.size() && c < m.faceIndices.size(); ++c) {
+        const uint32_t p = m.faceIndices[c];
+        if (p >= count || seen[p]) continue;
+        seen[p] = true;
+        for (int k = 0; k < 3; ++k)
+            normals[p * 3 + size_t(k)] = m.normals[size_t(m.normalIndices[c]) * 3 + size_t(k)];
+    }
+    const bool hasNormals = !m.normalIndices.empty(), hasUv = !m.texcoords.empty(),
+               hasColours = !m.colors.empty();
+    std::vector<uint32_t> words;
+    for (size_t p = 0; p < count; ++p) {
+        if (hasNormals)
+            for (int k = 0; k < 3; ++k)
+                words.push_back(XFloatWord(normals[p * 3 + size_t(k)]));
+        if (hasColours) words.push_back(m.colors[p]);
+        if (hasUv)
+            for (int k = 0; k < 2; ++k)
+                words.push_back(XFloatWord(m.texcoords[p * 2 + size_t(k)]));
+    }
+    if (form == XVertexForm::FvfData) {
+        XWriteFvfData(w, (hasNormals ? 0x010u : 0) | (hasColours ? 0x040u : 0) | (hasUv ? 0x100u : 0), words);
+        return;
+    }
+    std::vector<uint32_t> elements;
+    if (hasNormals) elements.insert(elements.end(), {2, 0, 3, 0});  // FLOAT3 NORMAL
+    if (hasColours) elements.insert(elements.end(), {4, 0, 10, 0}); // D3DCOLOR COLOR
+    if (hasUv) elements.insert(elements.end(), {1, 0, 5, 0});       // FLOAT2 TEXCOORD
+    XWriteDeclData(w, elements, words);
+}
+
+void WriteMesh(XTokenWriter& w, const XMeshData& m, XVertexForm form) {
     w.Open("Mesh", m.name);
     w.Ints({uint32_t(m.positions.size() / 3)});
     w.Floats(m.positions);
     WriteFaces(w, m.faceSizes, m.faceIndices);
-    if (!m.normalIndices.empty()) {
+    if (form != XVertexForm::Templates) {
+        WriteVertexData(w, m, form);
+    } else if (!m.normalIndices.empty()) {
         w.Open("MeshNormals", "");
         w.Ints({uint32_t(m.normals.size() / 3)});
         w.Floats(m.normals);
         WriteFaces(w, m.faceSizes, m.normalIndices);
         w.Close();
     }
-    if (!m.texcoords.empty()) {
+    if (form == XVertexForm::Templates && !m.texcoords.empty()) {
         w.Open("MeshTextureCoords", "");
         w.Ints({uint32_t(m.texcoords.size() / 2)});
         w.Floats(m.texcoords);
@@ -224,16 +262,16 @@ void WriteMesh(XTokenWriter& w, const XMeshData& m) {
     w.Close();
 }
 
-void WriteFrame(XTokenWriter& w, const XFileData& model, int index) {
+void WriteFrame(XTokenWriter& w, const XFileData& model, int index, XVertexForm form) {
     const XFrame& f = model.frames[size_t(index)];
     w.Open("Frame", f.name);
     w.Open("FrameTransformMatrix", "");
     w.Floats(MatrixFloats(f.transform));
     w.Close();
     for (int m : f.meshes)
-        WriteMesh(w, model.meshes[size_t(m)]);
+        WriteMesh(w, model.meshes[size_t(m)], form);
     for (int c = f.firstChild; c >= 0; c = model.frames[size_t(c)].sibling)
-        WriteFrame(w, model, c);
+        WriteFrame(w, model, c, form);
     w.Close();
 }
 
@@ -252,14 +290,39 @@ void WriteKeys(XTokenWriter& w, uint32_t type, const std::vector<K>& keys, F val
 
 } // namespace
 
-void XWriteModel(const XFileData& model, XTokenWriter& w, bool writeTicks) {
+void XWriteDeclData(XTokenWriter& w, const std::vector<uint32_t>& elements,
+                    const std::vector<uint32_t>& words) {
+    w.Open("DeclData", "");
+    std::vector<uint32_t> v{uint32_t(elements.size() / 4)};
+    v.insert(v.end(), elements.begin(), elements.end());
+    v.push_back(uint32_t(words.size()));
+    v.insert(v.end(), words.begin(), words.end());
+    w.Ints(v);
+    w.Close();
+}
+
+void XWriteFvfData(XTokenWriter& w, uint32_t fvf, const std::vector<uint32_t>& words) {
+    w.Open("FVFData", "");
+    std::vector<uint32_t> v{fvf, uint32_t(words.size())};
+    v.insert(v.end(), words.begin(), words.end());
+    w.Ints(v);
+    w.Close();
+}
+
+uint32_t XFloatWord(float f) {
+    uint32_t bits;
+    memcpy(&bits, &f, 4);
+    return bits;
+}
+
+void XWriteModel(const XFileData& model, XTokenWriter& w, bool writeTicks, XVertexForm form) {
     if (writeTicks) {
         w.Open("AnimTicksPerSecond", "");
         w.Ints({uint32_t(model.ticksPerSecond)});
         w.Close();
     }
     for (int f = model.rootFrame; f >= 0; f = model.frames[size_t(f)].sibling)
-        WriteFrame(w, model, f);
+        WriteFrame(w, model, f, form);
     for (const XAnimationSet& set : model.animationSets) {
         w.Open("AnimationSet", set.name);
         for (const XAnimation& a : set.animations) {
@@ -275,15 +338,15 @@ void XWriteModel(const XFileData& model, XTokenWriter& w, bool writeTicks) {
     }
 }
 
-std::vector<uint8_t> XWriteText(const XFileData& model, bool writeTicks) {
+std::vector<uint8_t> XWriteText(const XFileData& model, bool writeTicks, XVertexForm form) {
     XTextTokenWriter w;
-    XWriteModel(model, w, writeTicks);
+    XWriteModel(model, w, writeTicks, form);
     return w.Finish();
 }
 
-std::vector<uint8_t> XWriteBinary(const XFileData& model, bool writeTicks) {
+std::vector<uint8_t> XWriteBinary(const XFileData& model, bool writeTicks, XVertexForm form) {
     XBinaryTokenWriter w;
-    XWriteModel(model, w, writeTicks);
+    XWriteModel(model, w, writeTicks, form);
     return w.Finish();
 }
 

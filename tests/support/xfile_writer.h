@@ -57,11 +57,26 @@ class XBinaryTokenWriter : public XTokenWriter {
     void Dword(uint32_t d);
 };
 
+// How meshes give their normals, texture coordinates and colours: in their own templates
+// (colours not written), or as one DeclData or FVFData object of per-position data (each
+// position takes the normal of its first corner).
+enum class XVertexForm { Templates, DeclData, FvfData };
+
 // The model in the writer's encoding. Ticks per second are written unless writeTicks is
 // false (the reader then takes 4800).
-void XWriteModel(const XFileData& model, XTokenWriter& w, bool writeTicks = true);
-std::vector<uint8_t> XWriteText(const XFileData& model, bool writeTicks = true);
-std::vector<uint8_t> XWriteBinary(const XFileData& model, bool writeTicks = true);
+void XWriteModel(const XFileData& model, XTokenWriter& w, bool writeTicks = true,
+                 XVertexForm form = XVertexForm::Templates);
+std::vector<uint8_t> XWriteText(const XFileData& model, bool writeTicks = true,
+                                XVertexForm form = XVertexForm::Templates);
+std::vector<uint8_t> XWriteBinary(const XFileData& model, bool writeTicks = true,
+                                  XVertexForm form = XVertexForm::Templates);
+// One DeclData object (elements as type, method, usage, usage index, four values each) or
+// FVFData object, with its DWORD data; the counts written are those given.
+void XWriteDeclData(XTokenWriter& w, const std::vector<uint32_t>& elements,
+                    const std::vector<uint32_t>& words);
+void XWriteFvfData(XTokenWriter& w, uint32_t fvf, const std::vector<uint32_t>& words);
+// A float's bits as one DWORD of vertex data.
+uint32_t XFloatWord(float f);
 // The compressed form of a text or binary file ("tzip" / "bzip"), in blocks of at most
 // blockSize bytes.
 std::vector<uint8_t> XCompress(const std::vector<uint8_t>& plain, size_t blockSize = 32768);

@@ -1,0 +1,45 @@
+// The dmf effect hooks over the effect definition table and effect instances.
+#include "battle/dmf_effect_hooks.h"
+#include "battle/effect_instance.h"
+#include "battle/effect_table.h"
+#include "engine/model/dmf_effect.h"
+
+#include <new>
+
+namespace {
+
+void* MakeInstance(uint16_t slot) {
+    CEffectDefinition* def = GetEffectDefinition(slot);
+    if (!def) return nullptr;
+    // Not in the live list: the model owns it and sets its time itself.
+    CEffectInstance* inst = new (std::nothrow) CEffectInstance;
+    if (!inst) return nullptr;
+    if (!inst->Init(&def->data, nullptr, nullptr, 0)) {
+        inst->Destroy();
+        return nullptr;
+    }
+    return inst;
+}
+
+void DestroyInstance(void* instance) {
+    static_cast<CEffectInstance*>(instance)->Destroy();
+}
+
+void DrawInstance(void* instance, const float position[3], const float direction[3], float time) {
+    CEffectInstance* inst = static_cast<CEffectInstance*>(instance);
+    const CkldVector3 p = CkldVector3::Make(position[0], position[1], position[2]);
+    const CkldVector3 d = CkldVector3::Make(direction[0], direction[1], direction[2]);
+    inst->SetPosition(&p);
+    inst->SetDirection(&d);
+    inst->SetTimeWrapped(time);
+    inst->StepEmitters();
+    inst->Draw();
+}
+
+} // namespace
+
+void InstallDmfEffectHooks() {
+    const CDmfEffectHooks hooks{FindEffectDefinition, MakeInstance, FreeEffectDefinition, DestroyInstance,
+                                DrawInstance};
+    SetDmfEffectHooks(&hooks);
+}
