@@ -1,5 +1,6 @@
 // The services the game runs with.
 #include "shell/game_services.h"
+#include "battle/dmf_effect_hooks.h"
 #include "battle/effect_draw.h"
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
@@ -40,9 +41,10 @@ GameServiceTable DefaultGameServices() {
     t.InitMoviePlayer = [] { return InitMoviePlayer(&AppWindow, 0); };
     t.InitEffectSystem = [] {
         if (!InitEffectSystem()) return 0;
-        // The battle world fills the queue's effect draws, the catalogue's effect loads and
-        // the battle loaders' stage loads.
+        // The battle world fills the queue's effect draws, the text models' effect items, the
+        // catalogue's effect loads and the battle loaders' stage loads.
         GetRenderQueueSources()->drawEffectElement = DrawQueuedEffectElement;
+        InstallDmfEffectHooks();
         CatalogueEffects = CatalogueEffectLoader{ResizeEffectTable, LoadEffectDefinition};
         LoadStageResources = [](CStage* stage, CPackFile* pack, uint16_t* nextTexture, uint16_t* nextMesh,
                                 uint16_t* nextEffect, uint32_t screenShake) {
