@@ -1,3 +1,4 @@
+#include "tests/support/raw_device_fixture.h"
 #include "platform/effect.h"
 #include "platform/gfx.h"
 #include "platform/gfx_rect.h"
@@ -11,7 +12,7 @@
 #include <vector>
 
 namespace {
-constexpr uint32_t W = 64, H = 48;
+constexpr uint32_t W = RAW_DEVICE_WIDTH, H = RAW_DEVICE_HEIGHT;
 
 struct ScreenVertex {
     float x, y, z, rhw;
@@ -31,17 +32,8 @@ void Identity(float* m) {
         m[i] = i % 5 == 0 ? 1.0f : 0.0f;
 }
 
-class EffectTest : public ::testing::Test {
+class EffectTest : public RawDeviceTest {
   protected:
-    static void SetUpTestSuite() {
-        WindowDesc desc{"effect", int(W), int(H), 101, nullptr};
-        ASSERT_EQ(WindowCreate(&desc), 1);
-        ASSERT_EQ(GfxCreateDevice(W, H), 1) << GfxGetLastError();
-    }
-    static void TearDownTestSuite() {
-        GfxDestroyDevice();
-        WindowDestroy();
-    }
     void SetUp() override {
         ASSERT_EQ(GfxReset(W, H), 1);
         GfxSetRenderState(GFXRS_LIGHTING, 0);

@@ -1,3 +1,4 @@
+#include "tests/support/raw_device_fixture.h"
 #include "platform/gfx.h"
 #include "platform/window.h"
 
@@ -7,7 +8,7 @@
 #include <vector>
 
 namespace {
-constexpr uint32_t W = 64, H = 48;
+constexpr uint32_t W = RAW_DEVICE_WIDTH, H = RAW_DEVICE_HEIGHT;
 
 struct ScreenVertex {
     float x, y, z, rhw;
@@ -32,17 +33,8 @@ int Channel(uint32_t argb, int shift) {
     return int(argb >> shift & 0xFF);
 }
 
-class GfxTest : public ::testing::Test {
+class GfxTest : public RawDeviceTest {
   protected:
-    static void SetUpTestSuite() {
-        WindowDesc desc{"gfx", int(W), int(H), 101, nullptr};
-        ASSERT_EQ(WindowCreate(&desc), 1);
-        ASSERT_EQ(GfxCreateDevice(W, H), 1) << GfxGetLastError();
-    }
-    static void TearDownTestSuite() {
-        GfxDestroyDevice();
-        WindowDestroy();
-    }
     void SetUp() override {
         ASSERT_EQ(GfxReset(W, H), 1);
         GfxSetRenderState(GFXRS_LIGHTING, 0);
