@@ -4,21 +4,12 @@
 #include "battle/effect_table.h"
 #include "engine/model/dmf_effect.h"
 
-#include <new>
-
 namespace {
 
 void* MakeInstance(uint16_t slot) {
     CEffectDefinition* def = GetEffectDefinition(slot);
-    if (!def) return nullptr;
     // Not in the live list: the model owns it and sets its time itself.
-    CEffectInstance* inst = new (std::nothrow) CEffectInstance;
-    if (!inst) return nullptr;
-    if (!inst->Init(&def->data, nullptr, nullptr, 0)) {
-        inst->Destroy();
-        return nullptr;
-    }
-    return inst;
+    return def ? def->MakeInstance(nullptr, nullptr, 0) : nullptr;
 }
 
 void DestroyInstance(void* instance) {

@@ -3,9 +3,11 @@
 #include "battle/effect_draw.h"
 #include "battle/effect_table.h"
 #include "engine/graphics/camera.h"
+#include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_queue.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
+#include "platform/effect.h"
 
 #include <cmath>
 
@@ -217,8 +219,8 @@ CkldMatrix EffectParticleMatrix(const CEffectInstance* inst, const tag_KLDEFCEMI
 void DrawEffectRibbons(const CkldMatrix* world, const CEffectInstance* inst, const tag_KLDEFCEMITTER* e,
                        const CEffectEmitterRuntime* rt, const CkldVector3* points) {
     const CTextureRecord* tex = GetTexture(e->resourceId);
-    if (!tex || !points) return;
-    static CEffectRibbonVertex vertices[EFFECT_RIBBON_VERTICES];
+    CEffectRibbonVertex* vertices = GetEffectVertexBuffer();
+    if (!tex || !points || !vertices) return;
     uint32_t triangles = FillEffectRibbons(vertices, e, &rt->current, points, inst->time, inst->alpha,
                                            float(tex->GetWidth()), float(tex->GetHeight()));
     if (!triangles) return;
@@ -273,6 +275,7 @@ void CEffectInstance::DrawQueuedEmitter(const CkldMatrix* world, uint8_t emitter
 }
 
 int InitEffectSystem() {
+    if (!LoadBuiltinEffect(FX_EFFECTS)) return 0;
     if (!CreateEffectBuffers()) return 0;
     InitEffectList();
     return 1;

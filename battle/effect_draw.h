@@ -1,5 +1,5 @@
 // Effect drawing: element and particle matrices, frame choice, and ribbons built into the
-// shared vertex layout; the device draws go through effect_draw_device.cpp.
+// shared vertex buffer; the device draws go through effect_draw_device.cpp.
 #pragma once
 
 #include "battle/effect_instance.h"
@@ -43,6 +43,9 @@ void DrawEffectRibbons(const CkldMatrix* world, const CEffectInstance* inst, con
 // Device draws (effect_draw_device.cpp).
 int CreateEffectBuffers();
 void ReleaseEffectBuffers();
+// The shared ribbon vertices (600) and indices (3528); null before the buffers exist.
+CEffectRibbonVertex* GetEffectVertexBuffer();
+const uint16_t* GetEffectIndexBuffer();
 void DrawEffectMeshNow(const CkldMatrix* world, uint32_t colour, const CEffectEmitterState* s,
                        uint32_t materialCount, uint16_t meshId);
 void DrawEffectSpriteNow(const CkldMatrix* world, const TexelRect* rect, uint32_t colour, uint16_t textureId);

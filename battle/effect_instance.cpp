@@ -6,10 +6,41 @@
 
 #include <cmath>
 #include <new>
+#include <vector>
 
 namespace {
 CEffectInstance* Head = nullptr;
 CEffectInstance* Tail = nullptr;
+
+constexpr uint32_t kNoHandle = 0xFFFFFFFFu;
+
+// Every initialised instance has an entry; an entry's generation moves on when its instance
+// ends, so older handles to it no longer resolve. Ended entries are reused.
+struct HandleEntry {
+    CEffectInstance* instance;
+    uint32_t generation;
+};
+std::vector<HandleEntry> Handles;
+std::vector<uint32_t> FreeHandles;
+
+uint32_t TakeHandle(CEffectInstance* inst) {
+    if (!FreeHandles.empty()) {
+        uint32_t i = FreeHandles.back();
+        FreeHandles.pop_back();
+        Handles[i].instance = inst;
+        return i;
+    }
+    Handles.push_back(HandleEntry{inst, 1});
+    return uint32_t(Handles.size() - 1);
+}
+
+void ReturnHandle(uint32_t i) {
+    if (i >= Handles.size()) return;
+    Handles[i].instance = nullptr;
+    // Generation 0 is never handed out.
+    if (++Handles[i].generation == 0) Handles[i].generation = 1;
+    FreeHandles.push_back(i);
+}
 
 template <typename Act> void EachEffect(Act act) {
     if (!Head) return;
@@ -24,7 +55,7 @@ template <typename Act> void EachEffect(Act act) {
 CEffectInstance::CEffectInstance()
     : definition(nullptr), emitters(nullptr), sounds(nullptr), time(0.0f), length(0.0f),
       followPosition(nullptr), followDirection(nullptr), alpha(1.0f), finished(0), releaseWhenFinished(0),
-      loop(0), next(nullptr), prev(nullptr) {}
+      loop(0), next(nullptr), prev(nullptr), handleIndex(kNoHandle) {}
 
 bool CEffectInstance::Init(const CEffectData* data, const CkldVector3* pos, const CkldVector3* dir,
                            uint32_t release) {
@@ -33,6 +64,7 @@ bool CEffectInstance::Init(const CEffectData* data, const CkldVector3* pos, cons
     alpha = 1.0f;
     definition = data;
     releaseWhenFinished = release;
+    if (handleIndex == kNoHandle) handleIndex = TakeHandle(this);
     time = 0.0f;
     finished = 0;
     loop = 0;
@@ -111,6 +143,8 @@ void CEffectInstance::Destroy() {
     delete[] sounds;
     sounds = nullptr;
     definition = nullptr;
+    ReturnHandle(handleIndex);
+    handleIndex = kNoHandle;
     if (next && prev) {
         prev->next = next;
         next->prev = prev;
@@ -138,12 +172,8 @@ CEffectInstance* SpawnEffect(const CkldVector3* position, const CkldVector3* dir
     if (!Head) return nullptr;
     CEffectDefinition* def = GetEffectDefinition(number);
     if (!def) return nullptr;
-    CEffectInstance* inst = new (std::nothrow) CEffectInstance;
+    CEffectInstance* inst = def->MakeInstance(position, direction, release);
     if (!inst) return nullptr;
-    if (!inst->Init(&def->data, position, direction, release)) {
-        inst->Destroy();
-        return nullptr;
-    }
     inst->prev = Tail->prev;
     inst->next = Tail;
     Tail->prev->next = inst;
@@ -169,6 +199,28 @@ void KillEffectsOf(const CEffectData* data) {
     EachEffect([data](CEffectInstance* e) {
         if (e->definition == data) e->Destroy();
     });
+}
+
+CEffectInstance* CEffectDefinition::MakeInstance(const CkldVector3* position, const CkldVector3* direction,
+                                                 uint32_t release) {
+    CEffectInstance* inst = new (std::nothrow) CEffectInstance;
+    if (!inst) return nullptr;
+    if (!inst->Init(&data, position, direction, release)) {
+        inst->Destroy();
+        return nullptr;
+    }
+    return inst;
+}
+
+CEffectHandle GetEffectHandle(const CEffectInstance* instance) {
+    if (!instance || instance->handleIndex >= Handles.size()) return CEffectHandle{0, 0};
+    return CEffectHandle{instance->handleIndex, Handles[instance->handleIndex].generation};
+}
+
+CEffectInstance* ResolveEffectHandle(CEffectHandle handle) {
+    if (handle.generation == 0 || handle.index >= Handles.size()) return nullptr;
+    const HandleEntry& e = Handles[handle.index];
+    return e.generation == handle.generation ? e.instance : nullptr;
 }
 
 CEffectInstance* GetFirstEffect() {

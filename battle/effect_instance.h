@@ -12,6 +12,13 @@ struct CEffectSoundRuntime {
     uint32_t state; // 0 waiting, 1 playing a looping sound, 2 done
 };
 
+// Names a live instance without pointing at it: a holder that may outlive the instance keeps
+// this and resolves it each time; an ended instance resolves to null.
+struct CEffectHandle {
+    uint32_t index;
+    uint32_t generation; // 0 never names an instance
+};
+
 struct CEffectInstance {
     const CEffectData* definition;
     CEffectEmitterRuntime* emitters;
@@ -28,6 +35,7 @@ struct CEffectInstance {
     uint32_t loop;
     CEffectInstance* next;
     CEffectInstance* prev;
+    uint32_t handleIndex; // its entry in the handle table, from Init to Destroy
 
     CEffectInstance();
     // False when an array cannot be allocated.
@@ -78,6 +86,10 @@ void DrawEffects();
 void KillAllEffects();
 // Ends every instance spawned from that data (its definition is going away).
 void KillEffectsOf(const CEffectData* data);
+// The handle of an initialised instance ({0, 0} for null or a sentinel), and the instance a
+// handle names, null once that instance has been destroyed.
+CEffectHandle GetEffectHandle(const CEffectInstance* instance);
+CEffectInstance* ResolveEffectHandle(CEffectHandle handle);
 // The first live instance (null when none), for walking the list.
 CEffectInstance* GetFirstEffect();
 uint32_t CountEffects();

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+struct CEffectInstance;
 struct CPackFile;
+struct CkldVector3;
 
 struct CEffectDefinition {
     char name[EFC_NAME_SIZE]; // empty until a load succeeds
@@ -23,6 +25,10 @@ struct CEffectDefinition {
     int ReadPackEntry(const char* entryName, uint32_t check, const char* folder, const CPackFile* pack);
     // The same over the bytes of a whole file.
     int ReadBytes(const uint8_t* bytes, size_t size, const char* name, uint32_t check, const char* folder);
+    // A new instance of this definition, not linked into the effect list (effect_instance.cpp);
+    // null when it cannot be allocated.
+    CEffectInstance* MakeInstance(const CkldVector3* position, const CkldVector3* direction,
+                                  uint32_t release);
 };
 
 void ResizeEffectTable(uint16_t n);

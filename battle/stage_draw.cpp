@@ -2,11 +2,13 @@
 #include "battle/stage_file.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/draw_front.h"
+#include "engine/graphics/effect_tables.h"
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/render_queue.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
 #include "engine/model/dmf_model.h"
+#include "platform/effect.h"
 #include "platform/gfx.h"
 
 #include <cmath>
@@ -72,10 +74,11 @@ void DrawObject(const CStageObject* o) {
         DrawSprite3D(&world, nullptr, o->colour, o->slot);
         break;
     case STAGE_OBJECT_MESH:
-    case STAGE_OBJECT_SPINNING_MESH:
-        // The draw front's tinted mesh: texture offsets wait for its mesh effect draw.
-        DrawMeshTinted(&world, o->colour, o->slot);
+    case STAGE_OBJECT_SPINNING_MESH: {
+        const float uv[2] = {o->offsetU, o->offsetV};
+        DrawMeshFx(&world, o->colour, nullptr, 0, uv, o->slot);
         break;
+    }
     case STAGE_OBJECT_SUN_FLARE:
         DrawSunFlare(o);
         break;
@@ -83,9 +86,23 @@ void DrawObject(const CStageObject* o) {
         break;
     }
 }
+// Through the game effect's "Stage" technique with the mesh's own fog range, unless the
+// shaders are off or the stage gives no such fog.
+void DrawShadedMesh(const CkldMatrix* world, uint16_t slot, float fogStart, float fogEnd,
+                    uint8_t shaderLevel) {
+    ShaderFx* fx = GetPackEffect(0);
+    if (!fx || shaderLevel == 2 || !(fogStart > 0.0f)) {
+        DrawMesh(world, slot);
+        return;
+    }
+    FxSetTechnique(fx, "Stage");
+    FxSetFloat(fx, "g_FogStart", fogStart);
+    FxSetFloat(fx, "g_FogEnd", fogEnd - fogStart);
+    DrawMeshCustomFx(world, slot, 0);
+}
 } // namespace
 
-void CStage::Draw(uint8_t darkening, uint8_t /*shaderLevel*/) {
+void CStage::Draw(uint8_t darkening, uint8_t shaderLevel) {
     SetDeviceRenderState(GFXRS_LIGHTING, 0);
     CkldMatrix identity;
     identity.SetIdentity();
@@ -93,9 +110,8 @@ void CStage::Draw(uint8_t darkening, uint8_t /*shaderLevel*/) {
     if (textModel) {
         textModel->Draw(&identity, clock);
     } else {
-        // The stage shader is not part of the engine yet: the shaded mesh is drawn plainly, as
-        // at shader level 2.
-        if (shadedSlot != STAGE_NO_SLOT) DrawMesh(&identity, shadedSlot);
+        if (shadedSlot != STAGE_NO_SLOT)
+            DrawShadedMesh(&identity, shadedSlot, shadedFogStart, shadedFogEnd, shaderLevel);
         DrawMesh(&identity, modelSlot);
         SetDeviceRenderState(GFXRS_ZWRITEENABLE, 0);
         for (uint32_t i = 0; objects && i < objectCount; ++i)
