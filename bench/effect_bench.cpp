@@ -1,11 +1,20 @@
-// The effect system's two heavy moments: loading the 459 fixed definitions from the effect pack
-// at start-up, and stepping 2,000 live particles every frame.
+// The effect system's heavy moments: loading the 459 fixed definitions from the effect pack at
+// start-up, and stepping 2,000 live particles every frame, alone and with their draw on the
+// offscreen device (one whole frame: update, draw, present).
+#include "battle/effect_draw.h"
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/render_state.h"
+#include "engine/graphics/resource_tables.h"
+#include "platform/gfx.h"
 #include "platform/sys.h"
 #include "shell/app_window.h"
 #include "shell/pack_file.h"
 #include "tests/support/efc_writer.h"
+#include "tests/support/image_writer.h"
+#include "tests/support/offscreen_device.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -74,6 +83,45 @@ void BM_Update2000Particles(benchmark::State& state) {
     FreeAllEffectDefinitions();
 }
 BENCHMARK(BM_Update2000Particles)->Unit(benchmark::kMicrosecond);
+
+// Four looping instances of 500 particles each drawn as quads (with their quad and ribbon
+// emitters) in front of the camera.
+void BM_UpdateAndDraw2000Particles(benchmark::State& state) {
+    if (!StartOffscreenDevice()) return state.SkipWithError("no device");
+    ResetDevice();
+    if (!InitEffectSystem()) return state.SkipWithError("no effect shader");
+    TempFolder dir(true);
+    ImageBytes image = WriteBmp24(16, 16, std::vector<uint32_t>(256, 0xFFFFFFFF));
+    WriteFileBytes(dir.File("spark.bmp"), std::string(image.begin(), image.end()));
+    LoadTextureFile("spark.bmp", 0);
+    WriteFileBytes(dir.File("e.efc"), MakeEfc(TypicalEffect(500)));
+    LoadEffectDefinitionFile("e.efc", 0, 0, nullptr);
+    SysSrand(1);
+    for (int i = 0; i < 4; ++i) {
+        CkldVector3 at = CkldVector3::Make(float(i) * 10.0f - 15.0f, 0, 0);
+        SpawnEffect(&at, nullptr, 0, 0)->SetLoop(1);
+    }
+    SetProjection(60, -1.0f, 0.1f, 1000.0f, 0);
+    CkldVector3 eye = CkldVector3::Make(0, 0, -60), target, up = CkldVector3::Make(0, 1, 0);
+    FrameSeconds = 1.0f / 60.0f;
+    auto frame = [&] {
+        UpdateEffects();
+        BeginFrame();
+        Set3DMode();
+        SetupCamera(0, 1, &eye, &target, &up, 0);
+        SetEffectShaderConstants();
+        DrawEffects();
+        GfxEndScene();
+        GfxPresent();
+    };
+    frame(); // the programs of this frame are built once, outside the timing
+    for (auto _ : state)
+        frame();
+    state.counters["particles"] = 2000;
+    ReleaseEffectSystem();
+    FreeAllTextures();
+}
+BENCHMARK(BM_UpdateAndDraw2000Particles)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

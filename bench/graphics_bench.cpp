@@ -2,7 +2,6 @@
 // same frame drawn with plain GL calls in the same run (compare the two times: the layer's
 // overhead), and the upload of a 1024 x 1024 DXT5 and RGBA image.
 // The plain-GL half talks to the driver directly on purpose: it is the yardstick.
-#include "engine/graphics/app_window_create.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/render_state.h"
@@ -10,6 +9,7 @@
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "tests/support/image_writer.h"
+#include "tests/support/offscreen_device.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -41,17 +41,6 @@ std::vector<MeshVertex> CubeVertices() {
     return v;
 }
 
-bool StartDevice() {
-    static bool started = false;
-    if (started) return true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    AppWindow.windowed = 1;
-    if (!CreateAppWindow(&AppWindow, nullptr, "QZV", 640, 480, 101, nullptr)) return false;
-    if (!InitGraphics(&AppWindow, 0, 0, 0)) return false;
-    started = true;
-    return true;
-}
-
 CTextureRecord* SpriteTexture() {
     static CTextureRecord* t = nullptr;
     if (!t) {
@@ -63,7 +52,7 @@ CTextureRecord* SpriteTexture() {
 }
 
 void BM_FrameThroughDeviceLayer(benchmark::State& state) {
-    if (!StartDevice()) return state.SkipWithError("no device");
+    if (!StartOffscreenDevice()) return state.SkipWithError("no device");
     ResetDevice();
     CTextureRecord* sprite = SpriteTexture();
     std::vector<MeshVertex> cube = CubeVertices();
@@ -112,7 +101,7 @@ GLuint Compile(const char* vs, const char* fs) {
 
 // The same frame with two small fixed programs and no state model.
 void BM_FramePlainGl(benchmark::State& state) {
-    if (!StartDevice()) return state.SkipWithError("no device");
+    if (!StartOffscreenDevice()) return state.SkipWithError("no device");
     GLuint quadProgram = Compile("#version 330 core\nlayout(location=0) in vec4 p; layout(location=2) in "
                                  "vec4 c; layout(location=4) in vec2 t;"
                                  "out vec4 vc; out vec2 vt; void main(){ vc=c; vt=t; "
@@ -208,7 +197,7 @@ ImageData Dxt5Image() {
 }
 
 void BM_UploadDxt5(benchmark::State& state) {
-    if (!StartDevice()) return state.SkipWithError("no device");
+    if (!StartOffscreenDevice()) return state.SkipWithError("no device");
     ImageData img = Dxt5Image();
     state.SetLabel(GfxGetCaps()->compressedTextures ? "compressed upload" : "decoded upload");
     for (auto _ : state) {
@@ -220,7 +209,7 @@ void BM_UploadDxt5(benchmark::State& state) {
 BENCHMARK(BM_UploadDxt5)->Unit(benchmark::kMillisecond);
 
 void BM_UploadRgba(benchmark::State& state) {
-    if (!StartDevice()) return state.SkipWithError("no device");
+    if (!StartOffscreenDevice()) return state.SkipWithError("no device");
     ImageData img;
     img.info = ImageInfo{1024, 1024, GFXFMT_A8R8G8B8, IMAGE_FILE_PNG};
     img.pixels.resize(1024 * 1024);
@@ -236,7 +225,7 @@ BENCHMARK(BM_UploadRgba)->Unit(benchmark::kMillisecond);
 
 // Reading the file too: DDS header and blocks, then the same upload.
 void BM_LoadDxt5File(benchmark::State& state) {
-    if (!StartDevice()) return state.SkipWithError("no device");
+    if (!StartOffscreenDevice()) return state.SkipWithError("no device");
     ImageData img = Dxt5Image();
     ImageBytes file = WriteDdsBlocks(1024, 1024, GFXFMT_DXT5, img.blocks);
     for (auto _ : state) {

@@ -1,10 +1,14 @@
 // Stages drawn on the offscreen device: visible objects where they stand, hidden ones not at
-// all, and the skill darkening over everything.
+// all, the skill darkening over everything, and the shaded mesh through the stage shader.
 #include "battle/stage_file.h"
 #include "engine/graphics/camera.h"
+#include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
+#include "platform/effect.h"
+#include "platform/gfx.h"
 #include "shell/pack_file.h"
+#include "shell/scene_draw.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/image_writer.h"
 #include "tests/support/pack_fixture.h"
@@ -20,6 +24,13 @@ using StageOnScreen = GraphicsTest;
 std::string Image(uint32_t argb) {
     ImageBytes b = WriteBmp24(4, 4, std::vector<uint32_t>(16, argb));
     return std::string(b.begin(), b.end());
+}
+// Reads the stage's file and loads its resources from the pack into slots from 40 on.
+bool ReadAndLoad(CStage* s, const TestStage& t, const CPackFile* pack) {
+    std::string bytes = MakeStage(t);
+    uint16_t textures = 40, meshes = 40, effects = 40;
+    return s->ReadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) == 1 &&
+           s->LoadResources(pack, &textures, &meshes, &effects, 1) == 1;
 }
 } // namespace
 
@@ -43,16 +54,10 @@ TEST_F(StageOnScreen, ObjectsStandWhereTheFileSays) {
     t.objects = {red, blue};
     t.fog[0] = 500;
     t.fog[1] = 1000;
-    std::string bytes = MakeStage(t);
     CStage s{};
-    ASSERT_EQ(s.ReadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 1);
-    uint16_t textures = 40, meshes = 40, effects = 40;
-    ASSERT_EQ(s.LoadResources(&pack, &textures, &meshes, &effects, 1), 1);
+    ASSERT_TRUE(ReadAndLoad(&s, t, &pack));
 
-    Set3DMode();
-    SetProjection(60, -1.0f, 0.1f, 100.0f, 0);
-    CkldVector3 eye = CkldVector3::Make(0, 0, -10), at, up = CkldVector3::Make(0, 1, 0);
-    SetupCamera(0, 1, &eye, &at, &up, 0);
+    LookAtOriginFrom(-10);
     s.Draw(0, 2);
     float rx, ry, bx, by, depth;
     CkldVector3 redAt = CkldVector3::Make(-3, 0, 0), blueAt = CkldVector3::Make(3, 0, 0);
@@ -69,6 +74,59 @@ TEST_F(StageOnScreen, ObjectsStandWhereTheFileSays) {
     EXPECT_GT(dimmed, 0);
     EXPECT_LT(dimmed, 200);
     s.Destroy();
+    FreeAllTextures();
+    FreeAllMeshes();
+}
+
+TEST_F(StageOnScreen, ShadedMeshTakesTheStageTechniqueWithItsOwnFog) {
+    TempFolder dir(true);
+    ASSERT_TRUE(WriteTestPack(dir.File("s.gdp"),
+                              {{"Stage\\m.x", MakeTriangleMeshX({0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2})},
+                               {"Stage\\sh.x", MakeTriangleMeshX({0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2})}}));
+    CPackFile pack;
+    ASSERT_TRUE(pack.Open("s.gdp"));
+    TestStage t;
+    t.model = "Stage\\m.x";
+    t.shaded = "Stage\\sh.x";
+    t.fogColour = 0xFF0000F0;
+    t.fog[0] = 500;
+    t.fog[1] = 1000;
+    CStage s{};
+    ASSERT_TRUE(ReadAndLoad(&s, t, &pack));
+    ASSERT_NE(s.shadedSlot, STAGE_NO_SLOT);
+    // The shaded slot gets a red quad over the middle of the view.
+    ASSERT_TRUE(WriteFileBytes(dir.File("red.bmp"), Image(0xFFFF0000)));
+    ASSERT_TRUE(WriteFileBytes(dir.File("quad.x"), MakeTexturedQuadX(3, 3, {"red.bmp"})));
+    ASSERT_TRUE(LoadMeshFile(dir.File("quad.x").c_str(), s.shadedSlot));
+    const char text[] = "technique Stage {}";
+    ASSERT_EQ(LoadPackEffect(text, "QZVEffects.fx", uint32_t(sizeof text - 1), 0), 1);
+    ShaderFx* fx = GetPackEffect(0);
+
+    LookAtOriginFrom(-10);
+    SetModelShaderConstants();
+    struct Row {
+        uint8_t shaderLevel;
+        float fogStart, fogEnd; // the shaded mesh's own
+        bool fogged;            // 10 units away: beyond its fog, within the stage's
+    };
+    const Row rows[] = {{0, 1, 2, true}, {2, 1, 2, false}, {0, 0, 2, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.shaderLevel) << " " << r.fogStart);
+        s.shadedFogStart = r.fogStart;
+        s.shadedFogEnd = r.fogEnd;
+        FxSetTechnique(fx, "StageBox");
+        GfxClear(GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0, 1.0f, 0);
+        s.Draw(0, r.shaderLevel);
+        uint32_t middle = PixelAt(ReadFrame(), int(kWidth) / 2, int(kHeight) / 2);
+        EXPECT_EQ(Blue(middle) > 128, r.fogged) << std::hex << middle;
+        EXPECT_EQ(Red(middle) > 128, !r.fogged) << std::hex << middle;
+        EXPECT_STREQ(FxGetTechnique(fx), r.fogged ? "Stage" : "StageBox");
+    }
+    float range = 0;
+    ASSERT_EQ(FxGetFloatArray(fx, "g_FogEnd", &range, 1), 1);
+    EXPECT_EQ(range, 1.0f);
+    s.Destroy();
+    FreeEffects();
     FreeAllTextures();
     FreeAllMeshes();
 }

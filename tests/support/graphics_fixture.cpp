@@ -1,5 +1,7 @@
 #include "tests/support/graphics_fixture.h"
 #include "engine/graphics/app_window_create.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/render_state.h"
 #include "engine/graphics/device.h"
 #include "platform/gfx.h"
 #include "shell/app_window.h"
@@ -34,6 +36,13 @@ void GraphicsTest::SetUp() {
 
 void GraphicsTest::TearDown() {
     GfxEndScene();
+}
+
+void GraphicsTest::LookAtOriginFrom(float eyeZ) {
+    Set3DMode();
+    SetProjection(60, -1.0f, 0.1f, 100.0f, 0);
+    CkldVector3 eye = CkldVector3::Make(0, 0, eyeZ), at, up = CkldVector3::Make(0, 1, 0);
+    SetupCamera(0, 1, &eye, &at, &up, 0);
 }
 
 std::vector<uint32_t> GraphicsTest::ReadFrame() {

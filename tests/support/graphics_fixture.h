@@ -19,6 +19,9 @@ class GraphicsTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
+    // 3D mode, a 60-degree projection (near 0.1, far 100) and camera 0 at (0, 0, eyeZ) looking at
+    // the origin, y up.
+    static void LookAtOriginFrom(float eyeZ);
     static std::vector<uint32_t> ReadFrame();
     static uint32_t PixelAt(const std::vector<uint32_t>& frame, int x, int y) {
         return frame[size_t(y) * kWidth + size_t(x)];
