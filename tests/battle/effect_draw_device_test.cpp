@@ -7,6 +7,7 @@
 #include "engine/graphics/render_queue.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
+#include "platform/effect.h"
 #include "platform/gfx.h"
 #include "shell/app_window.h"
 #include "tests/support/efc_writer.h"
@@ -190,4 +191,31 @@ TEST_F(EffectDevice, MeshEmittersShowTheirChosenTextureMovedByTheKeyOffset) {
     // The mesh has its own texture back.
     EXPECT_EQ(GetMesh(12)->GetCurrentTexture(0), GetMesh(12)->loadedTextures[0]);
     EXPECT_NE(GetMesh(12)->GetCurrentTexture(0), GetMesh(12)->GetCurrentTexture(1));
+}
+
+TEST_F(EffectDevice, ShaderConstantsFollowTheCameraLightAndFog) {
+    const CkldVector3 down = CkldVector3::Make(0, -1, 0);
+    SetDirectionalLight(1000.0f, &down, 0xFFFFFFFF, 0x80FF4000, 0, 0);
+    SetFog(0xFF808080, 100.0f, 300.0f);
+    ASSERT_EQ(SetEffectShaderConstants(), 1);
+    ShaderFx* fx = GetBuiltinEffect(FX_EFFECTS);
+    float viewProj[16], light[3], ambient[4], fogStart, fogEnd;
+    ASSERT_EQ(FxGetFloatArray(fx, "g_ViewProj", viewProj, 16), 1);
+    CkldMatrix projection;
+    const CkldMatrix expected = *GetCurrentViewMatrix() * *GetProjectionMatrix(&projection);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(viewProj[i], expected.m[i]) << i;
+    ASSERT_EQ(FxGetFloatArray(fx, "g_LightDir", light, 3), 1);
+    EXPECT_EQ(light[1], GetLight(0)->direction.y);
+    ASSERT_EQ(FxGetFloatArray(fx, "g_MaterialAmbient", ambient, 4), 1);
+    EXPECT_FLOAT_EQ(ambient[0], 1.0f);
+    EXPECT_FLOAT_EQ(ambient[1], 64 / 255.0f);
+    EXPECT_FLOAT_EQ(ambient[2], 0.0f);
+    EXPECT_FLOAT_EQ(ambient[3], 128 / 255.0f);
+    ASSERT_EQ(FxGetFloatArray(fx, "g_FogStart", &fogStart, 1), 1);
+    ASSERT_EQ(FxGetFloatArray(fx, "g_FogEnd", &fogEnd, 1), 1);
+    EXPECT_EQ(fogStart, 100.0f);
+    EXPECT_EQ(fogEnd, 200.0f); // the range beyond the start
+    FreeEffects();
+    EXPECT_EQ(SetEffectShaderConstants(), 0);
 }

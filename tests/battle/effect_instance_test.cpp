@@ -216,3 +216,35 @@ TEST_F(Effects, LoopingSoundsStopAtTheirTimeAndWithTheInstance) {
     FreeAllEffectDefinitions();
     StopTestSound();
 }
+
+TEST_F(Effects, HandlesOfEndedInstancesResolveToNothing) {
+    Define(0, Sparks(0, 0.5f, 2));
+    // Ended three ways: by its holder, released when finished, and by the scene's release.
+    CEffectInstance* held = SpawnEffect(nullptr, nullptr, 0, 0);
+    CEffectInstance* released = SpawnEffect(nullptr, nullptr, 1, 0);
+    CEffectInstance* looping = SpawnEffect(nullptr, nullptr, 0, 0);
+    ASSERT_TRUE(held && released && looping);
+    looping->SetLoop(1);
+    const CEffectHandle h = GetEffectHandle(held), r = GetEffectHandle(released),
+                        l = GetEffectHandle(looping);
+    EXPECT_EQ(ResolveEffectHandle(h), held);
+    EXPECT_EQ(ResolveEffectHandle(r), released);
+
+    held->Destroy();
+    EXPECT_EQ(ResolveEffectHandle(h), nullptr);
+    // An instance spawned now may take the ended one's place; the old handle still names nothing.
+    CEffectInstance* next = SpawnEffect(nullptr, nullptr, 0, 0);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(ResolveEffectHandle(h), nullptr);
+    EXPECT_EQ(ResolveEffectHandle(GetEffectHandle(next)), next);
+
+    FrameSeconds = 0.75f;
+    UpdateEffects();
+    EXPECT_EQ(ResolveEffectHandle(r), nullptr);
+    EXPECT_EQ(ResolveEffectHandle(l), looping);
+    KillAllEffects();
+    EXPECT_EQ(ResolveEffectHandle(l), nullptr);
+    // No instance and the empty handle name nothing either.
+    EXPECT_EQ(ResolveEffectHandle(GetEffectHandle(nullptr)), nullptr);
+    EXPECT_EQ(ResolveEffectHandle(CEffectHandle{0, 0}), nullptr);
+}
