@@ -161,6 +161,13 @@ void PutI16(uint8_t* p, float unit) {
     p[0] = uint8_t(v & 0xFF);
     p[1] = uint8_t((v >> 8) & 0xFF);
 }
+
+void PutF32(uint8_t* p, float f) {
+    uint32_t bits;
+    memcpy(&bits, &f, 4);
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(bits >> (8 * i));
+}
 } // namespace
 
 int CStage::LoadResources(const CPackFile* pack, uint16_t* textureSlot, uint16_t* meshSlot,
@@ -299,9 +306,9 @@ void CStage::ShakeEyeAndTarget(uint8_t* out, const CBattleCamera* camera, const 
     ShakenView v = ViewOf(this, camera, override, shakeOn);
     CkldVector3 dir = (v.d + v.offset).Normalized();
     CkldVector3 up = v.up.Normalized();
-    const float eye[3] = {v.eye.x, v.eye.y, v.eye.z};
-    for (int i = 0; i < 3; ++i)
-        memcpy(out + 4 * i, &eye[i], 4);
+    PutF32(out, v.eye.x);
+    PutF32(out + 4, v.eye.y);
+    PutF32(out + 8, v.eye.z);
     PutI16(out + 12, dir.x);
     PutI16(out + 14, dir.y);
     PutI16(out + 16, dir.z);

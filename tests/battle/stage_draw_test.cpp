@@ -1,5 +1,6 @@
 // Stages drawn on the offscreen device: visible objects where they stand, hidden ones not at
 // all, the skill darkening over everything, and the shaded mesh through the stage shader.
+#include "battle/effect_draw.h"
 #include "battle/stage_file.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/effect_tables.h"
@@ -7,6 +8,7 @@
 #include "engine/graphics/resource_tables.h"
 #include "platform/effect.h"
 #include "platform/gfx.h"
+#include "shell/app_window.h"
 #include "shell/pack_file.h"
 #include "shell/scene_draw.h"
 #include "tests/support/graphics_fixture.h"
@@ -25,6 +27,26 @@ std::string Image(uint32_t argb) {
     ImageBytes b = WriteBmp24(4, 4, std::vector<uint32_t>(16, argb));
     return std::string(b.begin(), b.end());
 }
+// A triangle of no size: a mesh that loads and covers nothing.
+std::string NoMesh() {
+    return MakeTriangleMeshX({0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2});
+}
+
+// Opens a pack of the entries and the stage model "Stage\m.x".
+bool OpenStagePack(TempFolder& dir, CPackFile* pack, std::vector<TestPackEntry> entries) {
+    entries.push_back({"Stage\\m.x", NoMesh()});
+    return WriteTestPack(dir.File("s.gdp"), entries) && pack->Open("s.gdp");
+}
+
+// A stage of that model whose fog begins far beyond what the camera sees.
+TestStage FarFogStage() {
+    TestStage t;
+    t.model = "Stage\\m.x";
+    t.fog[0] = 500;
+    t.fog[1] = 1000;
+    return t;
+}
+
 // Reads the stage's file and loads its resources from the pack into slots from 40 on.
 bool ReadAndLoad(CStage* s, const TestStage& t, const CPackFile* pack) {
     std::string bytes = MakeStage(t);
@@ -36,14 +58,10 @@ bool ReadAndLoad(CStage* s, const TestStage& t, const CPackFile* pack) {
 
 TEST_F(StageOnScreen, ObjectsStandWhereTheFileSays) {
     TempFolder dir(true);
-    ASSERT_TRUE(WriteTestPack(dir.File("s.gdp"),
-                              {{"Stage\\m.x", MakeTriangleMeshX({0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2})},
-                               {"Stage\\red.bmp", Image(0xFFFF0000)},
-                               {"Stage\\blue.bmp", Image(0xFF0000FF)}}));
     CPackFile pack;
-    ASSERT_TRUE(pack.Open("s.gdp"));
-    TestStage t;
-    t.model = "Stage\\m.x";
+    ASSERT_TRUE(OpenStagePack(
+        dir, &pack, {{"Stage\\red.bmp", Image(0xFFFF0000)}, {"Stage\\blue.bmp", Image(0xFF0000FF)}}));
+    TestStage t = FarFogStage();
     TestStageObject red;
     red.file = "Stage\\red.bmp";
     red.position[0] = -3;
@@ -52,8 +70,6 @@ TEST_F(StageOnScreen, ObjectsStandWhereTheFileSays) {
     blue.position[0] = 3;
     blue.visible = 0;
     t.objects = {red, blue};
-    t.fog[0] = 500;
-    t.fog[1] = 1000;
     CStage s{};
     ASSERT_TRUE(ReadAndLoad(&s, t, &pack));
 
@@ -80,17 +96,11 @@ TEST_F(StageOnScreen, ObjectsStandWhereTheFileSays) {
 
 TEST_F(StageOnScreen, ShadedMeshTakesTheStageTechniqueWithItsOwnFog) {
     TempFolder dir(true);
-    ASSERT_TRUE(WriteTestPack(dir.File("s.gdp"),
-                              {{"Stage\\m.x", MakeTriangleMeshX({0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2})},
-                               {"Stage\\sh.x", MakeTriangleMeshX({0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2})}}));
     CPackFile pack;
-    ASSERT_TRUE(pack.Open("s.gdp"));
-    TestStage t;
-    t.model = "Stage\\m.x";
+    ASSERT_TRUE(OpenStagePack(dir, &pack, {{"Stage\\sh.x", NoMesh()}}));
+    TestStage t = FarFogStage();
     t.shaded = "Stage\\sh.x";
     t.fogColour = 0xFF0000F0;
-    t.fog[0] = 500;
-    t.fog[1] = 1000;
     CStage s{};
     ASSERT_TRUE(ReadAndLoad(&s, t, &pack));
     ASSERT_NE(s.shadedSlot, STAGE_NO_SLOT);
@@ -125,6 +135,48 @@ TEST_F(StageOnScreen, ShadedMeshTakesTheStageTechniqueWithItsOwnFog) {
     float range = 0;
     ASSERT_EQ(FxGetFloatArray(fx, "g_FogEnd", &range, 1), 1);
     EXPECT_EQ(range, 1.0f);
+    s.Destroy();
+    FreeEffects();
+    FreeAllTextures();
+    FreeAllMeshes();
+}
+
+TEST_F(StageOnScreen, MeshObjectsScrollTheirTexture) {
+    TempFolder dir(true);
+    CPackFile pack;
+    ASSERT_TRUE(OpenStagePack(dir, &pack, {{"Stage\\o.x", NoMesh()}}));
+    TestStage t = FarFogStage();
+    TestStageObject mesh;
+    mesh.file = "Stage\\o.x";
+    mesh.kind = 1;
+    mesh.scroll[0] = 0.25f; // half the texture in two seconds
+    t.objects = {mesh};
+    CStage s{};
+    ASSERT_TRUE(ReadAndLoad(&s, t, &pack));
+    // The object's slot gets a quad whose texture is red on the left and green on the right.
+    ImageBytes b = WriteBmp24(2, 2, {0xFFFF0000, 0xFF00F000, 0xFFFF0000, 0xFF00F000});
+    ASSERT_TRUE(WriteFileBytes(dir.File("rg.bmp"), std::string(b.begin(), b.end())));
+    ASSERT_TRUE(WriteFileBytes(dir.File("quad.x"), MakeTexturedQuadX(2, 2, {"rg.bmp"})));
+    ASSERT_TRUE(LoadMeshFile(dir.File("quad.x").c_str(), s.objects[0].slot));
+    ASSERT_EQ(LoadBuiltinEffect(FX_EFFECTS), 1);
+
+    LookAtOriginFrom(-10);
+    SetEffectShaderConstants();
+    const CkldVector3 quarter = CkldVector3::Make(-1, 0, 0);
+    float x, y, depth;
+    GetCurrentCamera()->ProjectToScreen(&quarter, &x, &y, &depth);
+    for (bool scrolled : {false, true}) {
+        SCOPED_TRACE(scrolled);
+        GfxClear(GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0, 1.0f, 0);
+        s.Draw(0, 0);
+        uint32_t pixel = PixelAt(ReadFrame(), int(x), int(y));
+        // Lit by the stage's ambient light alone.
+        EXPECT_GT(Red(pixel) + Green(pixel), 32) << std::hex << pixel;
+        EXPECT_EQ(Green(pixel) > Red(pixel), scrolled) << std::hex << pixel;
+        FrameSeconds = 1.0f;
+        s.Update();
+        s.Update();
+    }
     s.Destroy();
     FreeEffects();
     FreeAllTextures();
