@@ -86,6 +86,7 @@ void DrawObject(const CStageObject* o) {
         break;
     }
 }
+
 // Through the game effect's "Stage" technique with the mesh's own fog range, unless the
 // shaders are off or the stage gives no such fog.
 void DrawShadedMesh(const CkldMatrix* world, uint16_t slot, float fogStart, float fogEnd,
