@@ -438,7 +438,7 @@ void SetSampleFixedBlock(TestChara* c, int i, const std::string& model) {
     SetCharaU8(c, 1208, 8);
     SetCharaU8(c, 1209, 4);
     SetCharaU8(c, 1224, 4);
-    SetCharaF32(c, 1244, -12);
+    SetCharaF32(c, 1236, -12); // the second edge at the blade tip
     SetCharaU8(c, 1277, 60);
     SetCharaF32(c, 1280, 90);
     SetCharaF32(c, 1284, 15);
