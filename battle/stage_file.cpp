@@ -1,5 +1,6 @@
 // Reading a stage file: fixed blocks, little-endian, field by field.
 #include "battle/stage_file.h"
+#include "engine/helpers/byte_cursor.h"
 #include "engine/helpers/file_name.h"
 #include "platform/sys.h"
 
@@ -9,35 +10,13 @@
 #include <vector>
 
 namespace {
-struct ByteCursor {
-    const uint8_t* p;
-    uint32_t U32() {
-        uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-        p += 4;
-        return v;
-    }
-    uint16_t U16() {
-        uint16_t v = uint16_t(p[0] | p[1] << 8);
-        p += 2;
-        return v;
-    }
-    float F32() {
-        uint32_t bits = U32();
-        float f;
-        memcpy(&f, &bits, 4);
-        return f;
-    }
-    CkldVector3 Vec() {
-        float x = F32(), y = F32();
-        return CkldVector3::Make(x, y, F32());
-    }
+struct ByteCursor : CByteCursor {
     // A 260-byte name, always terminated (a name that fills its field loses its last byte).
     void Name(char* out) {
         memcpy(out, p, STAGE_NAME_SIZE);
         out[STAGE_NAME_SIZE - 1] = 0;
         p += STAGE_NAME_SIZE;
     }
-    void Skip(size_t n) { p += n; }
 };
 
 void ReadObject(ByteCursor& c, CStageObject* o) {
@@ -71,7 +50,7 @@ int CStage::ReadBytes(const uint8_t* bytes, size_t size) {
     }
     // Reading into a used record: what it held goes first.
     Destroy();
-    ByteCursor c{bytes + 32};
+    ByteCursor c{{bytes + 32, bytes + size}};
     c.Name(modelFile);
     c.Name(collisionFile);
     c.Name(shadedFile);

@@ -2,7 +2,7 @@
 #include "shell/battle_reset.h"
 #include "battle/stage_file.h"
 #include "engine/sound/sound.h"
-#include "shell/chara_file_head.h"
+#include "shell/chara_record.h"
 #include "shell/game_profile.h"
 #include "shell/index_files.h"
 #include "shell/resource_catalogue_table.h"

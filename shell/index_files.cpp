@@ -4,7 +4,7 @@
 #include "engine/token_reader.h"
 #include "modes/mission_file_head.h"
 #include "platform/sys.h"
-#include "shell/chara_file_head.h"
+#include "shell/chara_record.h"
 #include "shell/data_packs.h"
 #include "shell/game_profile.h"
 

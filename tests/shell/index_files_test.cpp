@@ -1,7 +1,7 @@
 #include "shell/index_files.h"
 #include "battle/stage_file.h"
 #include "modes/mission_file_head.h"
-#include "shell/chara_file_head.h"
+#include "shell/chara_record.h"
 #include "shell/data_packs.h"
 #include "shell/game_profile.h"
 #include "tests/support/index_fixture.h"

@@ -1,4 +1,5 @@
 #include "tests/support/index_fixture.h"
+#include "tests/support/chara_file_writer.h"
 #include "tests/support/pack_fixture.h"
 
 std::string MakeNameField(const std::string& name) {
@@ -39,13 +40,9 @@ std::string MakeMissionUnity(const std::vector<std::string>& entries, uint16_t v
 
 std::string MakeCharaFile(const std::string& characterName, const std::string& modelFile,
                           uint8_t rosterIndex) {
-    std::string block(1300, '\0');
-    block.replace(0, characterName.size() < 31 ? characterName.size() : 31, characterName.substr(0, 31));
-    block.replace(32, modelFile.size() < 259 ? modelFile.size() : 259, modelFile.substr(0, 259));
-    block[292] = char(rosterIndex);
-    // Seven variant counts, hit spheres, attachment points, weapons, bits (u8 each), voices
-    // (u16), the 104-byte motion table, no part tables, three expression counts.
-    return block + std::string(7 + 4 + 2 + 104 + 3, '\0');
+    TestChara c;
+    SetCharaHead(&c, characterName.substr(0, 31), modelFile.substr(0, 259), rosterIndex);
+    return MakeCharaFile(c);
 }
 
 std::string MakeStageFile(const std::string& modelFile, const std::string& collisionFile,

@@ -1,9 +1,12 @@
 // The sample game data, written with the same writers the tests use for the readers.
 #include "tools/sample_content/sample_builder.h"
 #include "platform/sys.h"
+#include "battle/effect_file.h"
 #include "shell/battle_resources.h"
+#include "shell/chara_record.h"
 #include "shell/data_packs.h"
 #include "shell/resource_catalogue_table.h"
+#include "tests/support/chara_file_writer.h"
 #include "tests/support/efc_writer.h"
 #include "tests/support/index_fixture.h"
 #include "tests/support/movie_writer.h"
@@ -80,8 +83,9 @@ XMaterial PlainMaterial(uint32_t argb) {
     return m;
 }
 
-// Adds a box of half size h centred on c to the mesh; returns its first position index.
-uint32_t AddBox(XMeshData& m, const float c[3], float h) {
+// Adds a box of half size h centred on c to the mesh, its faces in material `material`;
+// returns its first position index.
+uint32_t AddBox(XMeshData& m, const float c[3], float h, uint32_t material = 0) {
     const uint32_t base = uint32_t(m.positions.size() / 3);
     for (int i = 0; i < 8; ++i) {
         m.positions.push_back(c[0] + ((i & 1) ? h : -h));
@@ -102,7 +106,7 @@ uint32_t AddBox(XMeshData& m, const float c[3], float h) {
             m.faceIndices.push_back(base + k);
             m.normalIndices.push_back(normal);
         }
-        m.faceMaterials.push_back(0);
+        m.faceMaterials.push_back(material);
     }
     return base;
 }
@@ -119,14 +123,36 @@ XFileData OneFrameModel(const char* frameName) {
     return d;
 }
 
-// A static model: one box in a single frame.
+// The texture of material k of a model: an entry beside the model in its pack.
+std::string ModelTexture(const std::string& model, uint32_t k) {
+    std::string base = model;
+    if (EndsWith(base, ".x")) base.resize(base.size() - 2);
+    return base + "_" + std::to_string(k) + ".dds";
+}
+
+XMaterial TexturedMaterial(const std::string& model, uint32_t k) {
+    XMaterial m = PlainMaterial(0xFFFFFFFF);
+    m.textureFile = ModelTexture(model, k);
+    return m;
+}
+
+// A model's material textures into its pack, each showing its own name.
+void AddModelTextures(std::map<std::string, std::vector<uint8_t>>& pack, const std::string& model,
+                      uint32_t materials) {
+    for (uint32_t k = 0; k < materials; ++k) {
+        const std::string name = ModelTexture(model, k);
+        if (!pack.count(name)) pack[name] = Picture(name);
+    }
+}
+
+// A static model: one textured box in a single frame.
 std::vector<uint8_t> BoxModel(const std::string& name) {
     XFileData d = OneFrameModel("Root");
     XMeshData m;
     m.name = "Box";
     const float centre[3] = {0, 1, 0};
     AddBox(m, centre, 1.0f);
-    m.materials.push_back(PlainMaterial(LabelBackground(name)));
+    m.materials.push_back(TexturedMaterial(name, 0));
     d.meshes.push_back(m);
     return XWriteText(d);
 }
@@ -137,15 +163,18 @@ struct Bone {
     float offset[3];
 };
 
-// A skinned model: a box on every bone, each weighted wholly to its bone, and one looping
-// animation set that sways the first bone.
-std::vector<uint8_t> SkinnedModel(const std::string& name, const std::vector<Bone>& bones) {
+// A skinned model: a box of half size `half` on every bone, each weighted wholly to its bone
+// and textured with material min(bone, materials - 1), and one looping animation set that
+// sways the first bone.
+std::vector<uint8_t> SkinnedModel(const std::string& name, const std::vector<Bone>& bones,
+                                  uint32_t materials = 1, float half = 2.0f) {
     XFileData d = OneFrameModel("Scene");
     d.ticksPerSecond = 30.0;
     std::vector<std::array<float, 3>> world(bones.size());
     XMeshData m;
     m.name = "Body";
-    m.materials.push_back(PlainMaterial(LabelBackground(name)));
+    for (uint32_t k = 0; k < materials; ++k)
+        m.materials.push_back(TexturedMaterial(name, k));
     for (size_t i = 0; i < bones.size(); ++i) {
         const Bone& b = bones[i];
         const int parent = b.parent < 0 ? 0 : b.parent + 1;
@@ -166,7 +195,7 @@ std::vector<uint8_t> SkinnedModel(const std::string& name, const std::vector<Bon
         d.frames.push_back(f);
         for (int k = 0; k < 3; ++k)
             world[i][size_t(k)] = b.offset[k] + (b.parent < 0 ? 0.0f : world[size_t(b.parent)][size_t(k)]);
-        const uint32_t first = AddBox(m, world[i].data(), 2.0f);
+        const uint32_t first = AddBox(m, world[i].data(), half, std::min(uint32_t(i), materials - 1));
         XSkinWeights w;
         w.boneName = b.name;
         for (uint32_t v = 0; v < 8; ++v) {
@@ -233,15 +262,47 @@ std::vector<uint8_t> Sound(const std::string& name, bool music) {
     return WriteWave(spec);
 }
 
-// An effect definition with no emitters: it loads and draws nothing.
-std::vector<uint8_t> EffectDefinition() {
-    return Bytes(MakeEfc(TestEfc{}));
+// An effect definition of two emitters on the texture: a fading glow, and a burst of
+// particles that fly out, grow and fade, both facing the camera with additive blending.
+std::vector<uint8_t> EffectDefinition(const std::string& texture) {
+    TestEfcKey bright, faded;
+    bright.scale[0] = bright.scale[1] = bright.scale[2] = 8;
+    faded.time = 0.6f;
+    faded.scale[0] = faded.scale[1] = faded.scale[2] = 16;
+    faded.alpha = 0;
+    TestEfcEmitter glow;
+    glow.file = texture;
+    glow.kind = EFC_KIND_TEXTURE;
+    glow.flags = EFC_LERP_SCALE | EFC_LERP_ALPHA;
+    glow.queue = 1;
+    glow.billboard = 1;
+    glow.blendMode = 2;
+    glow.start = 0;
+    glow.end = 0.6f;
+    glow.keys = {bright, faded};
+    TestEfcEmitter burst = glow;
+    burst.particleFlag = 1;
+    burst.particleCount = 6;
+    burst.spawnMin = 0;
+    burst.spawnMax = 4;
+    burst.motion = EFC_MOVE_X | EFC_MOVE_Y | EFC_MOVE_Z;
+    burst.speed = 40;
+    burst.keys[0].scale[0] = burst.keys[0].scale[1] = burst.keys[0].scale[2] = 4;
+    TestEfc f;
+    f.emitters = {glow, burst};
+    return Bytes(MakeEfc(f));
 }
 
 void AddCatalogue(Packs& packs) {
     const CatalogueEntry* entries = GetCatalogueEntries();
+    // Effect sprites that start-up has loaded before each effect definition: the catalogue's
+    // groups load in table order, the initialisation's own lists after them.
+    std::vector<std::string> sprites;
     for (size_t i = 0; i < GetCatalogueEntryCount(); ++i) {
         const CatalogueEntry& e = entries[i];
+        const bool catalogueGroup = e.phase >= PHASE_C1 && e.phase <= PHASE_C4;
+        if (e.kind == CAT_TEXTURE && catalogueGroup && StartsWith(e.name, "Effect\\"))
+            sprites.push_back(e.name);
         auto& pack = packs[e.pack];
         if (pack.count(e.name)) continue;
         switch (e.kind) {
@@ -250,15 +311,19 @@ void AddCatalogue(Packs& packs) {
             break;
         case CAT_MESH:
             pack[e.name] = BoxModel(e.name);
+            AddModelTextures(pack, e.name, 1);
             break;
         case CAT_SKIN:
             pack[e.name] = SkinnedModel(e.name, e.slot == 1 ? GolemBones() : FigureBones());
+            AddModelTextures(pack, e.name, 1);
             break;
         case CAT_SOUND:
             pack[e.name] = Sound(e.name, e.stream != 0);
             break;
         case CAT_EFFECT:
-            pack[e.name] = EffectDefinition();
+            pack[e.name] = sprites.empty() || !catalogueGroup
+                               ? Bytes(MakeEfc(TestEfc{}))
+                               : EffectDefinition(sprites[e.slot % sprites.size()]);
             break;
         default:
             break;
@@ -308,16 +373,143 @@ bool WriteLoose(const std::string& folder, const std::string& gamePath, const st
     return true;
 }
 
+// The character's figure: six boxes, one per material, and the bone that carries its first bit.
+std::vector<Bone> CharaBones() {
+    return {{"Hips", -1, {0, 40, 0}}, {"Chest", 0, {0, 20, 0}}, {"Head", 1, {0, 20, 0}},
+            {"ArmL", 1, {16, 0, 0}},  {"ArmR", 1, {-16, 0, 0}}, {"Legs", 0, {0, -24, 0}},
+            {"BitA", 2, {0, 16, -8}}};
+}
+
+std::vector<Bone> WeaponBones() {
+    return {{"Grip", -1, {0, 0, 0}}, {"Blade", 0, {0, 0, -12}}, {"BitB", 1, {0, 0, -12}}};
+}
+
+// Placeholder numbers for the fixed block: a fighter of middling speed and strength.
+void SetSampleFixedBlock(TestChara* c, int i, const std::string& model) {
+    SetCharaHead(c, Numbered("Sample %02d", i + 1), model, uint8_t(i % 18));
+    SetCharaU8(c, 294, uint8_t(i % 4));
+    SetCharaParts(c, 1, 4);
+    SetCharaU16(c, 298, 1000);
+    for (int g = 0; g < 3; ++g)
+        SetCharaF32(c, 300 + 4 * size_t(g), 0.1f);
+    SetCharaF32(c, 312, 300);
+    SetCharaF32(c, 316, 1.5f);
+    SetCharaF32(c, 320, 10);
+    SetCharaU16(c, 328, 0xFFFF); // no burst effect
+    SetCharaU8(c, 330, 255);     // no forms
+    SetCharaU8(c, 331, 255);
+    SetCharaU16(c, 332, 0xFFFF); // no aura
+    for (int k = 0; k < 3; ++k)
+        SetCharaU8(c, 334 + size_t(k), 255);
+    SetCharaF32(c, 340, 0.5f);
+    SetCharaU8(c, 344, 3);
+    SetCharaU8(c, 345, 4);
+    SetCharaU16(c, 346, 0xFFFF);
+    for (size_t m = 0; m < 14; ++m) {
+        SetCharaU16(c, 348 + 2 * m, 60);
+        SetCharaF32(c, 376 + 4 * m, 100);
+        SetCharaF32(c, 432 + 4 * m, 0.1f);
+        SetCharaF32(c, 488 + 4 * m, 0.2f);
+        SetCharaF32(c, 544 + 4 * m, 5);
+        SetCharaU8(c, 600 + m, 0x08);
+        SetCharaU8(c, 614 + m, 1);
+        SetCharaF32(c, 628 + 4 * m, 0.2f);
+        SetCharaU8(c, 698 + m, 255);
+        SetCharaU16(c, 712 + 2 * m, 24);
+        SetCharaU16(c, 740 + 2 * m, 0xFFFF);
+        SetCharaU16(c, 768 + 2 * m, 0xFFFF);
+        SetCharaU16(c, 796 + 2 * m, 0xFFFF);
+    }
+    SetCharaU16(c, 840, 3);
+    SetCharaU16(c, 842, 5);
+    SetCharaF32(c, 844, 8);
+    SetCharaF32(c, 848, 0.5f);
+    SetCharaF32(c, 852, 0.1f);
+    SetCharaName(c, 863, 64, "Head");
+    SetCharaF32(c, 932, 15);
+    SetCharaF32(c, 936, 60);
+    SetCharaF32(c, 940, 30);
+    SetCharaF32(c, 956, 0.2f);
+    for (size_t g = 0; g < 3; ++g)
+        SetCharaU16(c, 960 + 2 * g, 0xFFFF);
+    // Empty skill slots.
+    for (size_t k = 0; k < 5; ++k)
+        SetCharaU8(c, 1128 + 16 * k, 255);
+    SetCharaU8(c, 1208, 8);
+    SetCharaU8(c, 1209, 4);
+    SetCharaU8(c, 1224, 4);
+    SetCharaF32(c, 1236, -12); // the second edge at the blade tip
+    SetCharaU8(c, 1277, 60);
+    SetCharaF32(c, 1280, 90);
+    SetCharaF32(c, 1284, 15);
+    SetCharaF32(c, 1288, 15);
+    SetCharaF32(c, 1292, 45);
+    SetCharaF32(c, 1296, 15);
+}
+
+// Character i: its definition file, with the models, textures and voices it names put in its
+// pack so that it loads. Every pack also holds one staff model the characters share by name.
+std::string SampleChara(int i, std::map<std::string, std::vector<uint8_t>>& pack) {
+    const std::string dir = Numbered("Model\\Sample%02d\\", i + 1);
+    const std::string model = dir + "Sample.x", weapon = dir + "Weapon.x", shield = dir + "Shield.x";
+    const std::string staff = "Model\\Common\\Staff.x";
+    pack[model] = SkinnedModel(model, CharaBones(), 6, 6.0f);
+    AddModelTextures(pack, model, 6);
+    pack[weapon] = SkinnedModel(weapon, WeaponBones(), 1, 3.0f);
+    AddModelTextures(pack, weapon, 1);
+    pack[shield] = BoxModel(shield);
+    AddModelTextures(pack, shield, 1);
+    if (!pack.count(staff)) {
+        pack[staff] = BoxModel(staff);
+        AddModelTextures(pack, staff, 1);
+    }
+
+    TestChara c;
+    SetSampleFixedBlock(&c, i, model);
+    // Variant lists: entry 0 names the material's own texture; the others are in the pack.
+    const int variantCounts[7] = {4, 3, 2, 1, 1, 2, 2};
+    for (int k = 0; k < 7; ++k) {
+        const std::string own = k < 6 ? ModelTexture(model, uint32_t(k)) : ModelTexture(weapon, 0);
+        c.variants[k].push_back(own.substr(0, 63));
+        for (int v = 1; v < variantCounts[k]; ++v) {
+            std::string name = own.substr(0, own.size() - 4) + "_" + std::to_string(v) + ".dds";
+            pack[name] = Picture(name);
+            c.variants[k].push_back(name);
+        }
+    }
+    c.hitSpheres = {
+        TestCharaHitSphere{"Hips", 20, 1, {0, 0, 0}}, TestCharaHitSphere{"Chest", 20, 2, {0, 0, 0}},
+        TestCharaHitSphere{"Head", 12, 4, {0, 4, 0}}, TestCharaHitSphere{"ArmR", 10, 8, {0, 0, 0}}};
+    c.attachPoints = {TestCharaAttachPoint{4, {0, 0, -10}}, TestCharaAttachPoint{3, {0, 0, -10}}};
+    TestCharaWeapon w{weapon};
+    w.handBone = 4;
+    w.animated = 1;
+    c.weapons = {w, TestCharaWeapon{shield}, TestCharaWeapon{staff}};
+    c.weapons[1].handBone = 3;
+    c.weapons[2].handBone = 4;
+    c.bits = {TestCharaBit{"BitA"}, TestCharaBit{"BitB"}};
+    for (int v = 1; v <= 4; ++v) {
+        TestCharaVoice voice;
+        voice.file = Numbered("Sound\\Sample%02d\\", i + 1) + Numbered("Vo_%02d.wav", v);
+        voice.priority = float(v);
+        voice.expression[0] = uint8_t(v % 2);
+        pack[voice.file] = Sound(voice.file, false);
+        c.voices.push_back(voice);
+    }
+    c.partMotions = {{0, 0, 0, 0}};
+    c.expressions[0] = {{{0, 0}}, {{1, 0}, {2, 0.1f}, {0, 0.2f}}};
+    c.expressions[1] = {{{1, 0}}};
+    c.expressions[2] = {{{0, 0}}, {{1, 0}}};
+    return MakeCharaFile(c);
+}
+
 // Characters, stages and missions: loose definition files and index files, with the models
 // they name in their packs.
 bool AddIndexedContent(const std::string& folder, Packs& packs, std::string* reason) {
     std::vector<std::string> charaFiles, stageFiles, missions;
     for (int i = 0; i < CHARACTER_COUNT; ++i) {
         const std::string file = Numbered("Data\\Chara\\Chara%02d.dat", i + 1);
-        const std::string model = Numbered("Model\\Sample%02d\\Sample.x", i + 1);
-        packs[PACK_CHARADATA][model] = SkinnedModel(model, FigureBones());
-        if (!WriteLoose(folder, file, Bytes(MakeCharaFile(Numbered("Sample %02d", i + 1), model, uint8_t(i))),
-                        reason))
+        if (!WriteLoose(folder, file, Bytes(SampleChara(i, packs[GetCharaPack(uint32_t(i))])), reason))
             return false;
         charaFiles.push_back(file);
     }
@@ -326,6 +518,7 @@ bool AddIndexedContent(const std::string& folder, Packs& packs, std::string* rea
         TestStage stage;
         stage.model = Numbered("Stage\\Sample%02d\\Ground.x", i + 1);
         packs[GetStagePack(uint32_t(i))][stage.model] = BoxModel(stage.model);
+        AddModelTextures(packs[GetStagePack(uint32_t(i))], stage.model, 1);
         for (int s = 0; s < 32; ++s) {
             stage.starts[s][0] = float((s % 8) * 10 - 35);
             stage.starts[s][2] = float((s / 8) * 10 - 15);

@@ -12,6 +12,15 @@
 #include "shell/data_packs.h"
 #include "shell/index_files.h"
 #include "shell/resource_catalogue_table.h"
+#include "battle/effect_table.h"
+#include "engine/graphics/resource_tables.h"
+#include "engine/sound/sound.h"
+#include "engine/helpers/file_name.h"
+#include "shell/battle_reset.h"
+#include "shell/chara_record.h"
+#include "shell/game_profile.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
 
 #include <cstdlib>
@@ -120,8 +129,13 @@ TEST_F(SampleContentTest, EveryCatalogueEntryIsInItsPackAndReadable) {
         case CAT_EFFECT: {
             CEffectData data{};
             ASSERT_EQ(ParseEffectData(bytes.get(), size, &data), 1);
-            // Emitters may only name effect sprites and models start-up has loaded by then.
-            EXPECT_EQ(data.emitterCount, 0);
+            // Start-up's effects are drawn: each has emitters, each on an effect sprite.
+            EXPECT_GT(data.emitterCount, 0);
+            for (uint8_t k = 0; k < data.emitterCount; ++k) {
+                EXPECT_EQ(data.emitters[k].kind, EFC_KIND_TEXTURE);
+                EXPECT_EQ(std::string(data.emitters[k].file).rfind("Effect\\", 0), 0u)
+                    << data.emitters[k].file;
+            }
             FreeEffectData(&data);
             break;
         }
@@ -183,5 +197,99 @@ TEST(SampleContentBuild, TheSameDataEveryTime) {
         ASSERT_TRUE(ReadFileBytes(two.File(path), &b)) << pack;
         EXPECT_TRUE(a == b) << pack;
     }
+}
+
+// The sample data loaded the way the game loads it, on a device.
+class SampleContentLoads : public GraphicsTest {
+  protected:
+    static void SetUpTestSuite() {
+        GraphicsTest::SetUpTestSuite();
+        folder_ = new TempFolder(true);
+        std::string reason;
+        EXPECT_EQ(BuildSampleContent(folder_->Path(), &reason), 1) << reason;
+        opened_ = OpenDataPacks() == 1;
+    }
+    static void TearDownTestSuite() {
+        CloseDataPacks();
+        delete folder_;
+        folder_ = nullptr;
+        GraphicsTest::TearDownTestSuite();
+    }
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        ASSERT_TRUE(opened_);
+    }
+    static TempFolder* folder_;
+    static bool opened_;
+};
+TempFolder* SampleContentLoads::folder_ = nullptr;
+bool SampleContentLoads::opened_ = false;
+
+TEST_F(SampleContentLoads, EveryCharacterLoadsWithAllItsResources) {
+    ASSERT_TRUE(StartTestSound(FIRST_FREE_SOUND));
+    ASSERT_EQ(LoadCharaUnity(), 1);
+    uint16_t* counters = GetGameProfile()->ResourceSlotCounters;
+    counters[1] = FIRST_FREE_MESH;
+    counters[2] = FIRST_FREE_SKIN;
+    counters[4] = FIRST_FREE_SOUND;
+    for (uint32_t c = 0; c < GetGameProfile()->CharaCount; ++c) {
+        SCOPED_TRACE("character " + std::to_string(c));
+        ASSERT_EQ(LoadCharaResources(c), 1);
+        const CCharaRecord* r = GetCharaRecord(c);
+        ASSERT_EQ(r->resourcesLoaded, 1u);
+        // Every list entry has its texture, every bit its bone, every row its slot.
+        for (int k = 0; k < 7; ++k)
+            for (uint8_t i = 0; i < r->textureVariantCounts[k]; ++i)
+                EXPECT_NE(r->textureVariants[k][i].texture, nullptr) << k << " " << i;
+        for (uint8_t i = 0; i < r->bitCount; ++i)
+            EXPECT_NE(r->bitDefs[i].bone, nullptr) << r->bitDefs[i].boneName;
+        EXPECT_EQ(r->modelHasBits, 1u);
+        ASSERT_GT(r->weaponCount, 0);
+        EXPECT_EQ(r->weapons[0].hasBones, 1u);
+        for (uint8_t i = 0; i < r->weaponCount; ++i)
+            EXPECT_NE(r->weapons[i].animated ? (void*)GetSkin(r->weapons[i].modelId)
+                                             : (void*)GetMesh(r->weapons[i].modelId),
+                      nullptr);
+        ASSERT_GT(r->voiceCount, 0);
+        for (uint16_t i = 0; i < r->voiceCount; ++i)
+            EXPECT_NE(GetSoundRecord(r->voices[i].soundId), nullptr);
+        ASSERT_NE(GetSkin(r->skinId), nullptr);
+        EXPECT_EQ(GetSkin(r->skinId)->hitSphereCount, r->hitSphereCount);
+    }
+    ResetBattleResources();
+    EXPECT_EQ(GetSkin(FIRST_FREE_SKIN), nullptr);
+    EXPECT_EQ(GetSoundRecord(FIRST_FREE_SOUND), nullptr);
+    EXPECT_EQ(counters[2], FIRST_FREE_SKIN);
+    ReleaseIndexFiles();
+    FreeAllSkins();
+    FreeAllMeshes();
+    StopTestSound();
+}
+
+TEST_F(SampleContentLoads, EveryStartupEffectFindsItsEmitterTextures) {
+    const CatalogueEntry* entries = GetCatalogueEntries();
+    CPackFile* packs = GetPackFiles();
+    ResizeEffectTable(FIRST_FREE_EFFECT);
+    // The catalogue's groups in their load order, textures and effects only.
+    for (size_t i = 0; i < GetCatalogueEntryCount(); ++i) {
+        const CatalogueEntry& e = entries[i];
+        if (e.phase < PHASE_C1 || e.phase > PHASE_C4) continue;
+        SCOPED_TRACE(e.name);
+        if (e.kind == CAT_TEXTURE) {
+            ASSERT_TRUE(LoadTexturePack(&packs[e.pack], e.name, e.slot));
+        }
+        if (e.kind != CAT_EFFECT) continue;
+        ASSERT_TRUE(LoadEffectDefinition(e.name, e.slot, 1, "Effect\\", &packs[e.pack]));
+        const CEffectDefinition* def = GetEffectDefinition(e.slot);
+        ASSERT_NE(def, nullptr);
+        for (uint8_t k = 0; k < def->data.emitterCount; ++k) {
+            const tag_KLDEFCEMITTER& m = def->data.emitters[k];
+            const std::string sprite = std::string("Effect\\") + GetFileName(m.file);
+            EXPECT_EQ(m.resourceId, FindTexture(sprite.c_str()));
+            EXPECT_NE(GetTexture(m.resourceId), nullptr) << sprite;
+        }
+    }
+    FreeAllEffectDefinitions();
+    FreeAllTextures();
 }
 } // namespace

@@ -1,0 +1,143 @@
+#include "tests/support/chara_file_writer.h"
+
+#include <cstring>
+
+namespace {
+void Put(std::string* out, size_t at, uint64_t v, size_t bytes) {
+    if (out->size() < at + bytes) out->resize(at + bytes);
+    for (size_t i = 0; i < bytes; ++i)
+        (*out)[at + i] = char(v >> (8 * i));
+}
+
+uint32_t Bits(float f) {
+    uint32_t b;
+    memcpy(&b, &f, 4);
+    return b;
+}
+
+struct Out {
+    std::string s;
+    void U8(uint8_t v) { s.push_back(char(v)); }
+    void U16(uint16_t v) { Put(&s, s.size(), v, 2); }
+    void U32(uint32_t v) { Put(&s, s.size(), v, 4); }
+    void F32(float v) { U32(Bits(v)); }
+    void Vec(const float v[3]) {
+        for (int i = 0; i < 3; ++i)
+            F32(v[i]);
+    }
+    void Zeros(size_t n) { s.append(n, '\0'); }
+    void Name(const std::string& name, size_t size) {
+        std::string field = name.substr(0, size);
+        field.resize(size, '\0');
+        s += field;
+    }
+};
+} // namespace
+
+void SetCharaU8(TestChara* c, size_t at, uint8_t v) {
+    Put(&c->fixed, at, v, 1);
+}
+void SetCharaU16(TestChara* c, size_t at, uint16_t v) {
+    Put(&c->fixed, at, v, 2);
+}
+void SetCharaU32(TestChara* c, size_t at, uint32_t v) {
+    Put(&c->fixed, at, v, 4);
+}
+void SetCharaF32(TestChara* c, size_t at, float v) {
+    Put(&c->fixed, at, Bits(v), 4);
+}
+void SetCharaName(TestChara* c, size_t at, size_t size, const std::string& name) {
+    std::string field = name.substr(0, size);
+    field.resize(size, '\0');
+    c->fixed.replace(at, size, field);
+}
+
+void SetCharaHead(TestChara* c, const std::string& name, const std::string& model, uint8_t rosterIndex) {
+    SetCharaName(c, 0, 32, name);
+    SetCharaName(c, 32, 260, model);
+    SetCharaU8(c, 292, rosterIndex);
+}
+
+void SetCharaParts(TestChara* c, uint8_t parts, uint8_t motions) {
+    SetCharaU8(c, 295, parts);
+    SetCharaU8(c, 296, motions);
+    c->partMotions.assign(parts, std::vector<uint8_t>(motions, 0));
+}
+
+std::string MakeCharaFile(const TestChara& c) {
+    Out o;
+    o.s = c.fixed;
+    for (const std::vector<std::string>& list : c.variants)
+        o.U8(uint8_t(list.size()));
+    for (const std::vector<std::string>& list : c.variants)
+        for (const std::string& name : list)
+            o.Name(name, 64);
+    o.U8(uint8_t(c.hitSpheres.size()));
+    for (const TestCharaHitSphere& h : c.hitSpheres) {
+        o.Name(h.bone, 64);
+        o.F32(h.radius);
+        o.U8(h.mask);
+        o.Zeros(3);
+        o.Vec(h.centre);
+    }
+    o.U8(uint8_t(c.attachPoints.size()));
+    for (const TestCharaAttachPoint& a : c.attachPoints) {
+        o.U8(a.bone);
+        o.Zeros(3);
+        o.Vec(a.offset);
+    }
+    o.U8(uint8_t(c.weapons.size()));
+    for (const TestCharaWeapon& w : c.weapons) {
+        o.Name(w.model, 64);
+        o.U8(w.handBone);
+        o.U8(w.secondHandBone);
+        o.Zeros(2);
+        o.Vec(w.grip);
+        o.Vec(w.gripAngles);
+        o.Vec(w.attachAngles);
+        o.U32(w.animated);
+        // hasBones and modelId as a file of the tools leaves them: garbage the reader ignores.
+        o.U32(0xDEADBEEF);
+        o.U16(0xBEEF);
+        o.Zeros(2);
+    }
+    o.U8(uint8_t(c.bits.size()));
+    for (const TestCharaBit& b : c.bits) {
+        o.Name(b.bone, 64);
+        o.U32(0x11111111);
+        o.U32(0x22222222);
+        o.Vec(b.aimOffset);
+        o.Vec(b.angleOffset);
+        o.F32(b.speed);
+        o.F32(b.turnRate);
+        o.U8(b.shotType);
+        o.Zeros(3);
+        o.F32(b.fireTime);
+    }
+    o.U16(uint16_t(c.voices.size()));
+    for (const TestCharaVoice& v : c.voices) {
+        o.Name(v.file, 64);
+        o.U16(0xBEEF);
+        o.Zeros(2);
+        o.F32(v.priority);
+        for (uint8_t e : v.expression)
+            o.U8(e);
+        o.U8(v.partnerVoice);
+    }
+    o.s.append(reinterpret_cast<const char*>(c.motionTable), 100);
+    o.U32(0xCAFEF00D);
+    for (const std::vector<uint8_t>& part : c.partMotions)
+        o.s.append(part.begin(), part.end());
+    for (const auto& table : c.expressions)
+        o.U8(uint8_t(table.size()));
+    for (const auto& table : c.expressions)
+        for (const std::vector<TestCharaKey>& item : table) {
+            o.U16(uint16_t(item.size()));
+            for (const TestCharaKey& k : item) {
+                o.U8(k.entry);
+                o.Zeros(3);
+                o.F32(k.time);
+            }
+        }
+    return o.s;
+}

@@ -1,0 +1,47 @@
+// Writes small character definition files into the corpus folder of their fuzz target: one
+// with every list empty, one with something in every list.
+#include "tests/support/chara_file_writer.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+bool Save(const std::string& path, const std::string& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+TestChara Full() {
+    TestChara c;
+    SetCharaHead(&c, "Seed", "Model\\Seed.x", 1);
+    SetCharaParts(&c, 2, 3);
+    c.variants[0] = {"Own.dds", "Red.dds"};
+    c.variants[6] = {"Gun.dds"};
+    c.hitSpheres = {TestCharaHitSphere{"mune", 29, 1, {0, 4, 0}}};
+    c.attachPoints = {TestCharaAttachPoint{1, {0, 1, 0}}, TestCharaAttachPoint{2, {0, -1, 0}}};
+    TestCharaWeapon w;
+    w.model = "Model\\Gun.x";
+    w.animated = 1;
+    c.weapons = {w, TestCharaWeapon{"Model\\Form.x"}};
+    c.bits = {TestCharaBit{"bit01"}};
+    c.voices = {TestCharaVoice{"Sound\\Vo_01.wav"}};
+    c.expressions[0] = {{{1, 0}, {0, 0.2f}}};
+    c.expressions[2] = {{}};
+    return c;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: chara_seeds <corpus folder>\n");
+        return 2;
+    }
+    const std::string dir = std::string(argv[1]) + "/chara_file_fuzz/";
+    TestChara empty;
+    SetCharaHead(&empty, "Empty", "Model\\Empty.x", 0);
+    bool ok = Save(dir + "empty.chr", MakeCharaFile(empty));
+    ok = Save(dir + "full.chr", MakeCharaFile(Full())) && ok;
+    return ok ? 0 : 1;
+}
