@@ -115,7 +115,11 @@ void SplashThread() {
                                      VersionText);
         if (phase == LOADING) {
             DrawLoadingLabel(l, uint32_t(fade), &dots);
-            if (GetLoaderState() == LOADER_DONE) phase = WAITING;
+            if (GetLoaderState() == LOADER_DONE) {
+                phase = WAITING;
+                // Keys already held become the base: only a press from now on counts.
+                UpdateInput();
+            }
         } else {
             DrawSpriteScaled(16 * l.s, 696 * l.s, &KeyPrompt, l.s, uint32_t(prompt) << 24 | 0xFFFFFF, 0, 0,
                              PICTURE_TEXTURE);
