@@ -13,6 +13,7 @@
 #include "tests/support/image_writer.h"
 #include "tests/support/xfile_writer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -337,6 +338,8 @@ TEST_F(LoadingScreens, SplashHandshakeFramesAndKey) {
 // a key has faded it out; the lock is free again afterwards.
 TEST_F(LoadingScreens, EndLoadingScreenStopsTheSplashFromARecursiveHold) {
     sampleFrames = true;
+    // Time enough for the end to set the loader word before the first frame.
+    LoadingTimes.splashLoadingMs = 300;
     SetLoaderState(LOADER_LOADING);
     EnterLoadingLock();
     ASSERT_EQ(StartLoadingThread(SplashThread), 1);
@@ -417,4 +420,35 @@ TEST_F(LoadingScreens, DrawsNeverOverlapLockedLoads) {
         if (player.joinable()) player.join();
     }
     EXPECT_GT(ExpectDrawsOnlyInDrawingHolds(), 100);
+}
+
+// A device lost under either drawing thread is reset inside that thread's hold, the window
+// hears of the restored device, and the frames after show the picture again.
+TEST_F(LoadingScreens, DeviceLostUnderADrawingThreadIsResetInsideTheLock) {
+    struct Row {
+        const char* name;
+        void (*thread)();
+    };
+    const Row rows[] = {{"splash", SplashThread}, {"battle screen", LoadingScreenThread}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        holds.clear();
+        frames.clear();
+        drawnFrames = 0;
+        messages.clear();
+        sampleFrames = true;
+        GfxSimulateDeviceLoss(1, 0);
+        SetLoaderState(LOADER_LOADING);
+        ASSERT_EQ(StartLoadingThread(r.thread), 1);
+        ASSERT_TRUE(LoadUntilFrames(4));
+        std::thread player(TapUntilAnswered);
+        WaitLoadingScreen();
+        player.join();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), uint32_t(WMSG_USER + 12)), 1);
+        ASSERT_GE(frames.size(), 4u);
+        EXPECT_TRUE(Near(frames[3].picture, kPicture));
+        EXPECT_TRUE(frames[3].ShowsLabel());
+        EXPECT_TRUE(Near(frames.back().picture, kPicture));
+        EXPECT_GT(ExpectDrawsOnlyInDrawingHolds(), 0);
+    }
 }
