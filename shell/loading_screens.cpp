@@ -149,6 +149,9 @@ void LoadingScreenThread() {
 }
 
 int StartLoadingThread(void (*thread)()) {
+    // The caller hands the device over, even when it drew after setting the loader word; it
+    // takes it back inside the loading lock.
+    ReleaseDeviceThread();
     SysThread* t = SysStartThread(RunThread, reinterpret_cast<void*>(thread));
     if (!t) return 0;
     SysDetachThread(t);

@@ -364,11 +364,16 @@ TEST_F(LoadingScreens, EndLoadingScreenStopsTheSplashFromARecursiveHold) {
 }
 
 // The battle loading screen: a frame now and after each wait, with the label and the dots,
-// no prompt and no version text, until the loader is done.
+// no prompt and no version text, until the loader is done. The loader used the device just
+// before starting it, as a battle loader shows its picture first.
 TEST_F(LoadingScreens, BattleScreenFramesShowLabelAndDots) {
     sampleFrames = true;
     SetLoaderState(LOADER_LOADING);
+    ReadFrame();
     ASSERT_EQ(StartLoadingThread(LoadingScreenThread), 1);
+    // The first frame comes without the loader touching the lock.
+    for (uint32_t start = SysGetMilliseconds(); drawnFrames == 0 && SysGetMilliseconds() - start < 2000;)
+        SysSleep(1);
     ASSERT_TRUE(LoadUntilFrames(6));
     WaitLoadingScreen();
     ASSERT_GE(frames.size(), 6u);
