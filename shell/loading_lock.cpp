@@ -8,6 +8,7 @@ SysCriticalSection* LoadingLock = nullptr;
 uint32_t LoaderState = 0;
 // How many times this thread holds the lock.
 thread_local uint32_t HeldDepth = 0;
+void (*Observer)(int entered) = nullptr;
 } // namespace
 
 void CreateLoadingLock() {
@@ -22,13 +23,17 @@ void DeleteLoadingLock() {
 void EnterLoadingLock() {
     if (!LoadingLock) return;
     SysEnterCriticalSection(LoadingLock);
-    ++HeldDepth;
+    if (HeldDepth++ == 0 && Observer) Observer(1);
 }
 
 void LeaveLoadingLock() {
-    // The graphics device goes with the lock: a loading screen's thread may take it next.
-    ReleaseDeviceThread();
     if (!LoadingLock || HeldDepth == 0) return;
+    if (HeldDepth == 1) {
+        if (Observer) Observer(0);
+        // The graphics device goes with the lock: a loading screen's thread may take it next.
+        // Inner levels keep it, so a step that reads the loader word keeps its device.
+        ReleaseDeviceThread();
+    }
     --HeldDepth;
     SysLeaveCriticalSection(LoadingLock);
 }
@@ -49,4 +54,8 @@ uint32_t GetLoaderState() {
     uint32_t state = LoaderState;
     LeaveLoadingLock();
     return state;
+}
+
+void SetLoadingLockObserver(void (*observer)(int entered)) {
+    Observer = observer;
 }

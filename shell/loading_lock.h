@@ -13,3 +13,7 @@ void LeaveLoadingLock();
 void LeaveLoadingLockFully();
 void SetLoaderState(uint32_t state);
 uint32_t GetLoaderState();
+
+// Test seam: called on the thread that takes the free lock (entered 1) and on the thread that
+// gives it up (entered 0), each time while the lock is held; null for none.
+void SetLoadingLockObserver(void (*observer)(int entered));

@@ -115,7 +115,11 @@ void SplashThread() {
                                      VersionText);
         if (phase == LOADING) {
             DrawLoadingLabel(l, uint32_t(fade), &dots);
-            if (GetLoaderState() == LOADER_DONE) phase = WAITING;
+            if (GetLoaderState() == LOADER_DONE) {
+                phase = WAITING;
+                // Keys already held become the base: only a press from now on counts.
+                UpdateInput();
+            }
         } else {
             DrawSpriteScaled(16 * l.s, 696 * l.s, &KeyPrompt, l.s, uint32_t(prompt) << 24 | 0xFFFFFF, 0, 0,
                              PICTURE_TEXTURE);
@@ -145,6 +149,9 @@ void LoadingScreenThread() {
 }
 
 int StartLoadingThread(void (*thread)()) {
+    // The caller hands the device over, even when it drew after setting the loader word; it
+    // takes it back inside the loading lock.
+    ReleaseDeviceThread();
     SysThread* t = SysStartThread(RunThread, reinterpret_cast<void*>(thread));
     if (!t) return 0;
     SysDetachThread(t);
