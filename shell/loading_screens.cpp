@@ -8,6 +8,7 @@
 #include "platform/sys.h"
 #include "shell/game.h"
 #include "shell/loading_lock.h"
+#include "shell/scene_draw.h"
 
 namespace {
 enum : uint16_t { PICTURE_TEXTURE = 0 };
@@ -23,12 +24,8 @@ struct ScreenLayout {
 };
 
 ScreenLayout GetScreenLayout() {
-    ScreenLayout l = {{0, 0, 1024, 768}, 1.0f};
+    ScreenLayout l = {{0, 0, 1024, 768}, GetLayoutScale()};
     GetResolutionRect(&l.screen);
-    if (l.screen.right == 640 && l.screen.bottom == 480)
-        l.s = 0.625f;
-    else if (l.screen.right == 800 && l.screen.bottom == 600)
-        l.s = 0.78125f;
     return l;
 }
 

@@ -5,16 +5,18 @@
 #include "shell/app_window.h"
 #include "shell/confirm_overlay.h"
 #include "shell/game_profile.h"
+#include "shell/title_scene.h"
 
 uint8_t SceneMode = SCENE_TITLE;
 
-SceneInitFn SceneInitTable[SCENE_COUNT] = {};
+SceneInitFn SceneInitTable[SCENE_COUNT] = {InitTitleScene};
 
-void ChangeScene(uint8_t scene) {
-    if (scene >= SCENE_COUNT || !SceneInitTable[scene]) return;
+int ChangeScene(uint8_t scene) {
+    if (scene >= SCENE_COUNT || !SceneInitTable[scene]) return 0;
     SceneInitTable[scene]();
     SceneMode = scene;
     CloseConfirmOverlay();
+    return 1;
 }
 
 void RunSceneUpdate(CTaskNode* node, const SceneStateHandler* table, uint32_t count, uint8_t state,

@@ -16,13 +16,12 @@ typedef void (*SceneInitFn)();
 typedef int (*SceneStateHandler)();
 
 // The initialisation of each scene; an empty entry is a scene the game does not have yet.
-// The title scene fills entry 0 when it is built.
 extern SceneInitFn SceneInitTable[SCENE_COUNT];
 
 // Runs the scene's initialisation, makes it the current scene and closes the confirm
-// overlay. A scene without an initialisation (or past 6) changes nothing: the game stays
-// where it is.
-void ChangeScene(uint8_t scene);
+// overlay; 1. A scene without an initialisation (or past 6) changes nothing and gives 0:
+// the game stays where it is.
+int ChangeScene(uint8_t scene);
 
 // The update of a scene task: polls input, runs the handler for the state byte, and on -1
 // marks the node for removal; every scene but the title then returns to the title. A state

@@ -32,17 +32,20 @@ class Scenes : public ::testing::Test {
         InputInjectEnable(true);
         InputInjectReset();
         ASSERT_EQ(InitInput(nullptr), 1);
-        for (auto& init : SceneInitTable)
-            init = nullptr;
+        for (int i = 0; i < SCENE_COUNT; ++i) {
+            saved[i] = SceneInitTable[i];
+            SceneInitTable[i] = nullptr;
+        }
         Log.clear();
         SceneMode = SCENE_TITLE;
     }
     void TearDown() override {
-        for (auto& init : SceneInitTable)
-            init = nullptr;
+        for (int i = 0; i < SCENE_COUNT; ++i)
+            SceneInitTable[i] = saved[i];
         ShutdownInput();
         InputInjectEnable(false);
     }
+    SceneInitFn saved[SCENE_COUNT] = {};
 };
 } // namespace
 
