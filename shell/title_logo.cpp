@@ -12,7 +12,6 @@
 #include "shell/title_sprites.h"
 
 namespace {
-enum : uint16_t { LOGO_MUSIC = 0 };
 enum : uint8_t { LOGO_FADE = 5, MOVIE_STEP = 7 };
 
 // Waits the given time in the timer, then goes to the next step.
@@ -43,7 +42,7 @@ int TitleLogoUpdate() {
     // The logo (alpha B) fades with the white fill (alpha A).
     switch (t.step) {
     case 0:
-        if (!IsSoundPlaying(LOGO_MUSIC, 0)) PlaySoundFree(LOGO_MUSIC, 0, 1);
+        if (!IsSoundPlaying(TITLE_LOGO_MUSIC, 0)) PlaySoundFree(TITLE_LOGO_MUSIC, 0, 1);
         if (FadeInStep(&t.alphaA, &t.timer, LOGO_FADE)) t.step = 1;
         t.alphaB = t.alphaA;
         break;
@@ -52,7 +51,7 @@ int TitleLogoUpdate() {
         break;
     case 2:
         if (FadeOutStep(&t.alphaA, &t.timer, LOGO_FADE)) {
-            StopSoundAll(LOGO_MUSIC);
+            StopSoundAll(TITLE_LOGO_MUSIC);
             t.step = 3;
         }
         t.alphaB = t.alphaA;

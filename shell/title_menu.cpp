@@ -23,22 +23,11 @@
 #include "shell/title_sprites.h"
 
 namespace {
-enum : uint16_t {
-    TITLE_MUSIC = 1,
-    OPTIONS_MUSIC = 2,
-    SOUND_CURSOR = 10,
-    SOUND_DECIDE = 11,
-    FIRST_TITLE_VOICE = 75,
-    TITLE_VOICE_COUNT = 19,
-};
+enum : uint16_t { FIRST_TITLE_VOICE = 75, TITLE_VOICE_COUNT = 19 };
 enum : uint8_t { MENU_FADE = 5, MOVIE_STEP = 5 };
 constexpr uint32_t kIdleMovieMs = 97001;
 // "Ver1.70+"
 const char VersionText[] = "Ver1.70+";
-
-void PlayMenuSound(uint16_t id) {
-    PlaySound(id, 0, 0, 1);
-}
 
 // Camera 0 at the origin looking along -z turned about y by the pan angle.
 void SetPanCamera() {
@@ -70,12 +59,12 @@ void MenuIdleStep() {
         if (pressed & (BUTTON_LEFT | BUTTON_RIGHT)) {
             t.ringDirection = (pressed & BUTTON_LEFT) ? RING_PREVIOUS : RING_NEXT;
             t.ringTimer = 0;
-            PlayMenuSound(SOUND_CURSOR);
+            PlayTitleSound(TITLE_SOUND_CURSOR);
         } else if (pressed & BUTTON_0) {
             if (t.cursor + 1 >= TitleEntryCount()) {
                 Quit();
             } else {
-                PlayMenuSound(SOUND_DECIDE);
+                PlayTitleSound(TITLE_SOUND_DECIDE);
                 t.step = 3;
                 t.timer = 0;
             }
@@ -91,8 +80,8 @@ void EnterOptions() {
     t.cursor = 0;
     t.step = 0;
     t.subState = TITLE_OPTIONS;
-    FadeSound(OPTIONS_MUSIC, 0, SOUND_FADE_IN, -10000, 0, 500);
-    PlayStream(OPTIONS_MUSIC, 0, 6.217f);
+    FadeSound(TITLE_OPTIONS_MUSIC, 0, SOUND_FADE_IN, -10000, 0, 500);
+    PlayStream(TITLE_OPTIONS_MUSIC, 0, 6.217f);
     CopyConfigToPending();
 }
 

@@ -11,7 +11,6 @@
 #include "shell/title_sprites.h"
 
 namespace {
-enum : uint16_t { OPTIONS_MUSIC = 2, SOUND_CURSOR = 10, SOUND_DECIDE = 11, SOUND_CANCEL = 12 };
 enum : uint8_t { PAGE_FADE = 15 };
 enum : uint8_t {
     ROW_RESOLUTION = 0,
@@ -32,32 +31,28 @@ enum : uint8_t { KEYS_ROW_METHOD = 0, KEYS_ROW_DEFAULTS = 10, KEYS_ROW_BACK = 11
 constexpr uint32_t kTickWrapMs = 510, kTickMs = 17;
 constexpr ButtonMask BUTTON_1 = BUTTON_0, BUTTON_2 = BUTTON_0 << 1;
 
-void PlayMenuSound(uint16_t id) {
-    PlaySound(id, 0, 0, 1);
-}
-
 void FadeOptionsMusicOut() {
-    FadeSound(OPTIONS_MUSIC, 0, SOUND_FADE_OUT, 0, -10000, 100);
+    FadeSound(TITLE_OPTIONS_MUSIC, 0, SOUND_FADE_OUT, 0, -10000, 100);
 }
 
 // Sets a setting and plays the cursor sound when it changed.
 void SetValue(uint32_t* field, uint32_t value) {
     if (*field == value) return;
     *field = value;
-    PlayMenuSound(SOUND_CURSOR);
+    PlayTitleSound(TITLE_SOUND_CURSOR);
 }
 
 void SetVolume(int32_t* field, int32_t value) {
     value = value < -10000 ? -10000 : value > 0 ? 0 : value;
     if (*field == value) return;
     *field = value;
-    PlayMenuSound(SOUND_CURSOR);
+    PlayTitleSound(TITLE_SOUND_CURSOR);
 }
 
 void MoveCursor(uint8_t row) {
     if (TitleScene.cursor == row) return;
     TitleScene.cursor = row;
-    PlayMenuSound(SOUND_CURSOR);
+    PlayTitleSound(TITLE_SOUND_CURSOR);
 }
 
 // The volume step for a button held this many seconds.
@@ -176,7 +171,7 @@ void SettingsDecide() {
     switch (t.cursor) {
     case ROW_DEFAULTS:
         SetDefaultPendingConfig();
-        PlayMenuSound(SOUND_DECIDE);
+        PlayTitleSound(TITLE_SOUND_DECIDE);
         break;
     case ROW_KEYS_P1:
     case ROW_KEYS_P2:
@@ -184,12 +179,12 @@ void SettingsDecide() {
         t.step = 2;
         t.timer = 0;
         RevertPlayerControls(t.keysPlayer);
-        PlayMenuSound(SOUND_DECIDE);
+        PlayTitleSound(TITLE_SOUND_DECIDE);
         break;
     case ROW_OK:
         t.step = 3;
         t.timer = 0;
-        PlayMenuSound(SOUND_DECIDE);
+        PlayTitleSound(TITLE_SOUND_DECIDE);
         FadeOptionsMusicOut();
         ApplyConfig(1);
         break;
@@ -216,7 +211,7 @@ void KeysUpDown(ButtonMask pressed, bool joystick) {
         return;
     }
     TitleScene.cursor = row;
-    PlayMenuSound(SOUND_CURSOR);
+    PlayTitleSound(TITLE_SOUND_CURSOR);
 }
 
 // The first joystick button 0-11 down on the player's own joystick or on joystick 0 takes
@@ -224,7 +219,8 @@ void KeysUpDown(ButtonMask pressed, bool joystick) {
 void AssignHeldButton(uint8_t player, uint8_t entry) {
     const uint8_t own = GetPlayerInput(player)->joystickIndex;
     for (uint8_t b = 0; b < 12; ++b) {
-        if (!(own < INPUT_MAX_JOYSTICKS && IsJoystickButtonDown(own, b)) && !IsJoystickButtonDown(0, b)) continue;
+        if (!(own < INPUT_MAX_JOYSTICKS && IsJoystickButtonDown(own, b)) && !IsJoystickButtonDown(0, b))
+            continue;
         uint8_t* map = GetPendingConfig()->KeyMap[player];
         const uint8_t old = map[entry];
         for (uint8_t e = 0; e < INPUT_MAPPED_BUTTONS; ++e)
@@ -302,7 +298,7 @@ int TitleSettingsPageUpdate() {
         SettingsDecide();
     } else if (in->pressed & BUTTON_2) {
         LeaveOptions(3);
-        PlayMenuSound(SOUND_CANCEL);
+        PlayTitleSound(TITLE_SOUND_CANCEL);
     }
     return 0;
 }
@@ -332,14 +328,14 @@ int TitleKeysPageUpdate() {
         if (t.cursor == KEYS_ROW_BACK) {
             t.step = 6;
             ApplyPlayerControls(player, 1);
-            PlayMenuSound(SOUND_DECIDE);
+            PlayTitleSound(TITLE_SOUND_DECIDE);
         } else if (t.cursor == KEYS_ROW_DEFAULTS) {
             ResetKeyMap(player, 1);
-            PlayMenuSound(SOUND_DECIDE);
+            PlayTitleSound(TITLE_SOUND_DECIDE);
         }
     } else if ((pressed & BUTTON_2) && (t.cursor == KEYS_ROW_DEFAULTS || t.cursor == KEYS_ROW_BACK)) {
         t.step = 6;
-        PlayMenuSound(SOUND_CANCEL);
+        PlayTitleSound(TITLE_SOUND_CANCEL);
     }
     return 0;
 }

@@ -80,7 +80,8 @@ void DrawKeySettingsRow(uint8_t row, bool selected) {
 void TitleOptionsDraw() {
     const TitleSceneState& t = TitleScene;
     Set2DMode();
-    DrawSpriteStretched(nullptr, &OptionsBackground, uint32_t(t.alphaA) << 24 | kWhite, 0, TITLE_SELECT_TEXTURE);
+    DrawSpriteStretched(nullptr, &OptionsBackground, uint32_t(t.alphaA) << 24 | kWhite, 0,
+                        TITLE_SELECT_TEXTURE);
     DrawDecorPlanes(t.alphaA);
     Set2DMode();
     if (t.step > 3)

@@ -20,12 +20,11 @@
 #include "shell/title_sprites.h"
 
 namespace {
-enum : uint16_t { LOGO_MUSIC = 0, TITLE_MUSIC = 1 };
 enum : uint8_t { TITLE_MOVIE = 0 };
 enum : uint8_t { NO_SCENE = 0xFF };
 
 const SceneStateHandler TitleStateTable[TITLE_SUBSTATE_COUNT] = {TitleLogoUpdate, TitleMenuUpdate,
-                                                                  TitleOptionsUpdate};
+                                                                 TitleOptionsUpdate};
 
 // The slot counters before the title stage took its slots, so that a second pick reuses them.
 uint16_t stageCounters[5];
@@ -116,6 +115,10 @@ float TurnTitleRing() {
     return 0.0f;
 }
 
+void PlayTitleSound(uint16_t id) {
+    PlaySound(id, 0, 0, 1);
+}
+
 void PickTitleStage() {
     CGameProfile* p = GetGameProfile();
     // A stage picked before (the logos were skipped after the first pick) gives its slots back.
@@ -141,7 +144,7 @@ void StartTitleMusic() {
 
 void EnterTitleMenu() {
     StartTitleMusic();
-    FreeSound(LOGO_MUSIC);
+    FreeSound(TITLE_LOGO_MUSIC);
     TitleScene.subState = TITLE_MENU;
     TitleScene.step = 0;
     TitleLogoSeen = 1;

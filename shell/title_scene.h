@@ -10,6 +10,14 @@ struct CStage;
 struct CTaskNode;
 
 enum : uint8_t { TITLE_LOGO = 0, TITLE_MENU = 1, TITLE_OPTIONS = 2, TITLE_SUBSTATE_COUNT = 3 };
+enum : uint16_t {
+    TITLE_LOGO_MUSIC = 0,
+    TITLE_MUSIC = 1,
+    TITLE_OPTIONS_MUSIC = 2,
+    TITLE_SOUND_CURSOR = 10,
+    TITLE_SOUND_DECIDE = 11,
+    TITLE_SOUND_CANCEL = 12,
+};
 enum : uint32_t { RING_STILL = 0, RING_NEXT = 1, RING_PREVIOUS = 2 };
 
 struct TitleSceneState {
@@ -57,6 +65,8 @@ uint8_t TitleEntryLabel(uint8_t entry);
 float TurnTitleRing();
 
 // Shared steps of the sub-states.
+// A menu sound on copy 0 from its start.
+void PlayTitleSound(uint16_t id);
 void PickTitleStage();
 void StartTitleMusic();
 void EnterTitleMenu();

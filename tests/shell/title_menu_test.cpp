@@ -83,7 +83,8 @@ TEST_F(TitleMenu, LastEntryAndEscapeQuitAtOnce) {
         uint8_t step;
         bool turning, quits;
     };
-    const Row rows[] = {{0, false, true}, {1, false, true}, {2, false, true}, {2, true, false}, {3, false, false}};
+    const Row rows[] = {
+        {0, false, true}, {1, false, true}, {2, false, true}, {2, true, false}, {3, false, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << int(r.step) << (r.turning ? " turning" : ""));
         StartAtMenu(1);
