@@ -3,7 +3,12 @@
 #include "platform/input_keys.h"
 #include "shell/config.h"
 #include "shell/title_scene.h"
+#include "platform/gfx.h"
+#include "tests/support/scene_draw_fixture.h"
 #include "tests/support/title_fixture.h"
+
+#include <iostream>
+#include <vector>
 
 using TitleLogo = TitleTest;
 
@@ -78,4 +83,39 @@ TEST_F(TitleLogo, SeenLogosGoStraightToTheMenu) {
     EXPECT_EQ(TitleScene.step, 0);
     EXPECT_TRUE(Playing(1));
     EXPECT_FALSE(Playing(0));
+}
+
+using LogoPixels = SceneDrawTest;
+
+TEST_F(LogoPixels, LogoOverItsWhiteFill) {
+    struct Row {
+        uint8_t step, alphaA, alphaB;
+        uint32_t logo; // the texture colour the logo area shows
+    };
+    const Row rows[] = {
+        {1, 255, 255, kTitle}, {2, 128, 128, kTitle}, {5, 255, 255, kMessage}, {4, 60, 60, kMessage}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(int(r.step));
+        GfxClear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        TitleScene = TitleSceneState{};
+        TitleScene.step = r.step;
+        TitleScene.alphaA = r.alphaA;
+        TitleScene.alphaB = r.alphaB;
+        TitleDraw(nullptr);
+        std::vector<uint32_t> f = ReadFrame();
+        // The fill over black; inside the logo (from (280, 248) of the layout) the logo at
+        // alpha B over the fill.
+        const uint32_t fill = Scaled(0xFFFFFFFF, r.alphaA);
+        EXPECT_TRUE(Near(PixelAt(f, At(200), At(200)), fill)) << std::hex << PixelAt(f, At(200), At(200));
+        EXPECT_TRUE(Near(PixelAt(f, At(700), At(240)), fill)) << "above the logo";
+        uint32_t logo = 0xFF000000;
+        for (int shift : {16, 8, 0}) {
+            const uint32_t over = ((r.logo >> shift) & 0xFF) * r.alphaB / 255;
+            const uint32_t under = ((fill >> shift) & 0xFF) * (255u - r.alphaB) / 255;
+            logo |= (over + under) << shift;
+        }
+        for (float x : {290.0f, 500.0f, 700.0f})
+            EXPECT_TRUE(Near(PixelAt(f, At(x), At(400)), logo))
+                << x << " " << std::hex << PixelAt(f, At(x), At(400));
+    }
 }

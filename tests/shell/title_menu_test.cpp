@@ -9,9 +9,12 @@
 #include "shell/scene_switch.h"
 #include "shell/title_scene.h"
 #include "tests/support/movie_writer.h"
+#include "platform/gfx.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/scene_draw_fixture.h"
 #include "tests/support/title_fixture.h"
 
+#include <cstdlib>
 #include <vector>
 
 using TitleMenu = TitleTest;
@@ -196,4 +199,62 @@ TEST_F(TitleMenu, OptionsEntryOpensTheSettingsPageOnAPendingCopy) {
     EXPECT_FALSE(Playing(1));
     EXPECT_TRUE(Playing(2));
     EXPECT_TRUE(RunTo(TITLE_OPTIONS, 1, {}, 20));
+}
+
+using MenuPixels = SceneDrawTest;
+
+TEST_F(MenuPixels, LogoRingAndBlackFadeAtAlpha255MinusA) {
+    GetGameProfile()->TitleMenuCount = 6;
+    struct Row {
+        uint8_t alphaA, alphaB;
+    };
+    const Row rows[] = {{255, 255}, {100, 255}, {255, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.alphaA) << " " << int(r.alphaB));
+        GfxClear(GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        TitleScene = TitleSceneState{};
+        TitleScene.subState = TITLE_MENU;
+        TitleScene.step = 2;
+        TitleScene.alphaA = r.alphaA;
+        TitleScene.alphaB = r.alphaB;
+        TitleDraw(nullptr);
+        std::vector<uint32_t> f = ReadFrame();
+        // The title logo (from (130, 80) of the layout, 760 x 303) and the footer, under the
+        // black fill at 255 - A.
+        const uint32_t logo = Scaled(kTitle, r.alphaA);
+        EXPECT_TRUE(Near(PixelAt(f, At(500), At(200)), logo)) << std::hex << PixelAt(f, At(500), At(200));
+        EXPECT_TRUE(Near(PixelAt(f, At(800), At(740)), logo)) << "footer";
+        EXPECT_TRUE(Near(PixelAt(f, At(100), At(60)), 0xFF000000)) << "clear colour around";
+        // The selected label faces the camera below the centre, at alpha B.
+        const uint32_t label = Scaled(Scaled(kTitle, r.alphaB), r.alphaA);
+        EXPECT_TRUE(Near(PixelAt(f, 320, 390), label, 8)) << std::hex << PixelAt(f, 320, 390);
+    }
+}
+
+TEST_F(MenuPixels, RingLabelsMoveAsTheRingTurns) {
+    GetGameProfile()->TitleMenuCount = 6;
+    auto labelColumns = [this] {
+        std::vector<uint32_t> f = ReadFrame();
+        int lit = 0, sum = 0;
+        for (int x = 0; x < int(kWidth); ++x)
+            if (Near(PixelAt(f, x, 390), kTitle, 8)) {
+                ++lit;
+                sum += x;
+            }
+        return lit ? sum / lit : -1;
+    };
+    TitleScene = TitleSceneState{};
+    TitleScene.subState = TITLE_MENU;
+    TitleScene.step = 2;
+    TitleScene.alphaA = TitleScene.alphaB = 255;
+    TitleDraw(nullptr);
+    const int still = labelColumns();
+    EXPECT_NEAR(still, 320, 6) << "the cursor entry in the middle";
+    // Half way to the next entry (4 ticks of 8 degrees) the front label has moved aside.
+    GfxClear(GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    TitleScene.ringDirection = RING_NEXT;
+    TitleScene.ringTimer = 4 * 17;
+    TitleDraw(nullptr);
+    EXPECT_EQ(TitleScene.cursor, 0);
+    EXPECT_GT(std::abs(labelColumns() - still), 20);
 }
