@@ -6,6 +6,7 @@
 #include "engine/graphics/text_texture.h"
 #include "engine/input/input.h"
 #include "platform/sys.h"
+#include "platform/window.h"
 #include "shell/game.h"
 #include "shell/loading_lock.h"
 #include "shell/scene_draw.h"
@@ -92,6 +93,8 @@ void SplashThread() {
         } else {
             UpdateInput();
             SysSleep(LoadingTimes.splashStepMs);
+            // A player who closes the window (or a quit signal) is not kept waiting for a key.
+            if (WindowQuitPending()) break;
             if (phase == FADING) {
                 fade -= 5;
                 if (prompt > 0) prompt -= 5;

@@ -2,6 +2,7 @@
 #include "shell/scene_switch.h"
 #include "engine/input/input.h"
 #include "engine/task_list.h"
+#include "net/text_entry_line.h"
 #include "shell/app_window.h"
 #include "shell/confirm_overlay.h"
 #include "shell/game_profile.h"
@@ -31,8 +32,11 @@ void RunSceneUpdate(CTaskNode* node, const SceneStateHandler* table, uint32_t co
 void SetChatEntryEnabled(uint32_t flag) {
     AppWindow.EnableIme(flag ? 1 : 0);
     GetGameProfile()->ChatEntryEnabled = flag;
+    TextEntryLine.Clear();
 }
 
-char* GetChatInput() {
-    return nullptr;
+CTextEntryLine* GetChatInput() {
+    if (SceneMode != SCENE_NETWORK || IsConfirmOverlayOpen() || !GetGameProfile()->ChatEntryEnabled)
+        return nullptr;
+    return &TextEntryLine;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct CTaskNode;
+struct CTextEntryLine;
 
 enum { SCENE_TITLE = 0, SCENE_COUNT = 7, SCENE_NETWORK = 4 };
 
@@ -32,6 +33,6 @@ void RunSceneUpdate(CTaskNode* node, const SceneStateHandler* table, uint32_t co
 // Switches the window's text entry on or off, keeps the flag in the profile and clears the
 // entry line.
 void SetChatEntryEnabled(uint32_t flag);
-// The chat entry line while typing goes to it. There is no entry line in the game yet, so
-// this is always null.
-char* GetChatInput();
+// The text entry line while typing goes to it: in the network scene, with the confirm overlay
+// closed and chat entry on; else null.
+CTextEntryLine* GetChatInput();
