@@ -1,6 +1,7 @@
 // The real game program, started as a player would: under the offscreen video driver, and
 // in a window on a virtual X display where keys are pressed and the screen is read back.
 #include "tests/support/game_process.h"
+#include "tests/support/image_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/splash_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -172,5 +175,107 @@ TEST_F(WindowedGameTest, FailuresAfterTheSplashStartsEndItOnAKeyThenTheMessageAn
         EXPECT_NE(run.Errors().find(StartupFailed), std::string::npos) << run.Errors();
         EXPECT_NE(run.Errors().find(r.error), std::string::npos) << run.Errors();
     }
+}
+
+// The title screens in the real game: Title_01 replaced by one plain colour, so that its
+// sprites show where they are drawn on the 640 x 480 window.
+const uint32_t TitleColour = 0xFFE02020;
+
+bool UseMarkedTitleTexture(const TempFolder& folder) {
+    const std::vector<uint32_t> texels(1024 * 1024, TitleColour);
+    ImageBytes dds = WriteDdsMasked(1024, 1024, texels, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+    bool found = false;
+    bool written = EditPack(folder.File("Data/GameData.gdp"), [&](std::vector<TestPackEntry>* entries) {
+        for (TestPackEntry& e : *entries)
+            if (e.name == "Texture\\Title\\Title_01.dds") {
+                e.data.assign(dds.begin(), dds.end());
+                found = true;
+            }
+    });
+    return written && found;
+}
+
+// Near a colour, times a grey level (255 white).
+bool Shows(uint32_t pixel, uint32_t colour, int level = 255) {
+    for (int shift : {16, 8, 0}) {
+        const int want = int((colour >> shift) & 0xFF) * level / 255;
+        if (std::abs(int((pixel >> shift) & 0xFF) - want) > 12) return false;
+    }
+    return true;
+}
+
+enum TitleView { TITLE_OTHER, TITLE_FIRST_LOGO, TITLE_MENU_VIEW, TITLE_SETTINGS_VIEW };
+const char* const TitleViewNames[] = {"other", "first logo", "menu", "settings page"};
+
+// What a screenshot of the window shows (points of the 1024 x 768 layout times 0.625).
+TitleView ReadTitleView(const XScreenshot& shot) {
+    if (shot.width < 640 || shot.height < 480) return TITLE_OTHER;
+    // The first logo (280, 248 .. 760, 480) over the white fill.
+    if (Shows(shot.At(312, 250), TitleColour) && Shows(shot.At(40, 40), 0xFFFFFFFF)) return TITLE_FIRST_LOGO;
+    // The settings page: row 0's label selected (white), row 1's grey, over the background.
+    if (Shows(shot.At(93, 81), TitleColour) && Shows(shot.At(75, 108), TitleColour, 0x80) &&
+        !Shows(shot.At(40, 40), TitleColour))
+        return TITLE_SETTINGS_VIEW;
+    // The menu: the title logo (130, 80 .. 890, 383), the footer, the selected ring label.
+    if (Shows(shot.At(312, 125), TitleColour) && Shows(shot.At(500, 465), TitleColour) &&
+        Shows(shot.At(320, 390), TitleColour))
+        return TITLE_MENU_VIEW;
+    return TITLE_OTHER;
+}
+
+class WindowedTitleTest : public WindowedGameTest {
+  protected:
+    // Screenshots until the window shows the view; false (with what it showed) when not.
+    bool WaitForTitle(TitleView view, int timeoutMs, std::string* log) {
+        TitleView last = TITLE_OTHER;
+        for (int waited = 0; waited <= timeoutMs && game.Running(); waited += 100) {
+            XScreenshot shot;
+            std::string reason;
+            if (display.Screenshot(window, &shot, &reason)) {
+                last = ReadTitleView(shot);
+                if (last == view) return CheckNotBlank(shot, log);
+            }
+            usleep(100000);
+        }
+        *log += std::string("wanted ") + TitleViewNames[view] + ", last saw " + TitleViewNames[last] + "\n";
+        return false;
+    }
+    static bool CheckNotBlank(const XScreenshot& shot, std::string* log) {
+        std::vector<uint32_t> colours;
+        for (uint32_t p : shot.argb)
+            if (colours.size() < 8 && std::find(colours.begin(), colours.end(), p) == colours.end())
+                colours.push_back(p);
+        if (colours.size() >= 2) return true;
+        *log += "the screen is one colour\n";
+        return false;
+    }
+    void Press(const std::string& key) {
+        display.Focus(window);
+        ASSERT_TRUE(display.PressKey(key));
+        usleep(400 * 1000);
+    }
+};
+
+TEST_F(WindowedTitleTest, LogoMenuAndSettingsShowAndQuitFromTheMenuEndsWithZero) {
+    ASSERT_TRUE(UseMarkedTitleTexture(folder));
+    StartGame();
+    std::string log;
+    ASSERT_TRUE(PassSplash(&display, window, StartTimeoutMs, &log)) << log << game.Errors();
+    // The first logo fades in over white after the splash; a key skips to the menu.
+    ASSERT_TRUE(WaitForTitle(TITLE_FIRST_LOGO, 10000, &log)) << log << game.Errors();
+    Press("z");
+    ASSERT_TRUE(WaitForTitle(TITLE_MENU_VIEW, 10000, &log)) << log << game.Errors();
+    // Six entries: left twice from the first reaches the options, the one before quit.
+    Press("Left");
+    Press("Left");
+    Press("z");
+    ASSERT_TRUE(WaitForTitle(TITLE_SETTINGS_VIEW, 10000, &log)) << log << game.Errors();
+    // Cancel: back to the menu on the options entry; right to quit, and quit.
+    Press("x");
+    ASSERT_TRUE(WaitForTitle(TITLE_MENU_VIEW, 10000, &log)) << log << game.Errors();
+    Press("Right");
+    Press("z");
+    EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
+    EXPECT_EQ(game.Errors().find(StartupFailed), std::string::npos) << game.Errors();
 }
 } // namespace
