@@ -15,7 +15,6 @@ using TitleLogo = TitleTest;
 TEST_F(TitleLogo, LogosFadeWaitAndEndInTheMenuOrTheMovie) {
     for (uint32_t movie : {0u, 1u}) {
         SCOPED_TRACE(movie);
-        SetUp();
         GetConfig()->PlayMovie = movie;
         // Frames of 17 ms: a fade of step 5 takes 51 frames, the waits round up to whole frames.
         struct Stage {
@@ -47,9 +46,10 @@ TEST_F(TitleLogo, LogosFadeWaitAndEndInTheMenuOrTheMovie) {
         EXPECT_EQ(TitleLogoSeen, 1u);
         EXPECT_EQ(GetSoundRecord(0), nullptr) << "the logo music is freed";
         EXPECT_TRUE(Playing(1)) << "the title music starts";
+        // A fresh start for the next row.
         TearDown();
+        SetUp();
     }
-    SetUp();
 }
 
 TEST_F(TitleLogo, AnyButtonSkipsToTheMenuUntilTheMovie) {
@@ -60,7 +60,6 @@ TEST_F(TitleLogo, AnyButtonSkipsToTheMenuUntilTheMovie) {
     const Row rows[] = {{0, DIK_Z}, {1, DIK_X}, {3, DIK_LEFT}, {5, DIK_RETURN}, {6, DIK_S}};
     for (const Row& r : rows) {
         SCOPED_TRACE(int(r.step));
-        SetUp();
         ASSERT_TRUE(RunTo(TITLE_LOGO, r.step));
         Frame();
         Frame({r.key});
@@ -72,8 +71,8 @@ TEST_F(TitleLogo, AnyButtonSkipsToTheMenuUntilTheMovie) {
         EXPECT_TRUE(Playing(1));
         EXPECT_EQ(GetSoundRecord(0), nullptr);
         TearDown();
+        SetUp();
     }
-    SetUp();
 }
 
 TEST_F(TitleLogo, SeenLogosGoStraightToTheMenu) {

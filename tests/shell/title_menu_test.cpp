@@ -233,7 +233,7 @@ TEST_F(MenuPixels, LogoRingAndBlackFadeAtAlpha255MinusA) {
 
 TEST_F(MenuPixels, RingLabelsMoveAsTheRingTurns) {
     GetGameProfile()->TitleMenuCount = 6;
-    auto labelColumns = [this] {
+    auto labelColumns = [] {
         std::vector<uint32_t> f = ReadFrame();
         int lit = 0, sum = 0;
         for (int x = 0; x < int(kWidth); ++x)
