@@ -4,6 +4,7 @@
 #include "battle/effect_table.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/effect_tables.h"
+#include "engine/graphics/quad_geometry.h"
 #include "engine/graphics/render_queue.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
@@ -110,21 +111,8 @@ void BuildEffectRibbonIndices(uint16_t* out) {
     uint16_t* p = out;
     for (int r = 0; r < 6; ++r) {
         for (int q = 0; q < 49; ++q) {
-            uint16_t b = uint16_t(100 * r + 2 * q + 2);
-            const uint16_t quad[12] = {uint16_t(b - 2),
-                                       b,
-                                       uint16_t(b - 1),
-                                       b,
-                                       uint16_t(b + 1),
-                                       uint16_t(b - 1),
-                                       uint16_t(b - 2),
-                                       uint16_t(b - 1),
-                                       b,
-                                       b,
-                                       uint16_t(b - 1),
-                                       uint16_t(b + 1)};
-            for (uint16_t i : quad)
-                *p++ = i;
+            uint16_t a = uint16_t(100 * r + 2 * q);
+            p = WriteTwoSidedQuad(p, a, uint16_t(a + 1), uint16_t(a + 2), uint16_t(a + 3));
         }
     }
 }

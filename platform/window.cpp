@@ -108,6 +108,14 @@ void WindowPumpEvents() {
         TranslateEvent(e);
 }
 
+bool WindowQuitPending() {
+    if (SysQuitSignalled()) return true;
+    std::lock_guard<std::mutex> lock(queueMutex);
+    for (const WindowMessage& m : queue)
+        if (m.message == WMSG_CLOSE || m.message == WMSG_QUIT) return true;
+    return false;
+}
+
 int WindowCreate(const WindowDesc* desc) {
     if (sdlWindow) return 0;
     if (!StartVideo()) {

@@ -86,6 +86,9 @@ void WindowPostQuitMessage(int exitCode);
 intptr_t WindowDefProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 // Reads system events into the queue without taking any message.
 void WindowPumpEvents();
+// True while a close request or the quit message waits in the queue, or once a quit signal
+// came. Any thread may ask.
+bool WindowQuitPending();
 
 // A modal box with an OK button when a display exists; always also written to stderr.
 void ShowMessageBox(const char* text, const char* title);

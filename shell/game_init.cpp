@@ -1,14 +1,19 @@
 // Game initialisation and the release of the game data.
+#include "battle/shot_list.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/effect_pack.h"
 #include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/render_target.h"
+#include "engine/graphics/resource_tables.h"
 #include "engine/graphics/text_texture.h"
 #include "engine/math/vector.h"
+#include "engine/movie/movie_player.h"
 #include "engine/sound/sound.h"
+#include "net/text_entry_line.h"
 #include "platform/gfx.h"
+#include "platform/window.h"
 #include "shell/battle_resources.h"
 #include "shell/config.h"
 #include "shell/data_packs.h"
@@ -16,7 +21,10 @@
 #include "shell/game_profile.h"
 #include "shell/index_files.h"
 #include "shell/loading_lock.h"
+#include "shell/loading_screens.h"
+#include "shell/resource_catalogue.h"
 #include "shell/resource_catalogue_table.h"
+#include "shell/scene_switch.h"
 
 namespace {
 CAppWindow* gameApp = nullptr;
@@ -38,7 +46,15 @@ void SetSlotCounters() {
     profile->BgmBuiltinCount = 11;
     profile->BgmCount = 11;
 }
+
+// A failure once the splash runs: the splash is ended (after its key prompt) first.
+int FailWithSplash() {
+    EndLoadingScreen();
+    return 0;
+}
 } // namespace
+
+const char OpeningMoviePath[] = "Movie\\Op.mpg";
 
 int HasShader20() {
     const CGfxDeviceInfo* info = GetDeviceInfo();
@@ -78,35 +94,55 @@ int RestoreShaderState() {
     return 1;
 }
 
-int InitGame(int, CAppWindow* app) {
+int InitGame(int firstScene, CAppWindow* app) {
     gameApp = app;
     CreateLoadingLock();
     SetProjection(60, -1.0f, 0.1f, 20000.0f, 0);
     SetStartCamera();
     if (!OpenDataPacks()) return 0;
     if (!LoadMissionUnity()) return 0;
+    if (!LoadStartupTexture()) return 0;
     if (!LoadGameConfig()) return 0;
     InitTextTexture(1024, 1024, "SIMHEI", 22);
 
+    SetLoaderState(LOADER_LOADING);
+    if (!StartLoadingThread(SplashThread)) return 0;
     EnterLoadingLock();
-    int ok = RestoreShaderState();
+    if (!RestoreShaderState()) return FailWithSplash();
     LeaveLoadingLock();
-    if (!ok) return 0;
 
     SetSoundRolloffFactor(4.0f);
     SetSlotCounters();
-    if (!LoadCharaUnity()) return 0;
-    if (!LoadStageUnity()) return 0;
+    // The splash is ended on these failures too: the program must not end while it draws.
+    if (!LoadCharaUnity() || !LoadStageUnity()) return FailWithSplash();
+    // The catalogue's loads end the splash themselves when one fails.
+    if (!LoadResourceCatalogue()) return 0;
     CountUserBgm();
+    if (!LoadInitGameResources()) return 0;
+    if (!InitShots()) return FailWithSplash();
+    TextEntryLine.Init(TEXT_ENTRY_CAPACITY);
+    EnterLoadingLock();
     CreateRenderTarget(1024, 1024, GetFullscreenFormat(), 0);
+    LeaveLoadingLock();
 
+    // Loading is done; the splash shows its key prompt and answers once it has faded out.
+    WaitLoadingScreen();
+    // A quit during the splash: the frame loop takes it at once and the game shuts down.
+    if (WindowQuitPending()) return 1;
+    if (GetConfig()->PlayMovie && !OpenMovie(OpeningMoviePath, 0)) return 0;
+    ApplyVolumes();
+    FreeTexture(0);
     RebuildUnlockLists();
+    ChangeScene(uint8_t(firstScene));
     return 1;
 }
 
 void ReleaseGameData() {
+    SceneMode = SCENE_TITLE;
     ReleaseIndexFiles();
     ReleaseGameConfigLists();
+    ReleaseShots();
+    TextEntryLine.Destroy();
     CloseDataPacks();
     DeleteLoadingLock();
     gameApp = nullptr;

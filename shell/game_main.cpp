@@ -88,33 +88,63 @@ void RunFrameLoop() {
     }
 }
 
-int WinMain(void*, void*, const char*, int) {
+namespace {
+enum StartedServices {
+    STARTED_NONE,
+    STARTED_GRAPHICS,
+    STARTED_SOUND,
+    STARTED_INPUT,
+    STARTED_MOVIE,
+    STARTED_EFFECTS,
+    STARTED_GAME
+};
+
+// The shut-down order, for the services that were started. A start-up that fails part way
+// stops what it had started too: the engine's threads (the sound mixer's above all) must not
+// outlive the program's data when the process ends.
+void ShutDown(int started) {
     GameServiceTable& s = GameServices;
-    if (!s.CreateWindow(&AppWindow, WindowProc)) return -1;
-    if (!s.InitGraphics(&AppWindow)) return -1;
-    if (!s.InitSound()) return -1;
-    if (!s.InitInput()) return -1;
-    if (!s.InitMoviePlayer()) return -1;
-    if (!s.InitEffectSystem()) return -1;
+    if (GetTaskListHead()) DestroyTasks();
+    if (started >= STARTED_GAME) s.ReleaseGameData();
+    if (started >= STARTED_EFFECTS) s.ReleaseEffectSystem();
+    if (started >= STARTED_GRAPHICS) s.ShutdownGraphics();
+    if (started >= STARTED_SOUND) s.ShutdownSound();
+    if (started >= STARTED_INPUT) s.ShutdownInput();
+    if (started >= STARTED_MOVIE) s.ShutdownMoviePlayer();
+    if (started >= STARTED_EFFECTS) EndFrameTimer();
+}
+
+// The engine's services in start-up order; how many started before one failed.
+int StartServices() {
+    GameServiceTable& s = GameServices;
+    if (!s.CreateWindow(&AppWindow, WindowProc)) return STARTED_NONE;
+    if (!s.InitGraphics(&AppWindow)) return STARTED_NONE;
+    if (!s.InitSound()) return STARTED_GRAPHICS;
+    if (!s.InitInput()) return STARTED_SOUND;
+    if (!s.InitMoviePlayer()) return STARTED_INPUT;
+    if (!s.InitEffectSystem()) return STARTED_MOVIE;
+    return STARTED_EFFECTS;
+}
+} // namespace
+
+int WinMain(void*, void*, const char*, int) {
+    int started = StartServices();
+    if (started != STARTED_EFFECTS) {
+        ShutDown(started);
+        return -1;
+    }
     InitFrameTimer(0);
     AppWindow.EnableIme(0);
     SetScreenSaverActive(0);
     CreateTaskList();
     SysSrand(SysGetMilliseconds());
-    if (!s.InitGame(0, &AppWindow)) {
+    if (!GameServices.InitGame(0, &AppWindow)) {
         ShowMessageBox(StartupFailedText, ErrorTitle);
+        ShutDown(STARTED_GAME);
         return -1;
     }
 
     RunFrameLoop();
-
-    DestroyTasks();
-    s.ReleaseGameData();
-    s.ReleaseEffectSystem();
-    s.ShutdownGraphics();
-    s.ShutdownSound();
-    s.ShutdownInput();
-    s.ShutdownMoviePlayer();
-    EndFrameTimer();
+    ShutDown(STARTED_GAME);
     return 0;
 }

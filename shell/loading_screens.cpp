@@ -6,8 +6,10 @@
 #include "engine/graphics/text_texture.h"
 #include "engine/input/input.h"
 #include "platform/sys.h"
+#include "platform/window.h"
 #include "shell/game.h"
 #include "shell/loading_lock.h"
+#include "shell/scene_draw.h"
 
 namespace {
 enum : uint16_t { PICTURE_TEXTURE = 0 };
@@ -23,12 +25,8 @@ struct ScreenLayout {
 };
 
 ScreenLayout GetScreenLayout() {
-    ScreenLayout l = {{0, 0, 1024, 768}, 1.0f};
+    ScreenLayout l = {{0, 0, 1024, 768}, GetLayoutScale()};
     GetResolutionRect(&l.screen);
-    if (l.screen.right == 640 && l.screen.bottom == 480)
-        l.s = 0.625f;
-    else if (l.screen.right == 800 && l.screen.bottom == 600)
-        l.s = 0.78125f;
     return l;
 }
 
@@ -95,6 +93,8 @@ void SplashThread() {
         } else {
             UpdateInput();
             SysSleep(LoadingTimes.splashStepMs);
+            // A player who closes the window (or a quit signal) is not kept waiting for a key.
+            if (WindowQuitPending()) break;
             if (phase == FADING) {
                 fade -= 5;
                 if (prompt > 0) prompt -= 5;

@@ -11,7 +11,7 @@ uint32_t EndLoadingScreen();
 void WaitLoadingScreen();
 
 // The start-up splash: loading dots, then a blinking key prompt until player 0 presses a
-// button, then a fade-out.
+// button, then a fade-out. A pending quit ends the prompt or the fade at once.
 void SplashThread();
 // The battle loading screen: the picture with loading dots until the loader is done.
 void LoadingScreenThread();

@@ -73,3 +73,11 @@ void DrawWindowFrame(float x, float y, float width, float height, float scale, u
             DrawSpriteStretched(&cell, &FrameParts[row * 3 + col], colour, 0, FRAME_TEXTURE);
         }
 }
+
+float GetLayoutScale() {
+    TexelRect screen = {0, 0, 1024, 768};
+    GetResolutionRect(&screen);
+    if (screen.right == 640 && screen.bottom == 480) return 0.625f;
+    if (screen.right == 800 && screen.bottom == 600) return 0.78125f;
+    return 1.0f;
+}

@@ -14,3 +14,6 @@ void SetModelShaderConstants();
 void DrawAfterimage(const TexelRect* rect, uint32_t flag);
 // The frame of texture slot 6 around the area, 20 pixels wide, all scaled.
 void DrawWindowFrame(float x, float y, float width, float height, float scale, uint8_t alpha);
+// The scale of the 1024x768 screen layouts at the resolution setting: 0.625 at 640x480,
+// 0.78125 at 800x600, else 1.
+float GetLayoutScale();

@@ -2,19 +2,22 @@
 #include "shell/scene_switch.h"
 #include "engine/input/input.h"
 #include "engine/task_list.h"
+#include "net/text_entry_line.h"
 #include "shell/app_window.h"
 #include "shell/confirm_overlay.h"
 #include "shell/game_profile.h"
+#include "shell/title_scene.h"
 
 uint8_t SceneMode = SCENE_TITLE;
 
-SceneInitFn SceneInitTable[SCENE_COUNT] = {};
+SceneInitFn SceneInitTable[SCENE_COUNT] = {InitTitleScene};
 
-void ChangeScene(uint8_t scene) {
-    if (scene >= SCENE_COUNT || !SceneInitTable[scene]) return;
+int ChangeScene(uint8_t scene) {
+    if (scene >= SCENE_COUNT || !SceneInitTable[scene]) return 0;
     SceneInitTable[scene]();
     SceneMode = scene;
     CloseConfirmOverlay();
+    return 1;
 }
 
 void RunSceneUpdate(CTaskNode* node, const SceneStateHandler* table, uint32_t count, uint8_t state,
@@ -29,8 +32,11 @@ void RunSceneUpdate(CTaskNode* node, const SceneStateHandler* table, uint32_t co
 void SetChatEntryEnabled(uint32_t flag) {
     AppWindow.EnableIme(flag ? 1 : 0);
     GetGameProfile()->ChatEntryEnabled = flag;
+    TextEntryLine.Clear();
 }
 
-char* GetChatInput() {
-    return nullptr;
+CTextEntryLine* GetChatInput() {
+    if (SceneMode != SCENE_NETWORK || IsConfirmOverlayOpen() || !GetGameProfile()->ChatEntryEnabled)
+        return nullptr;
+    return &TextEntryLine;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct CTaskNode;
+struct CTextEntryLine;
 
 enum { SCENE_TITLE = 0, SCENE_COUNT = 7, SCENE_NETWORK = 4 };
 
@@ -16,13 +17,12 @@ typedef void (*SceneInitFn)();
 typedef int (*SceneStateHandler)();
 
 // The initialisation of each scene; an empty entry is a scene the game does not have yet.
-// The title scene fills entry 0 when it is built.
 extern SceneInitFn SceneInitTable[SCENE_COUNT];
 
 // Runs the scene's initialisation, makes it the current scene and closes the confirm
-// overlay. A scene without an initialisation (or past 6) changes nothing: the game stays
-// where it is.
-void ChangeScene(uint8_t scene);
+// overlay; 1. A scene without an initialisation (or past 6) changes nothing and gives 0:
+// the game stays where it is.
+int ChangeScene(uint8_t scene);
 
 // The update of a scene task: polls input, runs the handler for the state byte, and on -1
 // marks the node for removal; every scene but the title then returns to the title. A state
@@ -33,6 +33,6 @@ void RunSceneUpdate(CTaskNode* node, const SceneStateHandler* table, uint32_t co
 // Switches the window's text entry on or off, keeps the flag in the profile and clears the
 // entry line.
 void SetChatEntryEnabled(uint32_t flag);
-// The chat entry line while typing goes to it. There is no entry line in the game yet, so
-// this is always null.
-char* GetChatInput();
+// The text entry line while typing goes to it: in the network scene, with the confirm overlay
+// closed and chat entry on; else null.
+CTextEntryLine* GetChatInput();

@@ -1,8 +1,32 @@
 // The game's window procedure.
+#include "net/text_entry_line.h"
 #include "platform/window.h"
 #include "shell/config.h"
 #include "shell/game.h"
 #include "shell/game_services.h"
+#include "shell/scene_switch.h"
+
+namespace {
+// Editing keys of the text entry line; Enter belongs to the network scene's states.
+void EditEntryLine(CTextEntryLine* line, uintptr_t key) {
+    switch (key) {
+    case VKEY_BACK:
+        line->DeleteBack();
+        break;
+    case VKEY_DELETE:
+        line->DeleteForward();
+        break;
+    case VKEY_LEFT:
+        line->MoveCursor(-1);
+        break;
+    case VKEY_RIGHT:
+        line->MoveCursor(1);
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
 
 intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
@@ -26,11 +50,17 @@ intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         return 0;
     }
     case WMSG_KEYDOWN:
+        // Only keys 8 to 46, and only while the entry line takes typing; the rest are dropped.
+        if (wParam >= VKEY_BACK && wParam <= VKEY_DELETE)
+            if (CTextEntryLine* line = GetChatInput()) EditEntryLine(line, wParam);
+        return 0;
     case WMSG_CHAR:
+        if (CTextEntryLine* line = GetChatInput()) line->InsertChar(uint8_t(wParam));
+        return 0;
     case WMSG_IME_STARTCOMPOSITION:
     case WMSG_IME_COMPOSITION:
     case WMSG_IME_NOTIFY:
-        // Typed text only reaches the chat entry line of the network scene.
+        // The window layer delivers finished IME text as character messages.
         return 0;
     case WMSG_SYSKEYUP:
         if (wParam == VKEY_MENU) return 0;

@@ -106,3 +106,10 @@ void BuildCircleFan(CScreenColourVertex* out, float x, float y, float radius, ui
         out[k + 1] = CScreenColourVertex{x + std::cos(a) * radius, y + std::sin(a) * radius, 0, 1, colour};
     }
 }
+
+uint16_t* WriteTwoSidedQuad(uint16_t* out, uint16_t a0, uint16_t a1, uint16_t b0, uint16_t b1) {
+    const uint16_t quad[12] = {a0, b0, a1, b0, b1, a1, a0, a1, b0, b0, a1, b1};
+    for (uint16_t i : quad)
+        *out++ = i;
+    return out;
+}

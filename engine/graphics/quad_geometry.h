@@ -44,3 +44,7 @@ void BuildWorldQuad(CWorldQuadVertex* out, const TexelRect* rect, uint32_t width
 void BuildRectFan(CScreenColourVertex* out, const TexelRect& rect, uint32_t topLeft, uint32_t topRight,
                   uint32_t bottomRight, uint32_t bottomLeft);
 void BuildCircleFan(CScreenColourVertex* out, float x, float y, float radius, uint32_t colour);
+
+// The quad between the vertex pair (a0, a1) and the next pair (b0, b1) of a strip as two
+// triangles in both windings, so it shows from either side: 12 indices; returns the end.
+uint16_t* WriteTwoSidedQuad(uint16_t* out, uint16_t a0, uint16_t a1, uint16_t b0, uint16_t b1);

@@ -1,7 +1,9 @@
 // The confirm overlay's state machine over scripted input and frame times.
 #include "shell/confirm_overlay.h"
 #include "engine/input/input.h"
+#include "platform/gfx.h"
 #include "shell/app_window.h"
+#include "tests/support/scene_draw_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +24,11 @@ class Overlay : public ::testing::Test {
         ASSERT_EQ(InitInput(nullptr), 1);
         FrameMs = 16;
         Sounds.clear();
+        kept = ConfirmOverlaySound;
         ConfirmOverlaySound = RecordSound;
     }
     void TearDown() override {
+        ConfirmOverlaySound = kept;
         ShutdownInput();
         InputInjectReset();
         InputInjectEnable(false);
@@ -56,6 +60,7 @@ class Overlay : public ::testing::Test {
         ADD_FAILURE() << "overlay never closed";
         return 1;
     }
+    void (*kept)(uint16_t) = nullptr;
 };
 } // namespace
 
@@ -134,4 +139,34 @@ TEST_F(Overlay, HeldButtonCountsOnlyByItsEdge) {
     EXPECT_EQ(UpdateConfirmOverlay(), 0);
     EXPECT_EQ(ConfirmOverlay.decided, 0u);
     InputInjectKey(DIK_Z, false);
+}
+
+using OverlayPixels = SceneDrawTest;
+
+TEST_F(OverlayPixels, OpensAndClosesScaledAboutItsCentreBetweenFullSize) {
+    // At full size the frame covers x 232..408 and y 197..283 around the centre (320, 240);
+    // half way through the opening or the closing it is 1.5 times as wide and half as tall.
+    struct Row {
+        uint32_t counter, decided;
+        bool wide, tall; // (200, 240) inside only while scaled; (320, 205) only at full size
+    };
+    const Row rows[] = {
+        {375, 0, true, false}, {451, 0, false, true}, {525, 1, true, false}, {600, 1, false, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.counter);
+        GfxClear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        OpenConfirmOverlay();
+        ConfirmOverlay.counter = r.counter;
+        ConfirmOverlay.decided = r.decided;
+        DrawConfirmOverlay();
+        std::vector<uint32_t> f = ReadFrame();
+        EXPECT_EQ(Near(PixelAt(f, 200, 240), kConsole), r.wide) << std::hex << PixelAt(f, 200, 240);
+        EXPECT_EQ(Near(PixelAt(f, 320, 205), kConsole), r.tall) << std::hex << PixelAt(f, 320, 205);
+        EXPECT_EQ(Near(PixelAt(f, 320, 240), kConsole), r.counter < 600) << "the middle row";
+        EXPECT_TRUE(Near(PixelAt(f, 20, 20), 0xFF000000));
+    }
+    CloseConfirmOverlay();
+    GfxClear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    DrawConfirmOverlay();
+    EXPECT_TRUE(Near(PixelAt(ReadFrame(), 300, 240), 0xFF000000)) << "a closed overlay draws nothing";
 }

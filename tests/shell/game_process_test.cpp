@@ -1,117 +1,48 @@
-// The real game program, started as a player would, under the offscreen video driver.
+// The real game program, started as a player would: under the offscreen video driver, and
+// in a window on a virtual X display where keys are pressed and the screen is read back.
+#include "tests/support/game_process.h"
+#include "tests/support/image_writer.h"
 #include "tests/support/pack_fixture.h"
+#include "tests/support/splash_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/x_display.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-std::string BinaryDir() {
-    const char* dir = getenv("QZV_BINARY_DIR");
-    return std::string(dir ? dir : ".");
+const char StartupFailed[] = "游戏启动失败";
+// Generous: the sanitizer build loads the whole catalogue several times slower.
+const int StartTimeoutMs = 120000;
+
+void DropEntry(const TempFolder& folder, const char* pack, const char* name) {
+    ASSERT_TRUE(EditPack(folder.File(pack), [name](std::vector<TestPackEntry>* entries) {
+        std::erase_if(*entries, [name](const TestPackEntry& e) { return e.name == name; });
+    }));
 }
 
-// A game folder as a player has it: the program with its Data folder beside it.
-std::string gamePath;
-std::string tempVariable;
-void MakeGameFolder(const TempFolder& folder) {
-    gamePath = folder.File("QZV");
-    std::string copy = "cp '" + BinaryDir() + "/QZV' '" + gamePath + "'";
-    ASSERT_EQ(system(copy.c_str()), 0);
-    // The settings folder is the parent of TEMP: the game folder itself.
-    tempVariable = "TEMP=" + folder.File("tmp");
-    std::string content =
-        "'" + BinaryDir() + "/tools/sample_content/qzv_sample_content' '" + folder.Path() + "'";
-    ASSERT_EQ(system(content.c_str()), 0);
-}
-const std::string& GamePath() {
-    return gamePath;
+std::vector<std::string> WindowEnvironment(const XDisplay& display) {
+    return {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", display.DisplayVariable()};
 }
 
-struct GameRun {
-    pid_t pid;
-    int errFd;
-};
-
-GameRun StartGame(const std::vector<std::string>& env) {
-    int pipeFds[2];
-    EXPECT_EQ(pipe(pipeFds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], 2);
-        close(pipeFds[0]);
-        // Leaks of the system's GL driver at exit are not the game's; the exit code is.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        putenv(const_cast<char*>(tempVariable.c_str()));
-        for (const std::string& e : env)
-            putenv(const_cast<char*>(e.c_str()));
-        std::string path = GamePath();
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    return GameRun{pid, pipeFds[0]};
-}
-
-// True once the process catches SIGINT and SIGTERM (its quit handlers are in place).
-bool WaitForQuitHandlers(pid_t pid, int timeoutMs) {
-    const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
-    std::string statusPath = "/proc/" + std::to_string(pid) + "/status";
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
-        std::string status;
-        if (ReadFileBytes(statusPath, &status)) {
-            size_t at = status.find("SigCgt:");
-            if (at != std::string::npos) {
-                unsigned long long caught = std::stoull(status.substr(at + 7), nullptr, 16);
-                if ((caught & wanted) == wanted) return true;
-            }
-        }
-        usleep(10000);
-    }
-    return false;
-}
-
-int WaitExit(pid_t pid, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1000;
-}
-
-std::string ReadAll(int fd) {
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof(buf))) > 0)
-        out.append(buf, size_t(n));
-    close(fd);
-    return out;
-}
-
-TEST(GameProcessTest, RunsFramesAndShutsDownCleanlyOnTerminate) {
+TEST(GameProcessTest, QuitSignalDuringTheSplashShutsDownCleanly) {
     TempFolder folder;
-    MakeGameFolder(folder);
+    std::string reason;
+    ASSERT_TRUE(MakeGameFolder(folder, &reason)) << reason;
     for (int sig : {SIGTERM, SIGINT}) {
-        GameRun run = StartGame({"SDL_VIDEODRIVER=offscreen"});
-        ASSERT_TRUE(WaitForQuitHandlers(run.pid, 30000));
-        usleep(500 * 1000); // let it run frames
-        int status = 0;
-        ASSERT_EQ(waitpid(run.pid, &status, WNOHANG), 0)
-            << "the game ended by itself: " << ReadAll(run.errFd);
-        kill(run.pid, sig);
-        EXPECT_EQ(WaitExit(run.pid, 30000), 0) << "signal " << sig;
-        ReadAll(run.errFd);
+        GameProcess game;
+        ASSERT_TRUE(game.Start(folder, {"SDL_VIDEODRIVER=offscreen"}));
+        ASSERT_TRUE(game.WaitForQuitHandlers(30000));
+        usleep(500 * 1000); // into the splash: nobody presses a key here
+        ASSERT_TRUE(game.Running()) << "the game ended by itself: " << game.Errors();
+        game.Signal(sig);
+        EXPECT_EQ(game.WaitExit(StartTimeoutMs), 0) << "signal " << sig << ": " << game.Errors();
     }
     // The first start wrote the default settings file into the per-user folder.
     std::string settings;
@@ -119,36 +50,232 @@ TEST(GameProcessTest, RunsFramesAndShutsDownCleanlyOnTerminate) {
     EXPECT_EQ(settings.size(), 566u);
 }
 
-TEST(GameProcessTest, MissingDataEndsStartUpWithTheMessageAndMinusOne) {
-    struct Row {
-        const char* what;
-        void (*damage)(const TempFolder& folder);
-    };
-    const Row rows[] = {
-        {"a pack", [](const TempFolder& f) { ASSERT_EQ(unlink(f.File("Data/ExData02.gdp").c_str()), 0); }},
-        {"the shader entry",
-         [](const TempFolder& f) { ASSERT_TRUE(WriteTestPack(f.File("Data/GameData.gdp"), {})); }},
-        {"an index file",
-         [](const TempFolder& f) { ASSERT_EQ(unlink(f.File("Data/StageUnity.dat").c_str()), 0); }},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        TempFolder folder;
-        MakeGameFolder(folder);
-        r.damage(folder);
-        GameRun run = StartGame({"SDL_VIDEODRIVER=offscreen"});
-        EXPECT_EQ(WaitExit(run.pid, 30000), 255);
-        std::string err = ReadAll(run.errFd);
-        EXPECT_NE(err.find("游戏启动失败"), std::string::npos) << err;
-    }
+TEST(GameProcessTest, MissingPackEndsStartUpBeforeTheSplashWithTheMessage) {
+    TempFolder folder;
+    std::string reason;
+    ASSERT_TRUE(MakeGameFolder(folder, &reason)) << reason;
+    ASSERT_EQ(unlink(folder.File("Data/ExData02.gdp").c_str()), 0);
+    GameProcess game;
+    ASSERT_TRUE(game.Start(folder, {"SDL_VIDEODRIVER=offscreen"}));
+    EXPECT_EQ(game.WaitExit(30000), 255);
+    EXPECT_NE(game.Errors().find(StartupFailed), std::string::npos) << game.Errors();
 }
 
 TEST(GameProcessTest, NoDisplayGivesAClearMessageAndMinusOne) {
     TempFolder folder;
-    MakeGameFolder(folder);
-    GameRun run = StartGame({"SDL_VIDEODRIVER=x11", "DISPLAY=:987"});
-    EXPECT_EQ(WaitExit(run.pid, 30000), 255);
-    std::string err = ReadAll(run.errFd);
-    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+    std::string reason;
+    ASSERT_TRUE(MakeGameFolder(folder, &reason)) << reason;
+    GameProcess game;
+    ASSERT_TRUE(game.Start(folder, {"SDL_VIDEODRIVER=x11", "DISPLAY=:987"}));
+    EXPECT_EQ(game.WaitExit(30000), 255);
+    EXPECT_NE(game.Errors().find("no display"), std::string::npos) << game.Errors();
+}
+
+// The game in a window on its own X display, with the marked splash picture.
+class WindowedGameTest : public ::testing::Test {
+  protected:
+    TempFolder folder;
+    XDisplay display;
+    GameProcess game;
+    unsigned long window = 0;
+
+    void SetUp() override {
+        if (!XDisplayToolsInstalled()) GTEST_SKIP() << "Xvfb, xdotool or xwd missing: run scripts/setup.sh";
+        std::string reason;
+        ASSERT_TRUE(display.Start(800, 600, &reason)) << reason;
+        ASSERT_TRUE(MakeGameFolder(folder, &reason)) << reason;
+        ASSERT_TRUE(UseMarkedSplashPicture(folder, &reason)) << reason;
+    }
+    void StartGame() {
+        ASSERT_TRUE(game.Start(folder, WindowEnvironment(display)));
+        window = display.WaitForWindow("QZV", 30000);
+        ASSERT_NE(window, 0u) << game.Errors();
+        ASSERT_TRUE(display.Focus(window));
+    }
+    // Screenshots until the splash shows this view; false when it never does.
+    bool WaitForView(SplashView view, int timeoutMs) {
+        for (int waited = 0; waited <= timeoutMs && game.Running(); waited += 100) {
+            XScreenshot shot;
+            std::string reason;
+            if (display.Screenshot(window, &shot, &reason) && ReadSplashView(shot) == view) return true;
+            usleep(100000);
+        }
+        return false;
+    }
+};
+
+TEST_F(WindowedGameTest, SplashWaitsForAKeyAndThenTheGameRunsOn) {
+    StartGame();
+    // Loading (its label may show for a single frame only) ends in the key prompt, and the
+    // game waits there for the player.
+    ASSERT_TRUE(WaitForView(SPLASH_PROMPT, StartTimeoutMs)) << game.Errors();
+    usleep(1500 * 1000);
+    ASSERT_TRUE(WaitForView(SPLASH_PROMPT, 5000)) << "the prompt went away by itself";
+    std::string log;
+    ASSERT_TRUE(PassSplash(&display, window, StartTimeoutMs, &log)) << log << game.Errors();
+    // The frame loop runs after the first scene switch and the window is no splash any more.
+    usleep(1000 * 1000);
+    ASSERT_TRUE(game.Running()) << game.Errors();
+    XScreenshot shot;
+    std::string reason;
+    ASSERT_TRUE(display.Screenshot(window, &shot, &reason)) << reason;
+    EXPECT_EQ(ReadSplashView(shot), SPLASH_GONE);
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
+    EXPECT_EQ(game.Errors().find(StartupFailed), std::string::npos) << game.Errors();
+}
+
+TEST_F(WindowedGameTest, QuitSignalWhileThePromptWaitsEndsWithZero) {
+    StartGame();
+    ASSERT_TRUE(WaitForView(SPLASH_PROMPT, StartTimeoutMs)) << game.Errors();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
+    EXPECT_EQ(game.Errors().find(StartupFailed), std::string::npos) << game.Errors();
+}
+
+TEST_F(WindowedGameTest, FailuresAfterTheSplashStartsEndItOnAKeyThenTheMessageAndMinusOne) {
+    struct Row {
+        const char* what;
+        void (*damage)(const TempFolder& folder);
+        const char* error; // what stderr names besides the start-up message
+    };
+    const Row rows[] = {
+        {"the shader entry",
+         [](const TempFolder& f) { DropEntry(f, "Data/GameData.gdp", "Shader\\QZVEffects.fx"); }, ""},
+        {"an index file",
+         [](const TempFolder& f) { ASSERT_EQ(unlink(f.File("Data/StageUnity.dat").c_str()), 0); }, ""},
+        {"a catalogue texture",
+         [](const TempFolder& f) { DropEntry(f, "Data/GameData.gdp", "Effect\\Efc_aura_01.dds"); },
+         "Effect\\Efc_aura_01.dds"},
+        {"an effect definition of the last group",
+         [](const TempFolder& f) { DropEntry(f, "Data/EffectData.gdp", "Data\\Efc_shoot_15.efc"); },
+         "Data\\Efc_shoot_15.efc"},
+        {"a fixed sound of the game initialisation",
+         [](const TempFolder& f) { DropEntry(f, "Data/SoundData.gdp", "Sound\\Battle\\Vo_garro_go.wav"); },
+         "Sound\\Battle\\Vo_garro_go.wav"},
+        {"the opening movie",
+         [](const TempFolder& f) { ASSERT_EQ(unlink(f.File("Movie/Op.mpg").c_str()), 0); }, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempFolder rowFolder;
+        std::string reason;
+        ASSERT_TRUE(MakeGameFolder(rowFolder, &reason)) << reason;
+        ASSERT_TRUE(UseMarkedSplashPicture(rowFolder, &reason)) << reason;
+        r.damage(rowFolder);
+        GameProcess run;
+        ASSERT_TRUE(run.Start(rowFolder, WindowEnvironment(display)));
+        unsigned long w = display.WaitForWindow("QZV", 30000);
+        ASSERT_NE(w, 0u) << run.Errors();
+        ASSERT_TRUE(display.Focus(w));
+        // The failure waits for the splash to end: the player has to press a key first.
+        std::string log;
+        ASSERT_TRUE(PassSplash(&display, w, StartTimeoutMs, &log)) << log << run.Errors();
+        EXPECT_EQ(run.WaitExit(30000), 255) << run.Errors();
+        EXPECT_NE(run.Errors().find(StartupFailed), std::string::npos) << run.Errors();
+        EXPECT_NE(run.Errors().find(r.error), std::string::npos) << run.Errors();
+    }
+}
+
+// The title screens in the real game: Title_01 replaced by one plain colour, so that its
+// sprites show where they are drawn on the 640 x 480 window.
+const uint32_t TitleColour = 0xFFE02020;
+
+bool UseMarkedTitleTexture(const TempFolder& folder) {
+    const std::vector<uint32_t> texels(1024 * 1024, TitleColour);
+    ImageBytes dds = WriteDdsMasked(1024, 1024, texels, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+    bool found = false;
+    bool written = EditPack(folder.File("Data/GameData.gdp"), [&](std::vector<TestPackEntry>* entries) {
+        for (TestPackEntry& e : *entries)
+            if (e.name == "Texture\\Title\\Title_01.dds") {
+                e.data.assign(dds.begin(), dds.end());
+                found = true;
+            }
+    });
+    return written && found;
+}
+
+// Near a colour, times a grey level (255 white).
+bool Shows(uint32_t pixel, uint32_t colour, int level = 255) {
+    for (int shift : {16, 8, 0}) {
+        const int want = int((colour >> shift) & 0xFF) * level / 255;
+        if (std::abs(int((pixel >> shift) & 0xFF) - want) > 12) return false;
+    }
+    return true;
+}
+
+enum TitleView { TITLE_OTHER, TITLE_FIRST_LOGO, TITLE_MENU_VIEW, TITLE_SETTINGS_VIEW };
+const char* const TitleViewNames[] = {"other", "first logo", "menu", "settings page"};
+
+// What a screenshot of the window shows (points of the 1024 x 768 layout times 0.625).
+TitleView ReadTitleView(const XScreenshot& shot) {
+    if (shot.width < 640 || shot.height < 480) return TITLE_OTHER;
+    // The first logo (280, 248 .. 760, 480) over the white fill.
+    if (Shows(shot.At(312, 250), TitleColour) && Shows(shot.At(40, 40), 0xFFFFFFFF)) return TITLE_FIRST_LOGO;
+    // The settings page: row 0's label selected (white), row 1's grey, over the background.
+    if (Shows(shot.At(93, 81), TitleColour) && Shows(shot.At(75, 108), TitleColour, 0x80) &&
+        !Shows(shot.At(40, 40), TitleColour))
+        return TITLE_SETTINGS_VIEW;
+    // The menu: the title logo (130, 80 .. 890, 383), the footer, the selected ring label.
+    if (Shows(shot.At(312, 125), TitleColour) && Shows(shot.At(500, 465), TitleColour) &&
+        Shows(shot.At(320, 390), TitleColour))
+        return TITLE_MENU_VIEW;
+    return TITLE_OTHER;
+}
+
+class WindowedTitleTest : public WindowedGameTest {
+  protected:
+    // Screenshots until the window shows the view; false (with what it showed) when not.
+    bool WaitForTitle(TitleView view, int timeoutMs, std::string* log) {
+        TitleView last = TITLE_OTHER;
+        for (int waited = 0; waited <= timeoutMs && game.Running(); waited += 100) {
+            XScreenshot shot;
+            std::string reason;
+            if (display.Screenshot(window, &shot, &reason)) {
+                last = ReadTitleView(shot);
+                if (last == view) return CheckNotBlank(shot, log);
+            }
+            usleep(100000);
+        }
+        *log += std::string("wanted ") + TitleViewNames[view] + ", last saw " + TitleViewNames[last] + "\n";
+        return false;
+    }
+    static bool CheckNotBlank(const XScreenshot& shot, std::string* log) {
+        std::vector<uint32_t> colours;
+        for (uint32_t p : shot.argb)
+            if (colours.size() < 8 && std::find(colours.begin(), colours.end(), p) == colours.end())
+                colours.push_back(p);
+        if (colours.size() >= 2) return true;
+        *log += "the screen is one colour\n";
+        return false;
+    }
+    void Press(const std::string& key) {
+        display.Focus(window);
+        ASSERT_TRUE(display.PressKey(key));
+        usleep(400 * 1000);
+    }
+};
+
+TEST_F(WindowedTitleTest, LogoMenuAndSettingsShowAndQuitFromTheMenuEndsWithZero) {
+    ASSERT_TRUE(UseMarkedTitleTexture(folder));
+    StartGame();
+    std::string log;
+    ASSERT_TRUE(PassSplash(&display, window, StartTimeoutMs, &log)) << log << game.Errors();
+    // The first logo fades in over white after the splash; a key skips to the menu.
+    ASSERT_TRUE(WaitForTitle(TITLE_FIRST_LOGO, 10000, &log)) << log << game.Errors();
+    Press("z");
+    ASSERT_TRUE(WaitForTitle(TITLE_MENU_VIEW, 10000, &log)) << log << game.Errors();
+    // Six entries: left twice from the first reaches the options, the one before quit.
+    Press("Left");
+    Press("Left");
+    Press("z");
+    ASSERT_TRUE(WaitForTitle(TITLE_SETTINGS_VIEW, 10000, &log)) << log << game.Errors();
+    // Cancel: back to the menu on the options entry; right to quit, and quit.
+    Press("x");
+    ASSERT_TRUE(WaitForTitle(TITLE_MENU_VIEW, 10000, &log)) << log << game.Errors();
+    Press("Right");
+    Press("z");
+    EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
+    EXPECT_EQ(game.Errors().find(StartupFailed), std::string::npos) << game.Errors();
 }
 } // namespace

@@ -3,10 +3,13 @@
 #include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_state.h"
 #include "platform/effect.h"
+#include "platform/gfx.h"
 #include "shell/game.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/scene_draw_fixture.h"
 
 #include <cstring>
+#include <vector>
 
 using SceneDraw = GraphicsTest;
 
@@ -43,4 +46,27 @@ TEST_F(SceneDraw, ModelShaderConstantsFollowLightZero) {
     EXPECT_FLOAT_EQ(got[2], GetLight(0)->direction.z);
     EXPECT_LT(got[1], 0.0f);
     FreeEffects();
+}
+
+using WindowFramePixels = SceneDrawTest;
+
+TEST_F(WindowFramePixels, NineCellsAroundTheAreaScaledWithAlpha) {
+    struct Row {
+        float scale;
+        uint8_t alpha;
+        int inX, inY, outX, outY;
+    };
+    // Outer edges: (x - 20 .. x + width + 20) times the scale.
+    const Row rows[] = {
+        {1.0f, 255, 200, 150, 75, 150}, {1.0f, 255, 85, 85, 325, 150}, {0.5f, 128, 100, 75, 200, 150}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.scale);
+        GfxClear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        Set2DMode();
+        DrawWindowFrame(100, 100, 200, 100, r.scale, r.alpha);
+        std::vector<uint32_t> f = ReadFrame();
+        EXPECT_TRUE(Near(PixelAt(f, r.inX, r.inY), Scaled(kFrame, r.alpha)))
+            << std::hex << PixelAt(f, r.inX, r.inY);
+        EXPECT_TRUE(Near(PixelAt(f, r.outX, r.outY), 0xFF000000));
+    }
 }

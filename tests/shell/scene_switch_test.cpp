@@ -32,17 +32,20 @@ class Scenes : public ::testing::Test {
         InputInjectEnable(true);
         InputInjectReset();
         ASSERT_EQ(InitInput(nullptr), 1);
-        for (auto& init : SceneInitTable)
-            init = nullptr;
+        for (int i = 0; i < SCENE_COUNT; ++i) {
+            saved[i] = SceneInitTable[i];
+            SceneInitTable[i] = nullptr;
+        }
         Log.clear();
         SceneMode = SCENE_TITLE;
     }
     void TearDown() override {
-        for (auto& init : SceneInitTable)
-            init = nullptr;
+        for (int i = 0; i < SCENE_COUNT; ++i)
+            SceneInitTable[i] = saved[i];
         ShutdownInput();
         InputInjectEnable(false);
     }
+    SceneInitFn saved[SCENE_COUNT] = {};
 };
 } // namespace
 
@@ -93,11 +96,25 @@ TEST_F(Scenes, UpdateRunsStateHandlerAndLeaves) {
     EXPECT_EQ(Log, "l");
 }
 
-TEST_F(Scenes, ChatEntryHasNoLineYet) {
-    SetChatEntryEnabled(1);
-    EXPECT_EQ(GetGameProfile()->ChatEntryEnabled, 1u);
-    SceneMode = SCENE_NETWORK;
-    EXPECT_EQ(GetChatInput(), nullptr);
+TEST_F(Scenes, ChatLineOnlyInTheNetworkSceneWithChatOnAndNoOverlay) {
+    struct Row {
+        uint8_t scene;
+        uint32_t chat;
+        bool overlay;
+        bool line;
+    };
+    const Row rows[] = {{SCENE_NETWORK, 1, false, true},
+                        {SCENE_NETWORK, 0, false, false},
+                        {SCENE_NETWORK, 1, true, false},
+                        {SCENE_TITLE, 1, false, false}};
+    for (const Row& r : rows) {
+        SetChatEntryEnabled(r.chat);
+        EXPECT_EQ(GetGameProfile()->ChatEntryEnabled, r.chat);
+        SceneMode = r.scene;
+        if (r.overlay) OpenConfirmOverlay();
+        EXPECT_EQ(GetChatInput() != nullptr, r.line) << int(r.scene) << " " << r.chat << " " << r.overlay;
+        CloseConfirmOverlay();
+    }
     SetChatEntryEnabled(0);
-    EXPECT_EQ(GetGameProfile()->ChatEntryEnabled, 0u);
+    SceneMode = SCENE_TITLE;
 }

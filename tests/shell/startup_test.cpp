@@ -1,12 +1,15 @@
 #include "engine/task_list.h"
+#include "net/text_entry_line.h"
 #include "platform/sys.h"
 #include "platform/window.h"
 #include "engine/graphics/quad_geometry.h"
 #include "shell/config.h"
 #include "shell/game.h"
 #include "shell/game_services.h"
+#include "shell/scene_switch.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,10 @@ TEST_F(StartupTest, StartsInOrderAndShutsDownInTheFixedOrder) {
 
 TEST_F(StartupTest, AFailingStepEndsWithMinusOneAndStartsNothingAfterIt) {
     const char* steps[] = {"window", "graphics", "sound", "input", "movie", "effects", "game"};
+    // What each started step is stopped by, in the shut-down order.
+    const std::vector<std::pair<std::string, std::string>> stops = {
+        {"game", "release game data"}, {"effects", "release effects"}, {"graphics", "shutdown graphics"},
+        {"sound", "shutdown sound"},   {"input", "shutdown input"},    {"movie", "shutdown movie"}};
     for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
         SCOPED_TRACE(steps[i]);
         calls.clear();
@@ -87,7 +94,12 @@ TEST_F(StartupTest, AFailingStepEndsWithMinusOneAndStartsNothingAfterIt) {
         // Only the game initialisation has a message of the entry's own.
         bool message = err.find("游戏启动失败") != std::string::npos && err.find("错误") != std::string::npos;
         EXPECT_EQ(message, failing == "game");
+        // What had started is stopped again (the game data also after a failed initialisation).
         std::vector<std::string> expected(steps, steps + i + 1);
+        for (const auto& [step, stop] : stops) {
+            size_t at = std::find(steps, steps + i + 1, step) - steps;
+            if (at < i || (at == i && step == "game")) expected.push_back(stop);
+        }
         EXPECT_EQ(calls, expected);
         if (GetTaskListHead()) DestroyTasks();
     }
@@ -198,6 +210,26 @@ TEST(WindowProcTest, SwallowsAltKeyUpAndPostsQuitOnDestroy) {
     WindowProc(WMSG_DESTROY, 0, 0);
     ASSERT_TRUE(WindowPeekMessage(&m));
     EXPECT_EQ(m.message, uint32_t(WMSG_QUIT));
+}
+TEST(WindowProcTest, TypingAndEditingKeysReachTheEntryLineOnlyWhileItTakesThem) {
+    ASSERT_EQ(TextEntryLine.Init(TEXT_ENTRY_CAPACITY), 1);
+    auto typeAll = [] {
+        for (char c : std::string("abc"))
+            WindowProc(WMSG_CHAR, uint8_t(c), 0);
+        const uint32_t keys[] = {VKEY_LEFT, VKEY_BACK, VKEY_RIGHT, VKEY_LEFT, VKEY_DELETE, VKEY_F1};
+        for (uint32_t k : keys)
+            EXPECT_EQ(WindowProc(WMSG_KEYDOWN, k, 0), 0);
+    };
+    typeAll();
+    EXPECT_STREQ(TextEntryLine.text, "");
+
+    SetChatEntryEnabled(1);
+    SceneMode = SCENE_NETWORK;
+    typeAll(); // "abc", left, back: "ac" before c; right, left, delete: "a"
+    EXPECT_STREQ(TextEntryLine.text, "a");
+    SceneMode = SCENE_TITLE;
+    SetChatEntryEnabled(0);
+    TextEntryLine.Destroy();
 }
 } // namespace
 
