@@ -2,6 +2,7 @@
 #include "shell/battle_reset.h"
 #include "battle/stage_file.h"
 #include "engine/sound/sound.h"
+#include "net/text_entry_line.h"
 #include "shell/chara_record.h"
 #include "shell/game_profile.h"
 #include "shell/index_files.h"
@@ -18,6 +19,7 @@ void ResetBattleResources() {
         stage->ReleaseResources();
     for (uint16_t slot = 0; slot < MUSIC_SLOT_COUNT; ++slot)
         SetSoundVolume(slot, 0, 0);
+    TextEntryLine.Clear();
     uint16_t* counters = GetGameProfile()->ResourceSlotCounters;
     counters[0] = FIRST_FREE_TEXTURE;
     counters[1] = FIRST_FREE_MESH;

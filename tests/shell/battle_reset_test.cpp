@@ -1,5 +1,6 @@
 // The end-of-battle release restores the slot counters and releases characters and stages.
 #include "shell/battle_reset.h"
+#include "net/text_entry_line.h"
 #include "shell/game_profile.h"
 
 #include <gtest/gtest.h>
@@ -12,4 +13,13 @@ TEST(BattleReset, RestoresTheFiveCounters) {
     const uint16_t expected[5] = {177, 142, 3, 459, 148};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(counters[i], expected[i]) << i;
+}
+
+TEST(BattleReset, EmptiesTheTextEntryLine) {
+    ASSERT_EQ(TextEntryLine.Init(TEXT_ENTRY_CAPACITY), 1);
+    TextEntryLine.InsertChar('a');
+    ResetBattleResources();
+    EXPECT_STREQ(TextEntryLine.text, "");
+    EXPECT_EQ(TextEntryLine.cursor, 0);
+    TextEntryLine.Destroy();
 }
