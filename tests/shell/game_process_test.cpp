@@ -249,6 +249,12 @@ class WindowedTitleTest : public WindowedGameTest {
         *log += "the screen is one colour\n";
         return false;
     }
+    // The menu shows while it fades in (two fades of about 0.87 s) and takes input after.
+    bool WaitForMenuInput(int timeoutMs, std::string* log) {
+        if (!WaitForTitle(TITLE_MENU_VIEW, timeoutMs, log)) return false;
+        usleep(2000 * 1000);
+        return true;
+    }
     void Press(const std::string& key) {
         display.Focus(window);
         ASSERT_TRUE(display.PressKey(key));
@@ -264,7 +270,7 @@ TEST_F(WindowedTitleTest, LogoMenuAndSettingsShowAndQuitFromTheMenuEndsWithZero)
     // The first logo fades in over white after the splash; a key skips to the menu.
     ASSERT_TRUE(WaitForTitle(TITLE_FIRST_LOGO, 10000, &log)) << log << game.Errors();
     Press("z");
-    ASSERT_TRUE(WaitForTitle(TITLE_MENU_VIEW, 10000, &log)) << log << game.Errors();
+    ASSERT_TRUE(WaitForMenuInput(10000, &log)) << log << game.Errors();
     // Six entries: left twice from the first reaches the options, the one before quit.
     Press("Left");
     Press("Left");
@@ -272,7 +278,7 @@ TEST_F(WindowedTitleTest, LogoMenuAndSettingsShowAndQuitFromTheMenuEndsWithZero)
     ASSERT_TRUE(WaitForTitle(TITLE_SETTINGS_VIEW, 10000, &log)) << log << game.Errors();
     // Cancel: back to the menu on the options entry; right to quit, and quit.
     Press("x");
-    ASSERT_TRUE(WaitForTitle(TITLE_MENU_VIEW, 10000, &log)) << log << game.Errors();
+    ASSERT_TRUE(WaitForMenuInput(10000, &log)) << log << game.Errors();
     Press("Right");
     Press("z");
     EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();

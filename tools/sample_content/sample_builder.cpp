@@ -18,8 +18,8 @@
 #include "tools/sample_content/placeholder_art.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -83,14 +83,15 @@ XMaterial PlainMaterial(uint32_t argb) {
     return m;
 }
 
-// Adds a box of half size h centred on c to the mesh, its faces in material `material`;
-// returns its first position index.
-uint32_t AddBox(XMeshData& m, const float c[3], float h, uint32_t material = 0) {
+// Adds a box of half sizes h[3] centred on c to the mesh, its faces in material `material`,
+// facing out (or in, for a room seen from inside); returns its first position index.
+uint32_t AddCuboid(XMeshData& m, const float c[3], const float h[3], uint32_t material = 0,
+                   bool inward = false) {
     const uint32_t base = uint32_t(m.positions.size() / 3);
     for (int i = 0; i < 8; ++i) {
-        m.positions.push_back(c[0] + ((i & 1) ? h : -h));
-        m.positions.push_back(c[1] + ((i & 2) ? h : -h));
-        m.positions.push_back(c[2] + ((i & 4) ? h : -h));
+        m.positions.push_back(c[0] + ((i & 1) ? h[0] : -h[0]));
+        m.positions.push_back(c[1] + ((i & 2) ? h[1] : -h[1]));
+        m.positions.push_back(c[2] + ((i & 4) ? h[2] : -h[2]));
         m.texcoords.push_back((i & 1) ? 1.0f : 0.0f);
         m.texcoords.push_back((i & 2) ? 0.0f : 1.0f);
     }
@@ -98,17 +99,24 @@ uint32_t AddBox(XMeshData& m, const float c[3], float h, uint32_t material = 0) 
     static const uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                          {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     static const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+    const float sign = inward ? -1.0f : 1.0f;
     for (int f = 0; f < 6; ++f) {
         const uint32_t normal = uint32_t(m.normals.size() / 3);
-        m.normals.insert(m.normals.end(), normals[f], normals[f] + 3);
+        for (int k = 0; k < 3; ++k)
+            m.normals.push_back(sign * normals[f][k]);
         m.faceSizes.push_back(4);
-        for (uint32_t k : quads[f]) {
-            m.faceIndices.push_back(base + k);
+        for (int k = 0; k < 4; ++k) {
+            m.faceIndices.push_back(base + quads[f][inward ? 3 - k : k]);
             m.normalIndices.push_back(normal);
         }
         m.faceMaterials.push_back(material);
     }
     return base;
+}
+
+uint32_t AddBox(XMeshData& m, const float c[3], float h, uint32_t material = 0) {
+    const float half[3] = {h, h, h};
+    return AddCuboid(m, c, half, material);
 }
 
 // A model whose one top-level frame holds mesh 0.
@@ -153,6 +161,27 @@ std::vector<uint8_t> BoxModel(const std::string& name) {
     const float centre[3] = {0, 1, 0};
     AddBox(m, centre, 1.0f);
     m.materials.push_back(TexturedMaterial(name, 0));
+    d.meshes.push_back(m);
+    return XWriteText(d);
+}
+
+// A stage model: the walled room of the stage box seen from inside (material 0) with a ring
+// of eight pillars standing on its floor (material 1).
+std::vector<uint8_t> ArenaModel(const std::string& name, const float halfExtents[3]) {
+    XFileData d = OneFrameModel("Root");
+    XMeshData m;
+    m.name = "Arena";
+    const float centre[3] = {0, 0, 0};
+    AddCuboid(m, centre, halfExtents, 0, true);
+    const float pillar[3] = {halfExtents[0] * 0.05f, halfExtents[1] * 0.6f, halfExtents[2] * 0.05f};
+    for (int i = 0; i < 8; ++i) {
+        const float angle = float(i) * 0.785398f;
+        const float at[3] = {0.6f * halfExtents[0] * std::cos(angle), pillar[1] - halfExtents[1],
+                             0.6f * halfExtents[2] * std::sin(angle)};
+        AddCuboid(m, at, pillar, 1);
+    }
+    m.materials.push_back(TexturedMaterial(name, 0));
+    m.materials.push_back(TexturedMaterial(name, 1));
     d.meshes.push_back(m);
     return XWriteText(d);
 }
@@ -517,8 +546,8 @@ bool AddIndexedContent(const std::string& folder, Packs& packs, std::string* rea
         const std::string file = Numbered("Data\\Stage\\Stage%02d.dat", i + 1);
         TestStage stage;
         stage.model = Numbered("Stage\\Sample%02d\\Ground.x", i + 1);
-        packs[GetStagePack(uint32_t(i))][stage.model] = BoxModel(stage.model);
-        AddModelTextures(packs[GetStagePack(uint32_t(i))], stage.model, 1);
+        packs[GetStagePack(uint32_t(i))][stage.model] = ArenaModel(stage.model, stage.halfExtents);
+        AddModelTextures(packs[GetStagePack(uint32_t(i))], stage.model, 2);
         for (int s = 0; s < 32; ++s) {
             stage.starts[s][0] = float((s % 8) * 10 - 35);
             stage.starts[s][2] = float((s / 8) * 10 - 15);
