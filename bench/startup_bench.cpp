@@ -10,6 +10,7 @@
 #include "shell/game_services.h"
 #include "shell/loading_lock.h"
 #include "shell/resource_catalogue.h"
+#include "shell/title_scene.h"
 #include "engine/task_list.h"
 #include "tests/support/game_process.h"
 #include "tests/support/temp_folder.h"
@@ -54,8 +55,9 @@ struct BenchGame {
         ready = true;
     }
 
-    // One whole initialisation; the seconds from its start to the end of loading, or -1.
-    double StartUp() {
+    // One whole initialisation; the seconds from its start to the end of loading (or, with
+    // toMenu, to the first drawn frame of the title menu, the logos skipped by the key), or -1.
+    double StartUp(bool toMenu = false) {
         SetLoaderState(LOADER_ANSWERED);
         InputInjectEnable(true);
         InputInjectKey(DIK_Z, false);
@@ -76,10 +78,22 @@ struct BenchGame {
             }
         });
         int ok = GameServices.InitGame(0, &AppWindow);
+        double menu = -1.0;
+        if (ok && toMenu) {
+            WaitFrame(&AppWindow);
+            while (SecondsSince(start) < 60.0) {
+                if (!RunFramePass()) break;
+                if (TitleScene.subState == TITLE_MENU && GetDrawDue()) {
+                    menu = SecondsSince(start);
+                    break;
+                }
+            }
+        }
         done = true;
         player.join();
         InputInjectKey(DIK_Z, false);
         gameUp = true;
+        if (toMenu) return menu;
         return ok ? loaded.load() : -1.0;
     }
 
@@ -151,6 +165,24 @@ static void BM_StartUpToEndOfLoading(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartUpToEndOfLoading)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+static void BM_StartUpToFirstMenuFrame(benchmark::State& state) {
+    BenchGame& game = Game();
+    if (!game.ready) {
+        state.SkipWithError(game.failure.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        double seconds = game.StartUp(true);
+        game.Release();
+        if (seconds < 0) {
+            state.SkipWithError("the title menu was not reached");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_StartUpToFirstMenuFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Every fixed load of the catalogue and of the initialisation, with the plain reads of the
 // same bytes and the ratio of the two as counters.
