@@ -148,39 +148,29 @@ size_t PlainReadCatalogue() {
 }
 } // namespace
 
-static void BM_StartUpToEndOfLoading(benchmark::State& state) {
+// Whole start-ups, timed to the end of loading or to the first drawn menu frame.
+static void TimeStartUps(benchmark::State& state, bool toMenu) {
     BenchGame& game = Game();
     if (!game.ready) {
         state.SkipWithError(game.failure.c_str());
         return;
     }
     for (auto _ : state) {
-        double seconds = game.StartUp();
+        double seconds = game.StartUp(toMenu);
         game.Release();
         if (seconds < 0) {
-            state.SkipWithError("the start-up failed");
+            state.SkipWithError(toMenu ? "the title menu was not reached" : "the start-up failed");
             return;
         }
         state.SetIterationTime(seconds);
     }
 }
+static void BM_StartUpToEndOfLoading(benchmark::State& state) {
+    TimeStartUps(state, false);
+}
 BENCHMARK(BM_StartUpToEndOfLoading)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
 static void BM_StartUpToFirstMenuFrame(benchmark::State& state) {
-    BenchGame& game = Game();
-    if (!game.ready) {
-        state.SkipWithError(game.failure.c_str());
-        return;
-    }
-    for (auto _ : state) {
-        double seconds = game.StartUp(true);
-        game.Release();
-        if (seconds < 0) {
-            state.SkipWithError("the title menu was not reached");
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
+    TimeStartUps(state, true);
 }
 BENCHMARK(BM_StartUpToFirstMenuFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
