@@ -11,7 +11,10 @@ TempFolder::TempFolder(bool enter) {
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/qzv_test_XXXXXX";
     if (mkdtemp(tmpl.data())) path_ = tmpl + "/";
     if (enter && !path_.empty()) {
-        previous_ = fs::current_path().string();
+        // An earlier test may have left the process in a folder that is gone by now.
+        std::error_code ec;
+        fs::path here = fs::current_path(ec);
+        previous_ = ec ? std::string("/") : here.string();
         fs::current_path(path_);
     }
 }
