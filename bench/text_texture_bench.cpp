@@ -1,7 +1,6 @@
 // 200 distinct strings a frame with the installed CJK font, cold (the cache emptied every
 // frame, every string rendered) and warm (every string found): packing into memory alone, and
 // drawing through the text texture on the offscreen device.
-#include "engine/graphics/app_window_create.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/text_string_cache.h"
@@ -9,6 +8,7 @@
 #include "platform/gfx.h"
 #include "platform/window.h"
 #include "shell/app_window.h"
+#include "tests/support/offscreen_device.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -104,17 +104,11 @@ BENCHMARK(BM_PackStrings200Warm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawStrings200Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawStrings200Warm)->Unit(benchmark::kMillisecond);
 
-intptr_t IgnoreMessage(uint32_t, uintptr_t, intptr_t) {
-    return 0;
-}
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     benchmark::Initialize(&argc, argv);
-    AppWindow.windowed = 1;
-    bool device = CreateAppWindow(&AppWindow, nullptr, "QZV", 1024, 768, 101, IgnoreMessage) &&
-                  InitGraphics(&AppWindow, 0, 0, 0);
+    bool device = StartOffscreenDevice(1024, 768);
     if (!device) fprintf(stderr, "no device: the drawing benchmarks are skipped\n");
     benchmark::RunSpecifiedBenchmarks();
     if (device) ShutdownGraphics();

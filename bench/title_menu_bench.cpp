@@ -1,6 +1,5 @@
 // CPU time of one title frame (update, then draw and present) on the offscreen device with
 // the title textures: the menu with its ring turning, and the settings page.
-#include "engine/graphics/app_window_create.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
@@ -13,6 +12,7 @@
 #include "shell/game_profile.h"
 #include "shell/title_scene.h"
 #include "tests/support/image_writer.h"
+#include "tests/support/offscreen_device.h"
 #include "tests/support/xfile_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -70,17 +70,11 @@ void BM_TitleSettingsPageFrame(benchmark::State& state) {
 BENCHMARK(BM_TitleMenuFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TitleSettingsPageFrame)->Unit(benchmark::kMicrosecond);
 
-intptr_t IgnoreMessage(uint32_t, uintptr_t, intptr_t) {
-    return 0;
-}
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     benchmark::Initialize(&argc, argv);
-    AppWindow.windowed = 1;
-    bool device = CreateAppWindow(&AppWindow, nullptr, "QZV", 640, 480, 101, IgnoreMessage) &&
-                  InitGraphics(&AppWindow, 0, 0, 0);
+    bool device = StartOffscreenDevice();
     if (device) {
         SetProjection(60, -1.0f, 0.1f, 20000.0f, 0);
         InitTextTexture(1024, 1024, "SIMHEI", 22);

@@ -9,6 +9,16 @@
 #include <memory>
 #include <new>
 
+void SetMeshMaterial(CMeshMaterial* m, const XMaterial& x) {
+    memcpy(m->diffuse, x.diffuse, sizeof m->diffuse);
+    memcpy(m->ambient, x.diffuse, sizeof m->ambient);
+    memcpy(m->specular, x.specular, sizeof x.specular);
+    m->specular[3] = 1.0f;
+    memcpy(m->emissive, x.emissive, sizeof x.emissive);
+    m->emissive[3] = 1.0f;
+    m->power = x.power;
+}
+
 namespace {
 
 CMeshDeviceHooks deviceHooks{};
@@ -121,14 +131,7 @@ bool MeshLoadBytes(CMeshRecord* r, const uint8_t* bytes, size_t size, const CMod
     r->textureNameCount = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const XMaterial& x = mesh->materials[i];
-        CMeshMaterial& m = r->materials[i];
-        memcpy(m.diffuse, x.diffuse, sizeof m.diffuse);
-        memcpy(m.ambient, x.diffuse, sizeof m.ambient);
-        memcpy(m.specular, x.specular, sizeof x.specular);
-        m.specular[3] = 1.0f;
-        memcpy(m.emissive, x.emissive, sizeof x.emissive);
-        m.emissive[3] = 1.0f;
-        m.power = x.power;
+        SetMeshMaterial(&r->materials[i], x);
         const char* tex = x.textureFile.c_str();
         GfxTexture* t = *tex ? textures.load(textures.context, tex) : nullptr;
         r->currentTextures[i] = r->loadedTextures[i] = t;

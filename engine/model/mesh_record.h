@@ -19,6 +19,9 @@ struct CMeshMaterial {
     float emissive[4];
     float power;
 };
+// A material as a model file gives it: ambient from the diffuse colour, specular and
+// emissive opaque.
+void SetMeshMaterial(CMeshMaterial* m, const XMaterial& x);
 
 // Where a loaded mesh goes on the device: made from the interleaved vertices and the
 // 16-bit indices, released with the record. Empty hooks keep meshes on the CPU only.

@@ -113,14 +113,7 @@ CHierarchyMeshContainer* CreateContainer(const XMeshData& data, const CModelText
     }
     for (uint32_t i = 0; i < data.materials.size(); ++i) {
         const XMaterial& x = data.materials[i];
-        CMeshMaterial& m = c->materials[i];
-        memcpy(m.diffuse, x.diffuse, sizeof m.diffuse);
-        memcpy(m.ambient, x.diffuse, sizeof m.ambient);
-        memcpy(m.specular, x.specular, sizeof x.specular);
-        m.specular[3] = 1.0f;
-        memcpy(m.emissive, x.emissive, sizeof x.emissive);
-        m.emissive[3] = 1.0f;
-        m.power = x.power;
+        SetMeshMaterial(&c->materials[i], x);
         if (!x.textureFile.empty()) {
             c->textures[i] = textures.load(textures.context, x.textureFile.c_str());
             c->textureFiles[i] = CopyString(x.textureFile.c_str());

@@ -6,12 +6,12 @@
 
 #include <cstdlib>
 
-bool StartOffscreenDevice() {
+bool StartOffscreenDevice(int width, int height) {
     static bool started = false;
     if (started) return true;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     AppWindow.windowed = 1;
-    if (!CreateAppWindow(&AppWindow, nullptr, "QZV", 640, 480, 101, nullptr)) return false;
+    if (!CreateAppWindow(&AppWindow, nullptr, "QZV", width, height, 101, nullptr)) return false;
     if (!InitGraphics(&AppWindow, 0, 0, 0)) return false;
     started = true;
     return true;

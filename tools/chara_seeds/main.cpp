@@ -1,18 +1,12 @@
 // Writes small character definition files into the corpus folder of their fuzz target: one
 // with every list empty, one with something in every list.
 #include "tests/support/chara_file_writer.h"
+#include "tests/support/temp_folder.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
-bool Save(const std::string& path, const std::string& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
 TestChara Full() {
     TestChara c;
     SetCharaHead(&c, "Seed", "Model\\Seed.x", 1);
@@ -41,7 +35,7 @@ int main(int argc, char** argv) {
     const std::string dir = std::string(argv[1]) + "/chara_file_fuzz/";
     TestChara empty;
     SetCharaHead(&empty, "Empty", "Model\\Empty.x", 0);
-    bool ok = Save(dir + "empty.chr", MakeCharaFile(empty));
-    ok = Save(dir + "full.chr", MakeCharaFile(Full())) && ok;
+    bool ok = WriteFileBytes(dir + "empty.chr", MakeCharaFile(empty));
+    ok = WriteFileBytes(dir + "full.chr", MakeCharaFile(Full())) && ok;
     return ok ? 0 : 1;
 }

@@ -2,18 +2,12 @@
 // of their fuzz targets.
 #include "tests/support/efc_writer.h"
 #include "tests/support/stage_writer.h"
+#include "tests/support/temp_folder.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
-bool Save(const std::string& path, const std::string& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
 TestStage ObjectStage() {
     TestStage s;
     s.model = "Stage\\arena.x";
@@ -68,12 +62,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string dir = std::string(argv[1]) + "/";
-    bool ok = Save(dir + "stage_file_fuzz/empty.stg", MakeStage(TestStage{}));
-    ok = Save(dir + "stage_file_fuzz/objects.stg", MakeStage(ObjectStage())) && ok;
+    bool ok = WriteFileBytes(dir + "stage_file_fuzz/empty.stg", MakeStage(TestStage{}));
+    ok = WriteFileBytes(dir + "stage_file_fuzz/objects.stg", MakeStage(ObjectStage())) && ok;
     for (float v : {1.02f, 1.05f, 1.07f, 1.08f, 1.09f}) {
         char name[64];
         snprintf(name, sizeof(name), "efc_file_fuzz/v%.2f.efc", double(v));
-        ok = Save(dir + name, MakeEfc(Effect(v))) && ok;
+        ok = WriteFileBytes(dir + name, MakeEfc(Effect(v))) && ok;
     }
     return ok ? 0 : 1;
 }
