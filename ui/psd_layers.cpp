@@ -124,7 +124,8 @@ uint8_t* AssemblePixels(const CPSDReader* r, const tag_PSD_LAYER_INFO* layer, co
     for (uint32_t ch = 0; ch < n; ch++) {
         const tag_PSD_CHANNEL_LENGTH_INFO& info = layer->channels->items[ch];
         uint32_t byte;
-        if (!SlotOf(info.id, &byte)) continue;
+        // A channel whose byte lies past the layer's own pixel size has no place in it.
+        if (!SlotOf(info.id, &byte) || byte >= n) continue;
         const float factor = info.id == -1 ? float(layer->opacity) / 255.0f : 1.0f;
         const uint8_t* plane = planes + planeOffsets[ch];
         const uint64_t planeBytes = layer->pixelSize - std::min(planeOffsets[ch], layer->pixelSize);
