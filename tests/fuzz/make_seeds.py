@@ -32,6 +32,12 @@ def netstr(text):
 
 
 SEEDS = {
+    "net_messages_fuzz": {
+        "table.bin": bytes([17]) + bytes([2, 0, 0, 0]) + (b"host".ljust(17, b"\0") + bytes(4) + bytes([2, 0]) + bytes(16)
+        + bytes([0, 0, 0, 5]) + bytes(12)) * 4 + bytes(32),
+        "chat.bin": bytes([14, 1]) + b"hello".ljust(76, b"\0") + b"ann".ljust(17, b"\0"),
+        "shot.bin": bytes([12]) + bytes(24) + bytes([5, 1, 0xFF, 0, 7, 0, 0, 0]),
+    },
     "net_stream_fuzz": {
         "hello.bin": frame(32767, netstr(b"host") + netstr(b"QZV")) + frame(1, b"\0" * 94),
         "reply.bin": frame(32766, b"\0" + netstr(b"ann")) + frame(11, b"\0" * 12),
