@@ -2,7 +2,7 @@
 #include "net/text_entry_line.h"
 #include "platform/ime.h"
 #include "platform/window.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
 #include "shell/game.h"
 #include "shell/game_services.h"
 #include "shell/scene_switch.h"
