@@ -30,6 +30,7 @@ TEST(WindowQueueTest, QuitIsPendingWhileACloseOrTheQuitMessageWaits) {
 } // namespace
 
 #include "platform/ime.h"
+#include "tests/support/raw_device_fixture.h"
 
 #include <SDL.h>
 #include <cstring>
@@ -40,13 +41,8 @@ namespace {
 // The window layer over real system events: text input and the input method's composition
 // become character and composition messages, with the composition's strings readable while
 // each message is handled.
-class WindowTextTest : public ::testing::Test {
+class WindowTextTest : public RawDeviceTest {
   protected:
-    static void SetUpTestSuite() {
-        WindowDesc desc{"text", 64, 48, 101, nullptr};
-        ASSERT_EQ(WindowCreate(&desc), 1);
-    }
-    static void TearDownTestSuite() { WindowDestroy(); }
     void SetUp() override { Drain(); }
 
     struct Taken {
