@@ -1,4 +1,5 @@
 #include "config_tool/tool_config_file.h"
+#include "platform/byte_order.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -178,7 +179,7 @@ TEST_F(ToolConfigFileTest, OlderVersionTakesTheMissingWords) {
     ASSERT_EQ(WriteConfigFile(&file), 1);
     std::vector<uint8_t> saved = ReadTestFile(path);
     ASSERT_GE(saved.size(), 2u);
-    EXPECT_EQ(saved[0] | saved[1] << 8, 293);
+    EXPECT_EQ(GetLe16(saved.data()), 293);
 }
 
 TEST_F(ToolConfigFileTest, FilesThatCannotBeReadAreRefusedAndKept) {

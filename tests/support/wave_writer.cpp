@@ -1,4 +1,5 @@
 #include "tests/support/wave_writer.h"
+#include "platform/byte_order.h"
 #include "tests/support/temp_folder.h"
 
 #include <cmath>
@@ -6,12 +7,10 @@
 
 namespace {
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    AppendLe32(&out, v);
 }
 void Put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+    AppendLe16(&out, v);
 }
 void PutChunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8_t>& body,
               int64_t sizeField = -1) {
