@@ -11,12 +11,12 @@
 #include "fighter/battle_camera.h"
 #include "platform/byte_order.h"
 #include "tests/support/dmf_writer.h"
-#include "tests/support/efc_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/sound_harness.h"
-#include "tests/support/stage_writer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/triangle_mesh_writer.h"
+#include "tools/writers/efc_writer.h"
+#include "tools/writers/stage_writer.h"
 
 #include <cmath>
 #include <cstring>

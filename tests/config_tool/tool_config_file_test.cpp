@@ -22,7 +22,7 @@
 #include "platform/save_file.h"
 #include "platform/sys.h"
 #include "shell/config_store.h"
-#include "tests/support/config_file_writer.h"
+#include "tools/writers/config_file_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -1,11 +1,11 @@
 // The real game program, started as a player would: under the offscreen video driver, and
 // in a window on a virtual X display where keys are pressed and the screen is read back.
 #include "tests/support/game_process.h"
-#include "tests/support/image_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/splash_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_display.h"
+#include "tools/writers/image_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/support/pack_fixture.h"
 #include "platform/byte_order.h"
 #include "tests/support/temp_folder.h"
-#include "tools/pack_tool/pack_writer.h"
+#include "tools/writers/pack_writer.h"
 
 std::string MakePackImage(const std::vector<TestPackEntry>& entries) {
     std::vector<PackWriterEntry> list;

@@ -1,6 +1,6 @@
 // Writes small images of every kind the readers take into the fuzz corpus folders.
 #include "platform/byte_order.h"
-#include "tests/support/image_writer.h"
+#include "tools/writers/image_writer.h"
 
 #include <cstdio>
 #include <string>

@@ -6,9 +6,9 @@
 #include "platform/audio_internal.h"
 #include "platform/byte_order.h"
 #include "platform/sys.h"
-#include "tests/support/ogg_writer.h"
 #include "tests/support/sound_harness.h"
-#include "tests/support/wave_writer.h"
+#include "tools/writers/ogg_writer.h"
+#include "tools/writers/wave_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/support/chara_file_writer.h"
+#include "tools/writers/chara_file_writer.h"
 #include "platform/byte_order.h"
 
 #include <cstring>

@@ -1,6 +1,5 @@
-#include "tests/support/wave_writer.h"
+#include "tools/writers/wave_writer.h"
 #include "platform/byte_order.h"
-#include "tests/support/temp_folder.h"
 
 #include <cmath>
 #include <cstring>
@@ -67,8 +66,4 @@ std::vector<int16_t> TestSignal(uint32_t frames, uint16_t channels, uint32_t rat
         }
     }
     return out;
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
 }

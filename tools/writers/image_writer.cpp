@@ -1,4 +1,4 @@
-#include "tests/support/image_writer.h"
+#include "tools/writers/image_writer.h"
 #include "platform/byte_order.h"
 
 #include <zlib.h>

@@ -1,5 +1,5 @@
 // Writes .efc files: whole records built at their offsets, then cut to the version's size.
-#include "tests/support/efc_writer.h"
+#include "tools/writers/efc_writer.h"
 #include "platform/byte_order.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // The pack writer.
-#include "tools/pack_tool/pack_writer.h"
+#include "tools/writers/pack_writer.h"
 #include "platform/byte_order.h"
 
 #include <algorithm>

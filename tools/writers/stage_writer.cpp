@@ -1,5 +1,5 @@
 // Writes the stage file layout: header, objects, box, fog, light, start points.
-#include "tests/support/stage_writer.h"
+#include "tools/writers/stage_writer.h"
 #include "platform/byte_order.h"
 
 #include <cstring>

@@ -1,8 +1,6 @@
 // Test writers of .x files in the three encodings.
-#include "tests/support/xfile_writer.h"
+#include "tools/writers/xfile_writer.h"
 #include "platform/byte_order.h"
-
-#include "tests/support/temp_folder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -531,11 +529,4 @@ XFileData XGridModel(uint32_t triangles, uint32_t bones) {
     set.lastKeyTime = 30;
     d.animationSets.push_back(set);
     return d;
-}
-
-std::string WriteTempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    static TempFolder folder;
-    const std::string path = folder.File(name);
-    WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
-    return path;
 }

@@ -1,5 +1,5 @@
 // Settings files of every version for tests.
-#include "tests/support/config_file_writer.h"
+#include "tools/writers/config_file_writer.h"
 #include "platform/byte_order.h"
 
 #include <cstring>
