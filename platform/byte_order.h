@@ -20,12 +20,22 @@ inline float GetLeF32(const void* at) {
     memcpy(&f, &bits, 4);
     return f;
 }
-// Big-endian words, for the few outside formats that use them (PNG, X window dumps).
+// Big-endian fields, for the few outside formats that use them (Photoshop documents, PNG, X
+// window dumps).
+inline uint16_t GetBe16(const void* at) {
+    const uint8_t* p = static_cast<const uint8_t*>(at);
+    return uint16_t(p[0] << 8 | p[1]);
+}
 inline uint32_t GetBe32(const void* at) {
     const uint8_t* p = static_cast<const uint8_t*>(at);
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
+inline void PutBe16(void* at, uint16_t v) {
+    uint8_t* p = static_cast<uint8_t*>(at);
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
 inline void PutBe32(void* at, uint32_t v) {
     uint8_t* p = static_cast<uint8_t*>(at);
     for (int i = 0; i < 4; ++i)
@@ -62,6 +72,9 @@ template <typename Bytes> void AppendLe32(Bytes* out, uint32_t v) {
 }
 template <typename Bytes> void AppendLeF32(Bytes* out, float f) {
     PutLeF32(GrowBytes(out, 4), f);
+}
+template <typename Bytes> void AppendBe16(Bytes* out, uint16_t v) {
+    PutBe16(GrowBytes(out, 2), v);
 }
 template <typename Bytes> void AppendBe32(Bytes* out, uint32_t v) {
     PutBe32(GrowBytes(out, 4), v);
