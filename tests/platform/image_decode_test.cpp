@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <string>
 
 namespace {
@@ -117,26 +116,26 @@ TEST(ImageDecode, PngLayouts) {
         std::vector<uint32_t> want;
         uint32_t format;
     } rows[] = {
-        {"grey 1 bit", {PNG_COLOR_TYPE_GRAY, 1, false, {0, 1, 1, 0, 1, 0}},
+        {"grey 1 bit", {PNG_LAYOUT_GREY, 1, false, {0, 1, 1, 0, 1, 0}},
          {grey(0, 255), grey(255, 255), grey(255, 255), grey(0, 255), grey(255, 255), grey(0, 255)}, GFXFMT_L8},
-        {"grey 4 bits", {PNG_COLOR_TYPE_GRAY, 4, false, {0, 1, 15, 8, 2, 3}},
+        {"grey 4 bits", {PNG_LAYOUT_GREY, 4, false, {0, 1, 15, 8, 2, 3}},
          {grey(0, 255), grey(17, 255), grey(255, 255), grey(136, 255), grey(34, 255), grey(51, 255)}, GFXFMT_L8},
-        {"grey 8", {PNG_COLOR_TYPE_GRAY, 8, false, channels(1, false)}, greys, GFXFMT_L8},
-        {"grey 16", {PNG_COLOR_TYPE_GRAY, 16, false, channels(1, true)}, greys, GFXFMT_L8},
-        {"grey 8, one grey transparent", {PNG_COLOR_TYPE_GRAY, 8, false, channels(1, false), {}, {}, 0xFF},
+        {"grey 8", {PNG_LAYOUT_GREY, 8, false, channels(1, false)}, greys, GFXFMT_L8},
+        {"grey 16", {PNG_LAYOUT_GREY, 16, false, channels(1, true)}, greys, GFXFMT_L8},
+        {"grey 8, one grey transparent", {PNG_LAYOUT_GREY, 8, false, channels(1, false), {}, {}, 0xFF},
          {grey(0, 255), grey(0, 255), grey(255, 0), grey(255, 0), grey(0, 255), grey(0, 255)}, GFXFMT_A8R8G8B8},
-        {"grey and alpha 8", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, channels(2, false)}, greyAlphas, GFXFMT_A8R8G8B8},
-        {"grey and alpha 16", {PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, channels(2, true)}, greyAlphas,
+        {"grey and alpha 8", {PNG_LAYOUT_GREY_ALPHA, 8, false, channels(2, false)}, greyAlphas, GFXFMT_A8R8G8B8},
+        {"grey and alpha 16", {PNG_LAYOUT_GREY_ALPHA, 16, false, channels(2, true)}, greyAlphas,
          GFXFMT_A8R8G8B8},
-        {"rgb 8", {PNG_COLOR_TYPE_RGB, 8, false, channels(3, false)}, opaque, GFXFMT_X8R8G8B8},
-        {"rgb 16", {PNG_COLOR_TYPE_RGB, 16, false, channels(3, true)}, opaque, GFXFMT_X8R8G8B8},
-        {"rgba 16", {PNG_COLOR_TYPE_RGB_ALPHA, 16, false, channels(4, true)}, sample, GFXFMT_A8R8G8B8},
-        {"rgba 8 interlaced", {PNG_COLOR_TYPE_RGB_ALPHA, 8, true, channels(4, false)}, sample, GFXFMT_A8R8G8B8},
+        {"rgb 8", {PNG_LAYOUT_RGB, 8, false, channels(3, false)}, opaque, GFXFMT_X8R8G8B8},
+        {"rgb 16", {PNG_LAYOUT_RGB, 16, false, channels(3, true)}, opaque, GFXFMT_X8R8G8B8},
+        {"rgba 16", {PNG_LAYOUT_RGBA, 16, false, channels(4, true)}, sample, GFXFMT_A8R8G8B8},
+        {"rgba 8 interlaced", {PNG_LAYOUT_RGBA, 8, true, channels(4, false)}, sample, GFXFMT_A8R8G8B8},
         {"palette 2 bits",
-         {PNG_COLOR_TYPE_PALETTE, 2, false, {0, 1, 2, 3, 0, 1}, {0xFF0000, 0x00FF00, 0x0000FF, 0x123456}},
+         {PNG_LAYOUT_PALETTE, 2, false, {0, 1, 2, 3, 0, 1}, {0xFF0000, 0x00FF00, 0x0000FF, 0x123456}},
          {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF123456, 0xFFFF0000, 0xFF00FF00}, GFXFMT_X8R8G8B8},
         {"palette 8 with alpha entries",
-         {PNG_COLOR_TYPE_PALETTE, 8, true, {0, 1, 2, 3, 0, 1}, {0xFF0000, 0x00FF00, 0x0000FF, 0x123456}, {0x80, 0}},
+         {PNG_LAYOUT_PALETTE, 8, true, {0, 1, 2, 3, 0, 1}, {0xFF0000, 0x00FF00, 0x0000FF, 0x123456}, {0x80, 0}},
          {0x80FF0000, 0x0000FF00, 0xFF0000FF, 0xFF123456, 0x80FF0000, 0x0000FF00}, GFXFMT_A8R8G8B8},
     };
     for (const Row& r : rows) {

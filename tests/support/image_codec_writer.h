@@ -7,8 +7,17 @@
 #include <cstdint>
 #include <vector>
 
+// The colour types of the PNG format, by their numbers in the file.
+enum PngColorType {
+    PNG_LAYOUT_GREY = 0,
+    PNG_LAYOUT_RGB = 2,
+    PNG_LAYOUT_PALETTE = 3,
+    PNG_LAYOUT_GREY_ALPHA = 4,
+    PNG_LAYOUT_RGBA = 6,
+};
+
 struct PngLayout {
-    int colorType;   // PNG_COLOR_TYPE_*
+    int colorType;   // PngColorType
     int bitDepth;    // 1, 2, 4, 8 or 16
     bool interlaced; // Adam7
     // Samples of every texel in file order (one per channel, or the palette index), already

@@ -3,7 +3,6 @@
 #include "tests/support/image_writer.h"
 
 #include <cstdio>
-#include <png.h>
 #include <string>
 
 namespace {
@@ -48,10 +47,10 @@ int main(int argc, char** argv) {
     // The layouts other tools write: palette with alpha entries, 16-bit grey, interlaced,
     // and JPEG baseline, progressive, grey and CMYK.
     ok &= Save(root + "/image_fuzz/palette.png",
-               WritePngLayout(2, 2, {PNG_COLOR_TYPE_PALETTE, 4, false, {0, 1, 2, 1}, {0xFF0000, 0x00FF00, 0x0000FF}, {0x80}}));
-    ok &= Save(root + "/image_fuzz/grey16.png", WritePngLayout(2, 2, {PNG_COLOR_TYPE_GRAY, 16, false, {0, 0x1234, 0xFFFF, 0x8000}}));
+               WritePngLayout(2, 2, {PNG_LAYOUT_PALETTE, 4, false, {0, 1, 2, 1}, {0xFF0000, 0x00FF00, 0x0000FF}, {0x80}}));
+    ok &= Save(root + "/image_fuzz/grey16.png", WritePngLayout(2, 2, {PNG_LAYOUT_GREY, 16, false, {0, 0x1234, 0xFFFF, 0x8000}}));
     ok &= Save(root + "/image_fuzz/interlaced.png",
-               WritePngLayout(3, 3, {PNG_COLOR_TYPE_RGB_ALPHA, 8, true, std::vector<uint16_t>(36, 0x7F)}));
+               WritePngLayout(3, 3, {PNG_LAYOUT_RGBA, 8, true, std::vector<uint16_t>(36, 0x7F)}));
     std::vector<uint32_t> gradient;
     for (uint32_t i = 0; i < 64; i++)
         gradient.push_back(0xFF000000u | i * 4 << 16 | (255 - i * 4) << 8 | 0x40);
