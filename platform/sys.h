@@ -19,7 +19,8 @@ constexpr int SYS_RAND_MAX = 32767;
 void SysSrand(uint32_t seed);
 int SysRand();
 
-// Threads: a started thread runs fn(arg); a handle can be joined once or detached.
+// Threads: a started thread runs fn(arg) (null when no thread can be had); a handle can be
+// joined once or detached.
 struct SysThread;
 SysThread* SysStartThread(void (*fn)(void*), void* arg);
 void SysJoinThread(SysThread* thread);

@@ -13,7 +13,13 @@ struct SysThread {
 
 SysThread* SysStartThread(void (*fn)(void*), void* arg) {
     SysThread* t = new SysThread;
-    t->thread = std::thread([fn, arg] { fn(arg); });
+    try {
+        t->thread = std::thread([fn, arg] { fn(arg); });
+    } catch (...) {
+        // Out of threads: the caller sees null and drops what needed the thread.
+        delete t;
+        return nullptr;
+    }
     return t;
 }
 

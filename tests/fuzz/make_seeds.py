@@ -23,7 +23,29 @@ MISSION = b'"Caption"\r\n3\r\n"d1"\r\n"d2"\r\n"d3"\r\n"d4"\r\n"d5"\r\n{ 2 0 4 1 
 DMF = b"// model\nMESH { TEXNAME \"Tex\\\\a.dds\" 1.0 2.0 3.0 }\n"
 STORY = b"2 \"PicA\" \"PicB\" \"Bgm\" 12.5 0\nPrologue(1) \"Hello\r\nthere\"\nBattleOption { 1 2 (3) }\n"
 
+def frame(kind, payload):
+    return struct.pack("<HH", len(payload), kind) + payload
+
+
+def netstr(text):
+    return bytes([len(text) + 1]) + text + b"\0"
+
+
 SEEDS = {
+    "net_messages_fuzz": {
+        "table.bin": bytes([17]) + bytes([2, 0, 0, 0]) + (b"host".ljust(17, b"\0") + bytes(4) + bytes([2, 0]) + bytes(16)
+        + bytes([0, 0, 0, 5]) + bytes(12)) * 4 + bytes(32),
+        "chat.bin": bytes([14, 1]) + b"hello".ljust(76, b"\0") + b"ann".ljust(17, b"\0"),
+        "shot.bin": bytes([12]) + bytes(24) + bytes([5, 1, 0xFF, 0, 7, 0, 0, 0]),
+    },
+    "net_stream_fuzz": {
+        "hello.bin": frame(32767, netstr(b"host") + netstr(b"QZV")) + frame(1, b"\0" * 94),
+        "reply.bin": frame(32766, b"\0" + netstr(b"ann")) + frame(11, b"\0" * 12),
+        "members.bin": frame(32767, netstr(b"host") + netstr(b"QZV"))
+        + frame(32765, b"\1" + netstr(b"ben") + netstr(b"10.0.0.2") + struct.pack("<I", 7))
+        + frame(32763, b""),
+        "cut.bin": frame(4, b"\0" * 260)[:100],
+    },
     "pack_directory_fuzz": {
         "empty.gdp": pack([]),
         "three.gdp": pack([("Effect\\Efc_aura_01.dds", b"dds"), ("Data\\Efc_aura.efc", b"efc"), ("Empty", b"")]),
