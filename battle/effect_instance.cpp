@@ -1,8 +1,8 @@
 // Effect instances from spawn to end, and the list that holds them.
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
+#include "engine/frame_timer.h"
 #include "engine/sound/sound.h"
-#include "shell/app_window.h"
 
 #include <cmath>
 #include <new>

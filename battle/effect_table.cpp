@@ -3,9 +3,9 @@
 #include "battle/effect_instance.h"
 #include "engine/graphics/resource_tables.h"
 #include "engine/helpers/file_name.h"
+#include "engine/pack_file.h"
 #include "engine/sound/sound.h"
 #include "platform/sys.h"
-#include "shell/pack_file.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
 #include "battle/stage_file.h"
+#include "engine/frame_timer.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
@@ -10,7 +11,6 @@
 #include "engine/model/dmf_model.h"
 #include "engine/sound/sound.h"
 #include "fighter/battle_camera.h"
-#include "shell/app_window.h"
 
 #include <cmath>
 #include <cstdlib>

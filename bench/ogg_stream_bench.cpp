@@ -28,7 +28,7 @@ double Straight() {
 double Streamed() {
     const auto& ogg = Music();
     const auto t0 = std::chrono::steady_clock::now();
-    OggVorbis_File* vf = OggOpenMemory(MemFileOpen(ogg.data(), uint32_t(ogg.size())));
+    OggDecoder* vf = OggOpenMemory(MemFileOpen(ogg.data(), uint32_t(ogg.size())));
     std::vector<uint8_t> half(176400);
     while (ReadOggStream(half.data(), uint32_t(half.size()), -1.0f, vf) == OGG_READ_FULL)
         benchmark::DoNotOptimize(half.data());

@@ -1,5 +1,5 @@
 // Pack lookups over a large directory, and whole-entry reads against one plain read.
-#include "shell/pack_file.h"
+#include "engine/pack_file.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,17 +1,18 @@
 // The game's start-up on the sample content: from the start of the initialisation to the
 // end of loading (the splash's key prompt), and the whole fixed-resource load against
 // reading the same pack bytes with plain reads.
+#include "engine/app_window.h"
+#include "engine/data_packs.h"
+#include "engine/frame_timer.h"
+#include "engine/task_list.h"
 #include "platform/input.h"
 #include "platform/input_keys.h"
 #include "platform/sys.h"
-#include "shell/app_window.h"
-#include "shell/data_packs.h"
 #include "shell/game.h"
 #include "shell/game_services.h"
 #include "shell/loading_lock.h"
 #include "shell/resource_catalogue.h"
 #include "shell/title_scene.h"
-#include "engine/task_list.h"
 #include "tests/support/game_process.h"
 #include "tests/support/temp_folder.h"
 

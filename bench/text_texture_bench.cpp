@@ -1,13 +1,13 @@
 // 200 distinct strings a frame with the installed CJK font, cold (the cache emptied every
 // frame, every string rendered) and warm (every string found): packing into memory alone, and
 // drawing through the text texture on the offscreen device.
+#include "engine/app_window.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/text_string_cache.h"
 #include "engine/graphics/text_texture.h"
 #include "platform/gfx.h"
 #include "platform/window.h"
-#include "shell/app_window.h"
 #include "tests/support/offscreen_device.h"
 
 #include <benchmark/benchmark.h>

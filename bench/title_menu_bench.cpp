@@ -1,5 +1,7 @@
 // CPU time of one title frame (update, then draw and present) on the offscreen device with
 // the title textures: the menu with its ring turning, and the settings page.
+#include "engine/frame_timer.h"
+#include "engine/game_profile.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
@@ -7,9 +9,7 @@
 #include "engine/input/input.h"
 #include "platform/input.h"
 #include "platform/window.h"
-#include "shell/app_window.h"
-#include "shell/config.h"
-#include "shell/game_profile.h"
+#include "shell/config_store.h"
 #include "shell/title_scene.h"
 #include "tests/support/image_writer.h"
 #include "tests/support/offscreen_device.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/game_profile.h"
+#include "engine/game_profile.h"
 
 enum {
     ADDRESS_BOX_CHARS = 3, // characters of one dialog box that are read

@@ -190,6 +190,14 @@ void WindowEnableTextInput(bool enable) {
         SDL_StopTextInput();
 }
 
+void WindowEnableScreenSaver(bool enable) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (enable)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
 int WindowPeekMessage(WindowMessage* out) {
     WindowPumpEvents();
     std::lock_guard<std::mutex> lock(queueMutex);

@@ -73,6 +73,9 @@ void WindowSetTitle(const char* title);
 // Counter semantics: the cursor shows while the counter is >= 0. Returns the new counter.
 int WindowShowCursor(bool show);
 void WindowEnableTextInput(bool enable);
+// Lets the screen saver run (true) or holds it off (false) for this process only; the desktop's
+// own setting is left alone. Nothing before the video system has started.
+void WindowEnableScreenSaver(bool enable);
 
 // Takes one message off the queue (pumping the system first). 1 when one was taken.
 int WindowPeekMessage(WindowMessage* out);

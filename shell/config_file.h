@@ -2,8 +2,8 @@
 // Nothing here needs the game running (no window, no device): the configuration tool shares it.
 #pragma once
 
-#include "shell/config.h"
-#include "shell/game_profile.h"
+#include "engine/game_profile.h"
+#include "shell/config_store.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,18 +1,18 @@
-// The live and pending settings blocks, and how the game loads, saves and applies them.
-#include "shell/config.h"
+// How the game loads, saves and applies the settings blocks.
+#include "shell/config_store.h"
+#include "engine/game_profile.h"
 #include "engine/input/input.h"
 #include "platform/save_file.h"
 #include "platform/sys.h"
 #include "shell/config_file.h"
-#include "shell/game_profile.h"
 #include "shell/game_services.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-tag_KLDCONFIG liveConfig;
-tag_KLDCONFIG pendingConfig;
+tag_KLDCONFIG& liveConfig = *GetConfig();
+tag_KLDCONFIG& pendingConfig = *GetPendingConfig();
 
 enum { BGM_SLOT_END = 10, SE_SLOT_END = 75, SILENT_VOLUME = -10000 };
 
@@ -41,13 +41,6 @@ std::string BundledConfigPath() {
     return folder.empty() ? folder : SysResolvePath((folder + "Data\\GameConfig.dat").c_str());
 }
 } // namespace
-
-tag_KLDCONFIG* GetConfig() {
-    return &liveConfig;
-}
-tag_KLDCONFIG* GetPendingConfig() {
-    return &pendingConfig;
-}
 
 void GameConfigFromLive(tag_KLDGAMECONFIG* f) {
     const CGameProfile& p = *GetGameProfile();
@@ -177,14 +170,6 @@ void ApplyPlayerControls(int player, int fromPending) {
         std::memcpy(liveConfig.KeyMap[player], pendingConfig.KeyMap[player],
                     sizeof(liveConfig.KeyMap[player]));
     }
-}
-
-void GetResolutionSize(uint32_t resolution, uint32_t* width, uint32_t* height) {
-    static const uint32_t Sizes[3][2] = {{640, 480}, {800, 600}, {1024, 768}};
-    uint32_t index = resolution & 0xFF;
-    if (index > 2) index = 0;
-    *width = Sizes[index][0];
-    *height = Sizes[index][1];
 }
 
 int ApplyConfig(int fromPending) {

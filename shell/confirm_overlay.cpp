@@ -1,10 +1,11 @@
 // The yes/no overlay: opening, waiting for a choice, closing, answering once.
 #include "shell/confirm_overlay.h"
+#include "engine/config.h"
+#include "engine/frame_timer.h"
 #include "engine/graphics/draw_front.h"
 #include "engine/graphics/render_state.h"
 #include "engine/input/input.h"
 #include "engine/sound/sound.h"
-#include "shell/app_window.h"
 #include "shell/game.h"
 
 namespace {

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "shell/app_window.h"
+#include "engine/app_window.h"
+#include "engine/frame_timer.h"
 
 // Start-up, loop and shut-down: -1 when a start-up step fails, else 0 after the quit message.
 int WinMain(void* instance, void* prevInstance, const char* commandLine, int showFlag);
@@ -24,14 +25,6 @@ int HasShader20();
 int RunFramePass();
 // The loop until the quit message.
 void RunFrameLoop();
-
-// The music and voice volumes the slots get: half the setting, or silence when the
-// setting is silent or the game is muted while inactive.
-int32_t GetBgmVolume();
-int32_t GetVoiceVolume();
-struct TexelRect;
-// 0, 0 and the size of the resolution setting; another index leaves the size as it was.
-void GetResolutionRect(TexelRect* rect);
 
 uint32_t IsDrawDue();
 uint32_t GetDrawDue();

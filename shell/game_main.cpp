@@ -1,10 +1,10 @@
 // The game's entry: start-up in its fixed order, the frame loop and shut-down.
-#include "shell/game.h"
 #include "engine/graphics/quad_geometry.h"
 #include "engine/task_list.h"
 #include "platform/sys.h"
 #include "platform/window.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
+#include "shell/game.h"
 #include "shell/game_services.h"
 
 // "游戏启动失败" and "错误" in the game's code page.
@@ -19,31 +19,6 @@ uint8_t GetShaderLevel() {
 }
 uint32_t GetDrawDue() {
     return DrawDueFlag;
-}
-
-namespace {
-int32_t SlotVolumeFor(int32_t setting) {
-    if (setting == -10000) return -10000;
-    if (GetConfig()->RunInactive && !AppWindow.IsActive()) return -10000;
-    return int32_t(float(setting) * 0.5f);
-}
-} // namespace
-
-int32_t GetBgmVolume() {
-    return SlotVolumeFor(GetConfig()->BgmVolume);
-}
-int32_t GetVoiceVolume() {
-    return SlotVolumeFor(GetConfig()->VoiceVolume);
-}
-
-void GetResolutionRect(TexelRect* rect) {
-    static const int32_t Sizes[3][2] = {{640, 480}, {800, 600}, {1024, 768}};
-    rect->left = 0;
-    rect->top = 0;
-    uint32_t index = GetConfig()->Resolution;
-    if (index > 2) return;
-    rect->right = Sizes[index][0];
-    rect->bottom = Sizes[index][1];
 }
 
 uint32_t IsDrawDue() {

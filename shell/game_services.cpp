@@ -1,10 +1,12 @@
 // The services the game runs with.
 #include "shell/game_services.h"
+#include "battle/battle_resources.h"
 #include "battle/dmf_effect_hooks.h"
 #include "battle/effect_draw.h"
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
 #include "battle/stage_file.h"
+#include "battle/stage_load.h"
 #include "engine/graphics/app_window_create.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/graphics_modules.h"
@@ -12,12 +14,10 @@
 #include "engine/input/input.h"
 #include "engine/movie/movie_player.h"
 #include "engine/sound/sound.h"
-#include "shell/battle_resources.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
 #include "shell/confirm_overlay.h"
 #include "shell/game.h"
 #include "shell/resource_catalogue.h"
-#include "shell/stage_load.h"
 
 namespace {
 // The game's title text, also the window class name.

@@ -2,8 +2,8 @@
 // One table, so the order of start-up and shut-down can be watched from tests.
 #pragma once
 
+#include "engine/app_window.h"
 #include "platform/window.h"
-#include "shell/app_window.h"
 
 struct GameServiceTable {
     int (*CreateWindow)(CAppWindow* app, WindowProcFn proc);

@@ -1,12 +1,12 @@
 // The three index files: a u16 version, u8 counts, then 260-byte names.
 #include "shell/index_files.h"
 #include "battle/stage_file.h"
+#include "engine/data_packs.h"
+#include "engine/game_profile.h"
 #include "engine/token_reader.h"
+#include "fighter/chara_record.h"
 #include "modes/mission_file_head.h"
 #include "platform/sys.h"
-#include "shell/chara_record.h"
-#include "shell/data_packs.h"
-#include "shell/game_profile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -159,14 +159,4 @@ void ReleaseIndexFiles() {
     FreeMissionInfos(p->MissionInfos, p->MissionCount);
     p->MissionInfos = nullptr;
     p->MissionCount = 0;
-}
-
-CCharaRecord* GetCharaRecord(uint32_t n) {
-    CGameProfile* p = GetGameProfile();
-    return n < p->CharaCount && p->CharaRecords ? &p->CharaRecords[n] : nullptr;
-}
-
-CStage* GetStage(uint32_t n) {
-    CGameProfile* p = GetGameProfile();
-    return n < p->StageCount && p->Stages ? &p->Stages[n] : nullptr;
 }

@@ -24,7 +24,3 @@ int LoadMissionUnity();
 
 // Frees the three indexes' tables (characters, stages, then missions) and their counts.
 void ReleaseIndexFiles();
-
-// Null when n is not below the count.
-CCharaRecord* GetCharaRecord(uint32_t n);
-CStage* GetStage(uint32_t n);

@@ -1,8 +1,13 @@
 // The splash and loading-screen threads: every frame they draw is inside the loading lock.
 #include "shell/loading_screens.h"
+#include "battle/battle_resources.h"
+#include "engine/config.h"
+#include "engine/data_packs.h"
+#include "engine/game_profile.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/draw_front.h"
 #include "engine/graphics/render_state.h"
+#include "engine/graphics/resource_tables.h"
 #include "engine/graphics/text_texture.h"
 #include "engine/input/input.h"
 #include "platform/sys.h"
@@ -63,6 +68,16 @@ void DrawLoadingPicture() {
     uint32_t dots = 0;
     DrawPicture(l);
     DrawLoadingLabel(l, 255, &dots);
+}
+
+int ShowLoadingPicture() {
+    uint8_t index = ChooseLoadingPicture(GetConfig()->LoadingPictures, GetGameProfile()->ClearedMissionCount);
+    LoadingPicture picture = GetLoadingPicture(index);
+    LoadTexturePack(&GetPackFiles()[picture.pack], picture.entry, 0);
+    BeginFrame();
+    Set2DMode();
+    DrawLoadingPicture();
+    return EndFrame();
 }
 
 uint32_t EndLoadingScreen() {

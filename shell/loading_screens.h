@@ -17,6 +17,9 @@ void SplashThread();
 void LoadingScreenThread();
 // The picture of texture slot 0 over the whole window with the loading label.
 void DrawLoadingPicture();
+// Loads the chosen loading picture into texture slot 0 and draws one frame of it; the
+// result of the frame end.
+int ShowLoadingPicture();
 // Starts one of the two drawing threads, detached.
 int StartLoadingThread(void (*thread)());
 

@@ -1,9 +1,9 @@
 // The catalogue rows into their fixed slots, one locked step per load.
 #include "shell/resource_catalogue.h"
+#include "engine/data_packs.h"
 #include "engine/graphics/resource_tables.h"
 #include "engine/model/skin_mesh_record.h"
 #include "engine/sound/sound.h"
-#include "shell/data_packs.h"
 #include "shell/loading_lock.h"
 #include "shell/loading_screens.h"
 

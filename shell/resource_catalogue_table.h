@@ -2,6 +2,9 @@
 // and entry name, in load order.
 #pragma once
 
+#include "engine/data_packs.h"
+#include "engine/game_profile.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -20,21 +23,6 @@ enum CataloguePhase : uint8_t {
     PHASE_I3
 };
 
-// Index of each pack in the pack array.
-enum DataPackIndex : uint8_t {
-    PACK_GAMEDATA,
-    PACK_SOUNDDATA,
-    PACK_EFFECTDATA,
-    PACK_STAGEDATA,
-    PACK_CHARADATA,
-    PACK_STORYDATA,
-    PACK_EXDATA01,
-    PACK_MISSIONDATA,
-    PACK_LOADING,
-    PACK_EXDATA02,
-    DATA_PACK_COUNT
-};
-
 struct CatalogueEntry {
     uint8_t kind;
     uint8_t phase;
@@ -43,15 +31,6 @@ struct CatalogueEntry {
     uint8_t stream; // sounds: streamed rather than decoded whole
     uint16_t slot;
     const char* name;
-};
-
-// First free slot of each kind, in the order of the profile's slot counters.
-enum : uint16_t {
-    FIRST_FREE_TEXTURE = 177,
-    FIRST_FREE_MESH = 142,
-    FIRST_FREE_SKIN = 3,
-    FIRST_FREE_EFFECT = 459,
-    FIRST_FREE_SOUND = 148
 };
 
 struct CatalogueHitSphere {

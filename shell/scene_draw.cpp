@@ -1,5 +1,6 @@
 // Draw services every scene shares.
 #include "shell/scene_draw.h"
+#include "engine/config.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/draw_front.h"
 #include "engine/graphics/effect_tables.h"

@@ -1,11 +1,11 @@
 // The scene switch and the shared scene update.
 #include "shell/scene_switch.h"
+#include "engine/app_window.h"
+#include "engine/game_profile.h"
 #include "engine/input/input.h"
 #include "engine/task_list.h"
 #include "net/text_entry_line.h"
-#include "shell/app_window.h"
 #include "shell/confirm_overlay.h"
-#include "shell/game_profile.h"
 #include "shell/title_scene.h"
 
 uint8_t SceneMode = SCENE_TITLE;

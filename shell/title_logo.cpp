@@ -6,7 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/movie/movie_player.h"
 #include "engine/sound/sound.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
 #include "shell/game.h"
 #include "shell/title_scene.h"
 #include "shell/title_sprites.h"

@@ -15,7 +15,7 @@
 #include "engine/sound/sound.h"
 #include "platform/sys.h"
 #include "platform/window.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
 #include "shell/game.h"
 #include "shell/scene_draw.h"
 #include "shell/scene_switch.h"

@@ -1,9 +1,10 @@
 // The options pages: the settings page and the key assignment of the two local players,
 // both editing the pending settings block.
+#include "engine/frame_timer.h"
 #include "engine/helpers/fade_step.h"
 #include "engine/input/input.h"
 #include "engine/sound/sound.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
 #include "shell/confirm_overlay.h"
 #include "shell/game_services.h"
 #include "shell/menu_decor.h"

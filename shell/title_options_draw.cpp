@@ -5,7 +5,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/input/input.h"
 #include "platform/gfx.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
 #include "shell/menu_decor.h"
 #include "shell/title_scene.h"
 #include "shell/title_sprites.h"

@@ -1,7 +1,7 @@
 // The game's window procedure.
 #include "net/text_entry_line.h"
 #include "platform/window.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
 #include "shell/game.h"
 #include "shell/game_services.h"
 #include "shell/scene_switch.h"

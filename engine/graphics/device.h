@@ -3,8 +3,8 @@
 // shut-down.
 #pragma once
 
+#include "engine/app_window.h"
 #include "engine/graphics/render_state.h"
-#include "shell/app_window.h"
 
 #include <cstdint>
 

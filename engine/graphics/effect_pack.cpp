@@ -2,7 +2,7 @@
 #include "engine/graphics/effect_pack.h"
 #include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_state.h"
-#include "shell/pack_file.h"
+#include "engine/pack_file.h"
 
 #include <cstdlib>
 

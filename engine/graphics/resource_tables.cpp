@@ -1,7 +1,7 @@
 // The three resource tables and the operations the draw front offers on them.
 #include "engine/graphics/resource_tables.h"
 
-#include "shell/pack_file.h"
+#include "engine/pack_file.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,10 +2,10 @@
 #include "engine/graphics/texture_record.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/graphics_messages.h"
+#include "engine/pack_file.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/sys.h"
-#include "shell/pack_file.h"
 
 #include <cstdio>
 #include <cstdlib>

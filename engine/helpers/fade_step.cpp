@@ -1,7 +1,7 @@
 // Fade steps in fixed ticks of gathered frame time.
 #include "engine/helpers/fade_step.h"
 
-#include "shell/app_window.h"
+#include "engine/frame_timer.h"
 
 namespace {
 constexpr uint32_t kFadeTickMs = 17;

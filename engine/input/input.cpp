@@ -1,7 +1,8 @@
 // Player button words from the keyboard, the mouse and the joysticks.
 #include "engine/input/input.h"
+#include "engine/app_window.h"
+#include "engine/frame_timer.h"
 #include "platform/window.h"
-#include "shell/app_window.h"
 
 #include <cmath>
 #include <cstring>

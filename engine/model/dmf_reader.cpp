@@ -1,8 +1,8 @@
 // The dmf reader: the header test, the top-level sections and the bone link pass.
 #include "engine/model/dmf_model.h"
 
+#include "engine/pack_file.h"
 #include "engine/token_reader.h"
-#include "shell/pack_file.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 #include "engine/model/mesh_record.h"
 
 #include "engine/model/model_texture.h"
-#include "shell/pack_file.h"
+#include "engine/pack_file.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,11 +1,11 @@
 // Quiet texture loads for model materials, and the model load message.
 #include "engine/model/model_texture.h"
 
+#include "engine/pack_file.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/sys.h"
 #include "platform/window.h"
-#include "shell/pack_file.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 
 #include "engine/graphics/render_state.h"
 #include "engine/model/model_texture.h"
+#include "engine/pack_file.h"
 #include "platform/window.h"
-#include "shell/pack_file.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 struct AudioBuffer;
 struct CAppWindow;
 struct CPackFile;
-struct OggVorbis_File;
+struct OggDecoder;
 struct SysEvent;
 struct SysThread;
 struct WaveFile;
@@ -45,9 +45,9 @@ struct CSoundFormat {
     uint16_t bytesPerSample;
     uint32_t sampleRate;
     uint32_t sourceKind;
-    WaveFile* waveStream;      // the open WAVE file of a stream
-    OggVorbis_File* oggStream; // the Ogg decoder of a stream
-    WaveFormat* waveFormat;    // owned
+    WaveFile* waveStream;   // the open WAVE file of a stream
+    OggDecoder* oggStream;  // the Ogg decoder of a stream
+    WaveFormat* waveFormat; // owned
 };
 
 // One copy of a sound.

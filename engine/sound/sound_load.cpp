@@ -1,10 +1,10 @@
 // Filling sound records: whole sounds and streams, WAVE or Ogg Vorbis, from files or bytes.
-#include "engine/sound/sound_internal.h"
+#include "engine/pack_file.h"
 #include "engine/sound/mem_file.h"
 #include "engine/sound/ogg_stream.h"
+#include "engine/sound/sound_internal.h"
 #include "engine/sound/wave_reader.h"
 #include "platform/audio.h"
-#include "shell/pack_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -143,7 +143,7 @@ int OpenWaveStream(CSoundRecord* rec, const char* name, WaveFile* wave) {
     return FinishStream(rec, name, wf, wave->data.size, SOUND_SOURCE_WAVE);
 }
 
-int OpenOggStream(CSoundRecord* rec, const char* name, OggVorbis_File* vf) {
+int OpenOggStream(CSoundRecord* rec, const char* name, OggDecoder* vf) {
     if (!vf) return Fail(TextOggRead);
     rec->format.oggStream = vf;
     WaveFormat wf;

@@ -1,8 +1,8 @@
 // Playing, stopping, pausing, volumes, fades and the engine's distance attenuation.
-#include "engine/sound/sound_internal.h"
+#include "engine/frame_timer.h"
 #include "engine/graphics/camera.h"
+#include "engine/sound/sound_internal.h"
 #include "platform/audio.h"
-#include "shell/app_window.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 // Effects drawn on the offscreen device appear where their instance is.
 #include "battle/effect_draw.h"
 #include "battle/effect_table.h"
+#include "engine/frame_timer.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/draw_front.h"
 #include "engine/graphics/effect_tables.h"
@@ -9,7 +10,6 @@
 #include "engine/graphics/resource_tables.h"
 #include "platform/effect.h"
 #include "platform/gfx.h"
-#include "shell/app_window.h"
 #include "tests/support/efc_writer.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/image_writer.h"

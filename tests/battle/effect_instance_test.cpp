@@ -2,9 +2,9 @@
 // seeded generator and a fixed frame time.
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
+#include "engine/frame_timer.h"
 #include "engine/sound/sound.h"
 #include "platform/sys.h"
-#include "shell/app_window.h"
 #include "tests/support/efc_writer.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"

@@ -2,12 +2,12 @@
 // collision arrays in the mesh's own triangle order.
 #include "battle/stage_file.h"
 #include "engine/graphics/resource_tables.h"
+#include "engine/pack_file.h"
 #include "fighter/battle_camera.h"
-#include "shell/pack_file.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/stage_writer.h"
-#include "tests/support/triangle_mesh_writer.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/triangle_mesh_writer.h"
 
 #include <gtest/gtest.h>
 #include <vector>

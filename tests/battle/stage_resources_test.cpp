@@ -3,19 +3,19 @@
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
 #include "battle/stage_file.h"
+#include "engine/frame_timer.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/resource_tables.h"
+#include "engine/pack_file.h"
 #include "engine/sound/sound.h"
 #include "fighter/battle_camera.h"
-#include "shell/app_window.h"
-#include "shell/pack_file.h"
 #include "tests/support/dmf_writer.h"
 #include "tests/support/efc_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/stage_writer.h"
-#include "tests/support/triangle_mesh_writer.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/triangle_mesh_writer.h"
 
 #include <cmath>
 #include <cstring>

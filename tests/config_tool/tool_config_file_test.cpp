@@ -20,7 +20,7 @@
 #include "config_tool/tool_message.h"
 #include "platform/save_file.h"
 #include "platform/sys.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
 #include "tests/support/config_file_writer.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 // Damaged character definition files: the whole input is the file.
-#include "shell/chara_record.h"
+#include "fighter/chara_record.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Damaged index files. The first byte chooses the index (0 characters, 1 stages, 2 missions);
 // the rest is the file. A character file "c.chr", a stage file "s.stg" and a mission pack
 // with the entries "m0" and "m1" are there for the index to name.
-#include "shell/data_packs.h"
-#include "shell/game_profile.h"
+#include "engine/data_packs.h"
+#include "engine/game_profile.h"
 #include "shell/index_files.h"
 #include "tests/support/index_fixture.h"
 #include "tests/support/pack_fixture.h"

@@ -1,6 +1,6 @@
 // Reads message strings one after another from arbitrary bytes; every accepted string must
 // write back to the same bytes.
-#include "engine/helpers/net_string.h"
+#include "net/net_string.h"
 
 #include <cstddef>
 #include <cstdint>

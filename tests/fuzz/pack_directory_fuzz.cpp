@@ -1,5 +1,5 @@
 // Damaged and hostile packs: the directory read, lookups and entry reads.
-#include "shell/pack_file.h"
+#include "engine/pack_file.h"
 #include "tests/support/temp_folder.h"
 
 #include <cstddef>

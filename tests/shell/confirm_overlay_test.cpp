@@ -1,8 +1,8 @@
 // The confirm overlay's state machine over scripted input and frame times.
 #include "shell/confirm_overlay.h"
+#include "engine/frame_timer.h"
 #include "engine/input/input.h"
 #include "platform/gfx.h"
-#include "shell/app_window.h"
 #include "tests/support/scene_draw_fixture.h"
 
 #include <gtest/gtest.h>

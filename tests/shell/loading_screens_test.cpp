@@ -7,7 +7,7 @@
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "platform/window.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
 #include "shell/loading_lock.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/image_writer.h"
@@ -456,4 +456,10 @@ TEST_F(LoadingScreens, DeviceLostUnderADrawingThreadIsResetInsideTheLock) {
         EXPECT_TRUE(Near(frames.back().picture, kPicture));
         EXPECT_GT(ExpectDrawsOnlyInDrawingHolds(), 0);
     }
+}
+
+using LoadingPictureFrame = GraphicsTest;
+
+TEST_F(LoadingPictureFrame, DrawsAFrameWithoutPacks) {
+    EXPECT_EQ(ShowLoadingPicture(), 1);
 }

@@ -2,10 +2,11 @@
 // and the end of the list at the first failed load.
 #include "shell/resource_catalogue.h"
 #include "engine/graphics/resource_tables.h"
+#include "engine/model/skin_mesh_record.h"
+#include "engine/pack_file.h"
 #include "engine/sound/sound.h"
 #include "shell/loading_lock.h"
 #include "shell/loading_screens.h"
-#include "shell/pack_file.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/image_writer.h"
 #include "tests/support/pack_fixture.h"
@@ -13,7 +14,6 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/wave_writer.h"
 #include "tests/support/xfile_writer.h"
-#include "engine/model/skin_mesh_record.h"
 
 #include <gtest/gtest.h>
 

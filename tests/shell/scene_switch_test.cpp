@@ -1,9 +1,9 @@
 // The scene switch, the shared scene update and the chat entry switch.
 #include "shell/scene_switch.h"
+#include "engine/game_profile.h"
 #include "engine/input/input.h"
 #include "engine/task_list.h"
 #include "shell/confirm_overlay.h"
-#include "shell/game_profile.h"
 
 #include <gtest/gtest.h>
 

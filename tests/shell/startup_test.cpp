@@ -1,9 +1,9 @@
+#include "engine/graphics/quad_geometry.h"
 #include "engine/task_list.h"
 #include "net/text_entry_line.h"
 #include "platform/sys.h"
 #include "platform/window.h"
-#include "engine/graphics/quad_geometry.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
 #include "shell/game.h"
 #include "shell/game_services.h"
 #include "shell/scene_switch.h"
@@ -230,48 +230,5 @@ TEST(WindowProcTest, TypingAndEditingKeysReachTheEntryLineOnlyWhileItTakesThem) 
     SceneMode = SCENE_TITLE;
     SetChatEntryEnabled(0);
     TextEntryLine.Destroy();
-}
-} // namespace
-
-namespace {
-TEST(ShellAccessorsTest, VolumesHalveUnlessSilentOrMutedWhileInactive) {
-    struct Row {
-        int32_t setting;
-        uint32_t runInactive;
-        uint8_t active;
-        int32_t expected;
-    };
-    const Row rows[] = {{-1600, 0, 1, -800},    {-1601, 0, 1, -800}, {0, 0, 1, 0},
-                        {-10000, 0, 1, -10000}, {-1600, 0, 0, -800}, {-1600, 1, 0, -10000},
-                        {-1600, 1, 1, -800},    {-9999, 0, 1, -4999}};
-    for (const Row& r : rows) {
-        *GetConfig() = tag_KLDCONFIG{};
-        GetConfig()->BgmVolume = r.setting;
-        GetConfig()->VoiceVolume = r.setting;
-        GetConfig()->RunInactive = r.runInactive;
-        AppWindow.SetActive(r.active);
-        EXPECT_EQ(GetBgmVolume(), r.expected) << r.setting;
-        EXPECT_EQ(GetVoiceVolume(), r.expected) << r.setting;
-    }
-    AppWindow.SetActive(1);
-    *GetConfig() = tag_KLDCONFIG{};
-}
-
-TEST(ShellAccessorsTest, ResolutionRectByIndex) {
-    struct Row {
-        uint32_t resolution;
-        int32_t right, bottom;
-    };
-    const Row rows[] = {{0, 640, 480}, {1, 800, 600}, {2, 1024, 768}, {3, 7, 9}};
-    for (const Row& r : rows) {
-        GetConfig()->Resolution = r.resolution;
-        TexelRect rect{5, 5, 7, 9};
-        GetResolutionRect(&rect);
-        EXPECT_EQ(rect.left, 0);
-        EXPECT_EQ(rect.top, 0);
-        EXPECT_EQ(rect.right, r.right);
-        EXPECT_EQ(rect.bottom, r.bottom);
-    }
-    *GetConfig() = tag_KLDCONFIG{};
 }
 } // namespace

@@ -1,9 +1,9 @@
 // The start-up logos: their times and sounds, the skip, and the way to the menu.
 #include "engine/sound/sound.h"
-#include "platform/input_keys.h"
-#include "shell/config.h"
-#include "shell/title_scene.h"
 #include "platform/gfx.h"
+#include "platform/input_keys.h"
+#include "shell/config_store.h"
+#include "shell/title_scene.h"
 #include "tests/support/scene_draw_fixture.h"
 #include "tests/support/title_fixture.h"
 

@@ -1,17 +1,17 @@
 // The main menu: entries and labels, the ring, quitting, the idle movie and the way out.
+#include "engine/game_profile.h"
 #include "engine/movie/movie_player.h"
 #include "engine/sound/sound.h"
 #include "engine/task_list.h"
+#include "platform/gfx.h"
 #include "platform/input_keys.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
 #include "shell/confirm_overlay.h"
-#include "shell/game_profile.h"
 #include "shell/scene_switch.h"
 #include "shell/title_scene.h"
 #include "tests/support/movie_writer.h"
-#include "platform/gfx.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/scene_draw_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/title_fixture.h"
 
 #include <cstdlib>

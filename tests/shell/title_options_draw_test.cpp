@@ -1,10 +1,10 @@
 // The options pages on the offscreen device: background, selected and grey rows, current
 // choices, and the keys page's rows by joystick.
-#include "engine/input/input.h"
 #include "engine/graphics/render_state.h"
+#include "engine/input/input.h"
 #include "platform/gfx.h"
 #include "platform/input.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
 #include "shell/title_scene.h"
 #include "tests/support/scene_draw_fixture.h"
 

@@ -1,10 +1,10 @@
 // The options pages: row navigation, value changes, volume acceleration, the key swap,
 // applying with OK and leaving without.
+#include "engine/game_profile.h"
 #include "engine/sound/sound.h"
 #include "platform/input_keys.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
 #include "shell/confirm_overlay.h"
-#include "shell/game_profile.h"
 #include "shell/game_services.h"
 #include "shell/title_scene.h"
 #include "tests/support/temp_folder.h"

@@ -1,6 +1,6 @@
 // The game as a child process in its own game folder.
 #include "tests/support/game_process.h"
-#include "shell/pack_file.h"
+#include "engine/pack_file.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,10 +1,10 @@
 #include "tests/support/graphics_fixture.h"
+#include "engine/app_window.h"
 #include "engine/graphics/app_window_create.h"
 #include "engine/graphics/camera.h"
-#include "engine/graphics/render_state.h"
 #include "engine/graphics/device.h"
+#include "engine/graphics/render_state.h"
 #include "platform/gfx.h"
-#include "shell/app_window.h"
 
 std::vector<uint32_t> GraphicsTest::messages;
 

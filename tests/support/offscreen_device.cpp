@@ -1,8 +1,8 @@
 // Window and device made once per program.
 #include "tests/support/offscreen_device.h"
+#include "engine/app_window.h"
 #include "engine/graphics/app_window_create.h"
 #include "engine/graphics/device.h"
-#include "shell/app_window.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #include "tests/support/scene_draw_fixture.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
-#include "shell/config.h"
+#include "shell/config_store.h"
 #include "tests/support/image_writer.h"
 #include "tests/support/xfile_writer.h"
 

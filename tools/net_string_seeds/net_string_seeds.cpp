@@ -1,6 +1,6 @@
 // Writes seed messages of length-prefixed strings for the string reader's fuzz target:
 //   net_string_seeds <folder>
-#include "engine/helpers/net_string.h"
+#include "net/net_string.h"
 
 #include <cstdio>
 #include <string>

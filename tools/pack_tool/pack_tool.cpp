@@ -3,8 +3,8 @@
 //   qzv_pack_tool build-list OUT.gdp LIST     entries from "name<TAB>file" lines
 //   qzv_pack_tool list PACK                   name, size and offset of each entry
 //   qzv_pack_tool extract PACK FOLDER [NAME...]  entries (all when none named) below FOLDER
+#include "engine/pack_file.h"
 #include "platform/sys.h"
-#include "shell/pack_file.h"
 #include "tools/pack_tool/pack_writer.h"
 
 #include <cstdio>

@@ -1,11 +1,11 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture_record.h"
+#include "engine/pack_file.h"
 #include "platform/gfx.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/image_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "shell/pack_file.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/helpers/fade_step.h"
 
-#include "shell/app_window.h"
+#include "engine/frame_timer.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,6 +1,6 @@
 // Player button words over scripted frames of injected devices.
 #include "engine/input/input.h"
-#include "shell/app_window.h"
+#include "engine/frame_timer.h"
 
 #include <gtest/gtest.h>
 

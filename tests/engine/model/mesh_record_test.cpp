@@ -1,6 +1,6 @@
 // Static meshes: loads from files and packs, materials, textures and the geometry readers.
 #include "engine/model/mesh_record.h"
-#include "shell/pack_file.h"
+#include "engine/pack_file.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/image_writer.h"
 #include "tests/support/pack_fixture.h"

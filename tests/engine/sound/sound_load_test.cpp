@@ -1,5 +1,5 @@
+#include "engine/pack_file.h"
 #include "engine/sound/sound.h"
-#include "shell/pack_file.h"
 #include "tests/support/ogg_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/sound_harness.h"

@@ -1,7 +1,7 @@
+#include "engine/frame_timer.h"
 #include "engine/graphics/camera.h"
 #include "engine/sound/sound.h"
-#include "shell/config.h"
-#include "shell/app_window.h"
+#include "shell/config_store.h"
 #include "tests/support/sound_harness.h"
 
 #include <gtest/gtest.h>

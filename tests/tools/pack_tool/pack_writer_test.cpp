@@ -1,5 +1,5 @@
 #include "tools/pack_tool/pack_writer.h"
-#include "shell/pack_file.h"
+#include "engine/pack_file.h"
 #include "tests/support/temp_folder.h"
 
 #include <cstdlib>

@@ -1,0 +1,148 @@
+// The pack reader: the directory is kept in memory, each read reopens the pack.
+#include "engine/pack_file.h"
+#include "engine/helpers/file_name.h"
+#include "platform/sys.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+uint32_t GetU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Length of an open file, or -1.
+long FileLength(FILE* f) {
+    if (fseek(f, 0, SEEK_END) != 0) return -1;
+    long n = ftell(f);
+    if (fseek(f, 0, SEEK_SET) != 0) return -1;
+    return n;
+}
+
+// Writes the bytes to a new temporary file beside target and renames it over target.
+bool WriteWholeFile(const std::string& target, const uint8_t* data, uint32_t size) {
+    static unsigned serial = 0;
+    std::string temp;
+    FILE* f = nullptr;
+    for (int attempt = 0; attempt < 100 && !f; ++attempt) {
+        temp = target + ".part" + std::to_string(++serial);
+        f = fopen(temp.c_str(), "wbx");
+    }
+    if (!f) return false;
+    bool ok = true;
+    for (uint32_t done = 0; ok && done < size;) {
+        uint32_t piece = size - done < 1024 ? size - done : 1024;
+        ok = fwrite(data + done, 1, piece, f) == piece;
+        done += piece;
+    }
+    ok = fclose(f) == 0 && ok;
+    if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) remove(temp.c_str());
+    return ok;
+}
+} // namespace
+
+CPackFile::CPackFile() : path{}, entryCount(0), entries(nullptr) {}
+
+CPackFile::~CPackFile() {
+    Close();
+}
+
+bool CPackFile::Open(const char* packPath) {
+    if (!packPath || strlen(packPath) >= sizeof(path)) return false;
+    FILE* f = SysOpenFile(packPath, "rb");
+    if (!f) return false;
+    long length = FileLength(f);
+    uint8_t head[4];
+    bool ok = length >= 4 && fread(head, 1, 4, f) == 4;
+    uint32_t count = ok ? GetU32(head) : 0;
+    // The directory must lie inside the file.
+    ok = ok && uint64_t(count) * PACK_ENTRY_BYTES <= uint64_t(length - 4);
+    uint8_t* raw = nullptr;
+    tag_KLDPACKENTRY* table = nullptr;
+    if (ok && count > 0) {
+        size_t bytes = size_t(count) * PACK_ENTRY_BYTES;
+        raw = static_cast<uint8_t*>(malloc(bytes));
+        table = static_cast<tag_KLDPACKENTRY*>(calloc(count, sizeof(tag_KLDPACKENTRY)));
+        ok = raw && table && fread(raw, 1, bytes, f) == bytes;
+        for (uint32_t i = 0; ok && i < count; ++i) {
+            const uint8_t* r = raw + size_t(i) * PACK_ENTRY_BYTES;
+            // Every name must end within its field.
+            ok = memchr(r, 0, PACK_NAME_SIZE) != nullptr;
+            memcpy(table[i].name, r, PACK_NAME_SIZE);
+            table[i].size = GetU32(r + 260);
+            table[i].offset = GetU32(r + 264);
+        }
+    }
+    fclose(f);
+    free(raw);
+    if (!ok) {
+        free(table);
+        return false;
+    }
+    Close();
+    snprintf(path, sizeof(path), "%s", packPath);
+    entryCount = count;
+    entries = table;
+    return true;
+}
+
+tag_KLDPACKENTRY* CPackFile::FindEntry(const char* name) const {
+    if (!name || !entries) return nullptr;
+    for (uint32_t i = 0; i < entryCount; ++i)
+        if (strcmp(entries[i].name, name) == 0) return &entries[i];
+    return nullptr;
+}
+
+uint8_t* CPackFile::ReadEntry(const char* name) const {
+    const tag_KLDPACKENTRY* e = FindEntry(name);
+    if (!e || e->size == 0) return nullptr;
+    FILE* f = SysOpenFile(path, "rb");
+    if (!f) return nullptr;
+    // Bytes past the end of the pack read as zeros, but an entry that starts past the end or
+    // is longer than the whole pack is damage, not a short tail.
+    long length = FileLength(f);
+    uint8_t* buffer = nullptr;
+    if (length >= 0 && e->offset <= uint64_t(length) && e->size <= uint64_t(length) &&
+        fseek(f, long(e->offset), SEEK_SET) == 0) {
+        buffer = static_cast<uint8_t*>(calloc(e->size, 1));
+        if (buffer) (void)fread(buffer, 1, e->size, f);
+    }
+    fclose(f);
+    return buffer;
+}
+
+void CPackFile::CreateFolders(const char* folderPath) {
+    if (!folderPath) return;
+    std::string prefix;
+    for (size_t i = 0; folderPath[i]; ++i) {
+        prefix.push_back(folderPath[i]);
+        if (folderPath[i] != '\\') continue;
+        SysMakeFolders(SysResolvePath(prefix.c_str()));
+        // The character after a backslash is taken as it is, never as a separator.
+        if (!folderPath[i + 1]) break;
+        prefix.push_back(folderPath[++i]);
+    }
+}
+
+bool CPackFile::ExtractEntry(const char* name) const {
+    if (!IsContainedName(name)) return false;
+    const tag_KLDPACKENTRY* e = FindEntry(name);
+    if (!e) return false;
+    uint32_t size = e->size;
+    uint8_t* data = ReadEntry(e);
+    if (!data) return false;
+    CreateFolders(name);
+    bool ok = WriteWholeFile(SysResolvePath(name), data, size);
+    free(data);
+    return ok;
+}
+
+void CPackFile::Close() {
+    path[0] = 0;
+    entryCount = 0;
+    free(entries);
+    entries = nullptr;
+}

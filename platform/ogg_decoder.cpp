@@ -1,0 +1,78 @@
+// Ogg Vorbis decoding through libvorbisfile.
+#include "platform/ogg_decoder.h"
+
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
+
+struct OggDecoder {
+    OggVorbis_File file;
+};
+
+namespace {
+int SeekSource(void* data, ogg_int64_t offset, int whence) {
+    const OggSource* s = static_cast<const OggSource*>(data);
+    return s->seek(s->data, offset, whence);
+}
+size_t ReadSource(void* buffer, size_t size, size_t count, void* data) {
+    const OggSource* s = static_cast<const OggSource*>(data);
+    return s->read(buffer, size, count, s->data);
+}
+int CloseSource(void* data) {
+    OggSource* s = static_cast<OggSource*>(data);
+    const int result = s->close(s->data);
+    delete s;
+    return result;
+}
+long TellSource(void* data) {
+    const OggSource* s = static_cast<const OggSource*>(data);
+    return s->tell(s->data);
+}
+const ov_callbacks SourceCallbacks = {ReadSource, SeekSource, CloseSource, TellSource};
+} // namespace
+
+OggDecoder* OggDecoderOpen(const OggSource& source) {
+    auto* d = new OggDecoder{};
+    auto* held = new OggSource(source);
+    if (ov_open_callbacks(held, &d->file, nullptr, 0, SourceCallbacks) != 0) {
+        delete held;
+        delete d;
+        return nullptr;
+    }
+    return d;
+}
+
+OggDecoder* OggDecoderOpenFile(FILE* file) {
+    if (!file) return nullptr;
+    auto* d = new OggDecoder{};
+    if (ov_open(file, &d->file, nullptr, 0) != 0) {
+        delete d;
+        return nullptr;
+    }
+    return d;
+}
+
+void OggDecoderClose(OggDecoder* d) {
+    if (!d) return;
+    ov_clear(&d->file);
+    delete d;
+}
+
+bool OggDecoderGetInfo(OggDecoder* d, OggStreamInfo* info) {
+    vorbis_info* vi = ov_info(&d->file, -1);
+    if (!vi || vi->channels <= 0 || vi->rate <= 0) return false;
+    const ogg_int64_t total = ov_pcm_total(&d->file, -1);
+    if (total < 0) return false;
+    info->channels = uint32_t(vi->channels);
+    info->rate = uint32_t(vi->rate);
+    info->samples = total;
+    return true;
+}
+
+long OggDecoderRead(OggDecoder* d, uint8_t* buffer, uint32_t length) {
+    int bitstream = 0;
+    return ov_read(&d->file, reinterpret_cast<char*>(buffer), static_cast<int>(length), 0, 2, 1, &bitstream);
+}
+
+int OggDecoderSeekTime(OggDecoder* d, double seconds) {
+    return ov_time_seek(&d->file, seconds);
+}
