@@ -4,7 +4,7 @@
 #include "engine/graphics/resource_tables.h"
 #include "fighter/chara.h"
 #include "platform/text.h"
-#include "shell/app_window.h"
+#include "engine/frame_timer.h"
 
 #include <cstring>
 

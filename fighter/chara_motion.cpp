@@ -2,7 +2,7 @@
 // and 1, part tracks 2 up), motions and the animation clock.
 #include "engine/graphics/resource_tables.h"
 #include "fighter/chara.h"
-#include "shell/app_window.h"
+#include "engine/frame_timer.h"
 
 namespace {
 // Clock differences below this are not given to the model.

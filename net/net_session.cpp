@@ -1,6 +1,6 @@
 // The session's operations: start, host, join, send, flush, disconnect and shut down.
 #include "net/net_session.h"
-#include "engine/helpers/address_text.h"
+#include "net/address_text.h"
 #include "net/net_session_internal.h"
 #include "platform/net_socket.h"
 #include "platform/sys.h"

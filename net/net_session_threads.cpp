@@ -1,6 +1,6 @@
 // The session's threads (accept, one receive thread per connection, datagrams) and the
 // layer's own kinds: the handshake and member management.
-#include "engine/helpers/net_string.h"
+#include "net/net_string.h"
 #include "net/net_session_internal.h"
 #include "net/net_wire.h"
 #include "platform/net_socket.h"

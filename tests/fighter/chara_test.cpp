@@ -5,7 +5,7 @@
 #include "engine/sound/sound.h"
 #include "fighter/chara.h"
 #include "fighter/player_chara.h"
-#include "shell/app_window.h"
+#include "engine/frame_timer.h"
 #include "tests/support/fighter_kit.h"
 
 #include <cmath>

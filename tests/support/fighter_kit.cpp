@@ -5,7 +5,7 @@
 #include "engine/sound/sound.h"
 #include "fighter/chara.h"
 #include "fighter/net_senders.h"
-#include "shell/app_window.h"
+#include "engine/frame_timer.h"
 #include "tests/support/efc_writer.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/xfile_writer.h"
