@@ -289,10 +289,8 @@ struct CChara : CCharaRecord, CCharaState {
 CStage* GetBattleStage();
 void SetBattleStage(CStage* stage);
 float PowInt(float x, int32_t n);
-// The character record of a form (its place in the character index), through the source the
-// game installs at start-up; null for 27 and above, when none is installed or out of range.
-typedef CCharaRecord* (*FormRecordSource)(uint32_t form);
-void SetFormRecordSource(FormRecordSource source);
+// The character record of a form (its place in the character index): null for 27 and above
+// or past the index.
 CCharaRecord* GetFormRecord(uint8_t form);
 
 // ---- Child fighters ----

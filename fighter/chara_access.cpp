@@ -10,7 +10,6 @@
 
 namespace {
 CStage* BattleStage = nullptr;
-FormRecordSource FormRecords = nullptr;
 
 // Copies at most max bytes of text into out (size max + 1) without cutting a two-byte
 // character in half, and ends it with a zero.
@@ -42,12 +41,8 @@ void SetBattleStage(CStage* stage) {
     BattleStage = stage;
 }
 
-void SetFormRecordSource(FormRecordSource source) {
-    FormRecords = source;
-}
-
 CCharaRecord* GetFormRecord(uint8_t form) {
-    return form < 27 && FormRecords ? FormRecords(form) : nullptr;
+    return form < 27 ? GetCharaRecord(form) : nullptr;
 }
 
 float PowInt(float x, int32_t n) {

@@ -206,6 +206,10 @@ FighterKit::~FighterKit() {
         f->Destroy();
     FreeCharaRecord(record);
     delete record;
+    for (CCharaRecord* r : records_) {
+        FreeCharaRecord(r);
+        delete r;
+    }
     ReleaseEffectList();
     FreeAllEffectDefinitions();
     FreeAllSkins();
@@ -255,27 +259,43 @@ TestChara FighterKit::Chara() {
         voice.expression[2] = uint8_t(v + 2);
         c.voices.push_back(voice);
     }
-    // Role r plays set r mod 10, so every role of the core has a motion of known length.
+    // Role r plays set r mod 10, so every role of the core has a motion of known length; the
+    // roles that loop play the neutral set 0.
     for (int r = 0; r < 100; ++r)
         c.motionTable[r] = uint8_t(r % 10);
+    for (int r : {17, 42, 43, 78, 79, 80, 81, 82, 83, 94, 95})
+        c.motionTable[r] = 0;
     c.partMotions = {{1, 2, 3, 4}};
     c.expressions[0] = {{{0, 0}}};
     return c;
 }
 
-bool FighterKit::Load(const TestChara& c, uint8_t formId) {
-    FreeCharaRecord(record);
+namespace {
+// Reads the definition into r and binds the kit's model, weapon and voice sounds.
+bool ReadKitRecord(CCharaRecord* r, const TestChara& c, uint8_t formId, FighterKit* kit) {
     const std::string bytes = MakeCharaFile(c);
-    if (!ReadCharaRecordBytes(record, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), formId))
+    if (!ReadCharaRecordBytes(r, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), formId))
         return false;
-    record->skinId = kSkin;
-    for (uint8_t i = 0; i < record->weaponCount; ++i)
-        record->weapons[i].modelId = record->weapons[i].animated ? kWeaponSkin : 0;
-    for (uint16_t v = 0; v < record->voiceCount; ++v) {
-        record->voices[v].soundId = uint16_t(kVoiceSound + v % 8);
-        DefineSound(record->voices[v].soundId);
+    r->skinId = FighterKit::kSkin;
+    for (uint8_t i = 0; i < r->weaponCount; ++i)
+        r->weapons[i].modelId = r->weapons[i].animated ? FighterKit::kWeaponSkin : 0;
+    for (uint16_t v = 0; v < r->voiceCount; ++v) {
+        r->voices[v].soundId = uint16_t(FighterKit::kVoiceSound + v % 8);
+        kit->DefineSound(r->voices[v].soundId);
     }
     return true;
+}
+} // namespace
+
+bool FighterKit::Load(const TestChara& c, uint8_t formId) {
+    FreeCharaRecord(record);
+    return ReadKitRecord(record, c, formId, this);
+}
+
+CCharaRecord* FighterKit::AddRecord(const TestChara& c, uint8_t formId) {
+    CCharaRecord* r = new CCharaRecord();
+    records_.push_back(r);
+    return ReadKitRecord(r, c, formId, this) ? r : nullptr;
 }
 
 CChara* FighterKit::Fighter(uint32_t bit, uint8_t team, uint8_t colour) {

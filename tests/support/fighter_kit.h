@@ -72,13 +72,16 @@ class FighterKit {
     FighterKit(const FighterKit&) = delete;
     FighterKit& operator=(const FighterKit&) = delete;
 
-    // A character of the kit: motion roles at distinct sets, eight hit spheres (0 the body
-    // sphere's stand-in "Body", 1 on "Arm"), three attachment points, an animated and a static
-    // weapon row, two bits, voices of rising priority, two trails of 6 and 4 points.
+    // A character of the kit: each motion role on a set of known length (the looping roles on
+    // the neutral set), eight hit spheres (1 on "Arm", the others on "Body"; sphere 3 an attack
+    // sphere of mask 2), three attachment points, an animated and a static weapon row, two bits,
+    // 26 voice lines of priority line mod 4, two trails of 6 and 4 points.
     static TestChara Chara();
     // Reads the written definition through the game's reader and binds the kit's model,
     // weapon and voice sounds; false when the reader refuses it.
     bool Load(const TestChara& c, uint8_t formId = 0);
+    // A further character record (a form to change into), kept by the kit; null when refused.
+    CCharaRecord* AddRecord(const TestChara& c, uint8_t formId);
     // A new fighter of the loaded character, reset for battle and given its controllers.
     CChara* Fighter(uint32_t bit = 1, uint8_t team = 0, uint8_t colour = 0);
     // An effect definition of that length in slot n (looping when asked).
@@ -91,4 +94,5 @@ class FighterKit {
   private:
     TempFolder folder_{true}; // the current folder: effect files load from inside it
     std::vector<CChara*> fighters_;
+    std::vector<CCharaRecord*> records_;
 };
