@@ -68,6 +68,7 @@ TEST_F(Services, MotionsEndAtTheirLengthAtEveryFrameTime) {
 
 TEST_F(Services, BanishPoseHoldsWhileItsMoveGoesOn) {
     CChara* f = kit.Fighter();
+    f->motionTable[MOTION_BANISH] = 5; // 3 s
     f->SetMotion(f->motionTable[MOTION_BANISH], 1, 1);
     f->dashAngle = 30;
     Advance(f, 30);

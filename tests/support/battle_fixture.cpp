@@ -32,15 +32,18 @@ void LoadCatalogueSoundsAndEffects() {
     for (size_t i = 0; i < GetCatalogueEntryCount(); ++i) {
         const CatalogueEntry& e = entries[i];
         if (e.kind == CAT_SOUND && !e.stream)
-            LoadSoundPack(&packs[e.pack], e.name, 0, e.slot, e.copies ? e.copies : 1);
+            LoadSoundPack(&packs[e.pack], e.name, 0, e.slot, e.copies);
         else if (e.kind == CAT_EFFECT)
             LoadEffectDefinition(e.name, e.slot, 0, "Effect\\", &packs[e.pack]);
     }
 }
 
+// What a controller does with a fighter that has no commands: its state, its gauges and
+// timers, its animation.
 void DefaultControl(CChara* f, CChara** fighters, uint8_t count, CBattleCamera* camera) {
     f->RunState(camera, fighters, count);
     f->UpdateStatus();
+    f->UpdateAnimRate();
 }
 
 bool Finite(const CkldVector3& v) {

@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-const std::vector<float> kKitMotionLengths = {2.0f, 0.5f, 1.0f, 1.5f, 0.25f, 3.0f, 0.75f, 1.25f, 0.4f, 0.6f};
+const std::vector<float> kKitMotionLengths = {2.0f, 0.5f, 1.0f, 1.5f, 0.2f, 3.0f, 0.7f, 1.2f, 0.4f, 0.6f};
 
 namespace {
 std::vector<SentEvent> Sent;
