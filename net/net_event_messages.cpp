@@ -6,9 +6,6 @@
 #include <cstring>
 
 namespace {
-bool Sized(uint32_t kind, int32_t size, const uint8_t* in) {
-    return in && NetMessageSize(kind) == size;
-}
 
 bool IsFighter(uint8_t b) {
     return b < NET_SLOTS;
@@ -46,7 +43,7 @@ bool EncodeNetSoundEvent(const NetSoundEvent& m, uint8_t* out) {
 }
 
 bool DecodeNetSoundEvent(const uint8_t* in, int32_t size, NetSoundEvent* m) {
-    if (!Sized(NET_MSG_SOUND, size, in) || !IsFighter(in[0])) return false;
+    if (!IsNetMessageSized(NET_MSG_SOUND, size, in) || !IsFighter(in[0])) return false;
     m->fighter = in[0];
     m->sound = WireGetU16(in + 2);
     if (!DecodeNetPosition(in + 4, m->position)) return false;
@@ -61,7 +58,8 @@ void EncodeNetVoiceEvent(const NetVoiceEvent& m, uint8_t* out) {
 }
 
 bool DecodeNetVoiceEvent(uint32_t kind, const uint8_t* in, int32_t size, NetVoiceEvent* m) {
-    if ((kind != NET_MSG_VOICE && kind != NET_MSG_STOP_VOICE) || !Sized(kind, size, in) || !IsFighter(in[1]))
+    if ((kind != NET_MSG_VOICE && kind != NET_MSG_STOP_VOICE) || !IsNetMessageSized(kind, size, in) ||
+        !IsFighter(in[1]))
         return false;
     m->line = in[0];
     m->fighter = in[1];
@@ -84,7 +82,7 @@ bool EncodeNetEffectSpawnEvent(const NetEffectSpawnEvent& m, uint8_t* out) {
 }
 
 bool DecodeNetEffectSpawnEvent(const uint8_t* in, int32_t size, NetEffectSpawnEvent* m) {
-    if (!Sized(NET_MSG_EFFECT_SPAWN, size, in) || !IsFighter(in[23])) return false;
+    if (!IsNetMessageSized(NET_MSG_EFFECT_SPAWN, size, in) || !IsFighter(in[23])) return false;
     m->hasPosition = m->hasRotation = true;
     if (!DecodeNetPosition(in, m->position)) return false;
     DecodeNetRotation(in + 6, m->rotation);
@@ -105,7 +103,7 @@ void EncodeNetEffectReleaseEvent(const NetEffectReleaseEvent& m, uint8_t* out) {
 }
 
 bool DecodeNetEffectReleaseEvent(const uint8_t* in, int32_t size, NetEffectReleaseEvent* m) {
-    if (!Sized(NET_MSG_EFFECT_RELEASE, size, in) || !IsFighter(in[1])) return false;
+    if (!IsNetMessageSized(NET_MSG_EFFECT_RELEASE, size, in) || !IsFighter(in[1])) return false;
     m->slot = in[0];
     m->fighter = in[1];
     return true;
@@ -125,7 +123,7 @@ bool EncodeNetShotCreateEvent(const NetShotCreateEvent& m, uint8_t* out) {
 
 bool DecodeNetShotCreateEvent(const uint8_t* in, int32_t size, NetShotCreateEvent* m) {
     // Shot types run 0-148.
-    if (!Sized(NET_MSG_SHOT_CREATE, size, in) || in[24] > 148) return false;
+    if (!IsNetMessageSized(NET_MSG_SHOT_CREATE, size, in) || in[24] > 148) return false;
     if (!DecodeNetPosition(in, m->position)) return false;
     bool finite = ReadFloats(in + 8, m->direction, 3) && ReadFloats(in + 20, &m->strength, 1);
     m->type = in[24];
@@ -141,7 +139,8 @@ void EncodeNetShotSerial(uint16_t serial, uint8_t* out) {
 }
 
 bool DecodeNetShotSerial(uint32_t kind, const uint8_t* in, int32_t size, uint16_t* serial) {
-    if ((kind != NET_MSG_SHOT_SECOND_PHASE && kind != NET_MSG_SHOT_DESTROY) || !Sized(kind, size, in))
+    if ((kind != NET_MSG_SHOT_SECOND_PHASE && kind != NET_MSG_SHOT_DESTROY) ||
+        !IsNetMessageSized(kind, size, in))
         return false;
     *serial = WireGetU16(in);
     return true;
@@ -153,7 +152,7 @@ void EncodeNetModelChangeEvent(const NetModelChangeEvent& m, uint8_t* out) {
 }
 
 bool DecodeNetModelChangeEvent(const uint8_t* in, int32_t size, NetModelChangeEvent* m) {
-    if (!Sized(NET_MSG_MODEL_CHANGE, size, in) || !IsFighter(in[1])) return false;
+    if (!IsNetMessageSized(NET_MSG_MODEL_CHANGE, size, in) || !IsFighter(in[1])) return false;
     m->form = in[0];
     m->fighter = in[1];
     return true;
@@ -169,7 +168,8 @@ void EncodeNetBitStateEvent(const NetBitStateEvent& m, uint8_t* out) {
 }
 
 bool DecodeNetBitStateEvent(const uint8_t* in, int32_t size, NetBitStateEvent* m) {
-    if (!Sized(NET_MSG_BIT_STATE, size, in) || !IsFighter(in[25]) || !IsFighterOrNone(in[26])) return false;
+    if (!IsNetMessageSized(NET_MSG_BIT_STATE, size, in) || !IsFighter(in[25]) || !IsFighterOrNone(in[26]))
+        return false;
     bool finite = ReadFloats(in, m->first, 3) && ReadFloats(in + 12, m->second, 3);
     m->value = in[24];
     m->fighter = in[25];
@@ -185,7 +185,7 @@ void EncodeNetWeaponAnimationEvent(const NetWeaponAnimationEvent& m, uint8_t* ou
 }
 
 bool DecodeNetWeaponAnimationEvent(const uint8_t* in, int32_t size, NetWeaponAnimationEvent* m) {
-    if (!Sized(NET_MSG_WEAPON_ANIMATION, size, in) || !IsFighter(in[0])) return false;
+    if (!IsNetMessageSized(NET_MSG_WEAPON_ANIMATION, size, in) || !IsFighter(in[0])) return false;
     m->fighter = in[0];
     m->weapon = in[1];
     m->animation = in[2];
@@ -201,7 +201,7 @@ void EncodeNetSpawnPartnerEvent(const NetSpawnPartnerEvent& m, uint8_t* out) {
 }
 
 bool DecodeNetSpawnPartnerEvent(const uint8_t* in, int32_t size, NetSpawnPartnerEvent* m) {
-    if (!Sized(NET_MSG_SPAWN_PARTNER, size, in) || !IsFighter(in[13])) return false;
+    if (!IsNetMessageSized(NET_MSG_SPAWN_PARTNER, size, in) || !IsFighter(in[13])) return false;
     bool finite = ReadFloats(in, m->position, 3);
     m->character = in[12];
     m->owner = in[13];
@@ -218,7 +218,7 @@ void EncodeNetChildStateEvent(const NetChildStateEvent& m, uint8_t* out) {
 }
 
 bool DecodeNetChildStateEvent(const uint8_t* in, int32_t size, NetChildStateEvent* m) {
-    if (!Sized(NET_MSG_CHILD_STATE, size, in) || !IsFighter(in[25]) || in[26] > 1) return false;
+    if (!IsNetMessageSized(NET_MSG_CHILD_STATE, size, in) || !IsFighter(in[25]) || in[26] > 1) return false;
     memcpy(m->state, in, NET_STATE_SIZE);
     m->owner = in[25];
     m->child = in[26];

@@ -49,10 +49,6 @@ const KindSize kSizes[] = {
     {NET_MSG_ROOM_MEMBERS, 658},
 };
 
-bool Sized(uint32_t kind, int32_t size, const uint8_t* in) {
-    return in && NetMessageSize(kind) == size;
-}
-
 // Copies a fixed text field and ends it at its last byte whatever came.
 void ReadText(char* out, const uint8_t* in, size_t size) {
     memcpy(out, in, size);
@@ -161,7 +157,7 @@ void EncodeNetChatLine(const NetChatLine& m, uint8_t* out) {
 }
 
 bool DecodeNetChatLine(const uint8_t* in, int32_t size, NetChatLine* m) {
-    if (!Sized(NET_MSG_CHAT, size, in) || in[0] >= NET_SLOTS) return false;
+    if (!IsNetMessageSized(NET_MSG_CHAT, size, in) || in[0] >= NET_SLOTS) return false;
     m->slot = in[0];
     ReadText(m->text, in + 1, NET_CHAT_TEXT);
     ReadText(m->name, in + 77, NET_NAME_SIZE);
@@ -175,7 +171,7 @@ void EncodeNetChatMacro(const NetChatMacro& m, uint8_t* out) {
 }
 
 bool DecodeNetChatMacro(const uint8_t* in, int32_t size, NetChatMacro* m) {
-    if (!Sized(NET_MSG_CHAT_MACRO, size, in) || in[0] >= NET_SLOTS) return false;
+    if (!IsNetMessageSized(NET_MSG_CHAT_MACRO, size, in) || in[0] >= NET_SLOTS) return false;
     m->slot = in[0];
     m->teamOnly = in[1];
     ReadText(m->text, in + 2, NET_MACRO_TEXT);
@@ -183,7 +179,7 @@ bool DecodeNetChatMacro(const uint8_t* in, int32_t size, NetChatMacro* m) {
 }
 
 bool DecodeNetSlotByte(uint32_t kind, const uint8_t* in, int32_t size, uint8_t* slot) {
-    if (!Sized(kind, size, in) || size != 1) return false;
+    if (!IsNetMessageSized(kind, size, in) || size != 1) return false;
     uint8_t v = in[0];
     bool ok = v < NET_SLOTS || (kind == NET_MSG_SLOT && v >= NET_SLOT_REFUSED) ||
               (kind == NET_MSG_REMOVE_CHILDREN && v == NET_NO_FIGHTER);
@@ -197,7 +193,7 @@ void EncodeNetVersion(const NetVersion& m, uint8_t* out) {
 }
 
 bool DecodeNetVersion(const uint8_t* in, int32_t size, NetVersion* m) {
-    if (!Sized(NET_MSG_VERSION, size, in)) return false;
+    if (!IsNetMessageSized(NET_MSG_VERSION, size, in)) return false;
     for (int i = 0; i < 3; ++i)
         m->values[i] = WireGetU16(in + 2 * i);
     return true;
@@ -219,7 +215,7 @@ void EncodeNetPlayerTable(const NetPlayerTable& m, uint8_t* out) {
 }
 
 bool DecodeNetPlayerTable(const uint8_t* in, int32_t size, NetPlayerTable* m) {
-    if (!Sized(NET_MSG_PLAYER_TABLE, size, in)) return false;
+    if (!IsNetMessageSized(NET_MSG_PLAYER_TABLE, size, in)) return false;
     NetPlayerTable t{};
     t.playerCount = in[0];
     bool ok = t.playerCount <= NET_SLOTS;
@@ -250,7 +246,8 @@ void EncodeNetSceneState(const NetSceneState& m, uint8_t* out) {
 
 bool DecodeNetSceneState(const uint8_t* in, int32_t size, NetSceneState* m) {
     // The scene has states 0-10; sub-states are any byte.
-    if (!Sized(NET_MSG_SCENE_STATE, size, in) || in[0] > 1 || (in[0] == 0 && in[1] > 10)) return false;
+    if (!IsNetMessageSized(NET_MSG_SCENE_STATE, size, in) || in[0] > 1 || (in[0] == 0 && in[1] > 10))
+        return false;
     m->which = in[0];
     m->value = in[1];
     return true;
@@ -265,7 +262,7 @@ void EncodeNetPlayerRowUpdate(const NetPlayerRowUpdate& m, uint8_t* out) {
 }
 
 bool DecodeNetPlayerRowUpdate(const uint8_t* in, int32_t size, NetPlayerRowUpdate* m) {
-    if (!Sized(NET_MSG_PLAYER_ROW, size, in)) return false;
+    if (!IsNetMessageSized(NET_MSG_PLAYER_ROW, size, in)) return false;
     NetPlayerRowUpdate r;
     uint8_t* fields[11] = {&r.slot,        &r.listPosition, &r.colour,       &r.team,
                            &r.damageLevel, &r.ready,        &r.state,        &r.characterCount,
@@ -314,7 +311,8 @@ int32_t EncodeNetSnapshot(const NetSnapshot& m, uint8_t* out) {
 }
 
 bool DecodeNetSnapshot(uint32_t kind, const uint8_t* in, int32_t size, NetSnapshot* m) {
-    if ((kind != NET_MSG_SNAPSHOT && kind != NET_MSG_SNAPSHOT_CLOCK) || !Sized(kind, size, in)) return false;
+    if ((kind != NET_MSG_SNAPSHOT && kind != NET_MSG_SNAPSHOT_CLOCK) || !IsNetMessageSized(kind, size, in))
+        return false;
     NetSnapshot s{};
     s.frame = WireGetU32(in);
     if (!DecodeNetSlotRecord(in + 4, &s.view)) return false;
@@ -340,7 +338,7 @@ void EncodeNetPadInput(const NetPadInput& m, uint8_t* out) {
 }
 
 bool DecodeNetPadInput(const uint8_t* in, int32_t size, NetPadInput* m) {
-    if (!Sized(NET_MSG_PAD_INPUT, size, in) || in[4] >= NET_SLOTS) return false;
+    if (!IsNetMessageSized(NET_MSG_PAD_INPUT, size, in) || in[4] >= NET_SLOTS) return false;
     m->buttons = WireGetU16(in);
     m->direction = WireGetI16(in + 2);
     m->slot = in[4];
@@ -349,13 +347,13 @@ bool DecodeNetPadInput(const uint8_t* in, int32_t size, NetPadInput* m) {
 }
 
 bool DecodeNetTeamLives(const uint8_t* in, int32_t size, NetTeamLives* m) {
-    if (!Sized(NET_MSG_TEAM_LIVES, size, in)) return false;
+    if (!IsNetMessageSized(NET_MSG_TEAM_LIVES, size, in)) return false;
     memcpy(m->lives, in, 4);
     return true;
 }
 
 bool DecodeNetDelta(const uint8_t* in, int32_t size, uint8_t record[NET_DELTA_SIZE]) {
-    if (!Sized(NET_MSG_DELTA, size, in) || in[0] >= NET_SLOTS) return false;
+    if (!IsNetMessageSized(NET_MSG_DELTA, size, in) || in[0] >= NET_SLOTS) return false;
     memcpy(record, in, NET_DELTA_SIZE);
     return true;
 }

@@ -51,6 +51,10 @@ constexpr uint8_t NET_NO_FIGHTER = 0xFF, NET_SLOT_REFUSED = 4;
 // The payload size of a kind, or -1 for kinds whose size the session does not fix (1025) and
 // for kinds nobody speaks.
 int32_t NetMessageSize(uint32_t kind);
+// A payload is there and has its kind's size.
+inline bool IsNetMessageSized(uint32_t kind, int32_t size, const uint8_t* payload) {
+    return payload && NetMessageSize(kind) == size;
+}
 
 // Positions travel as three i16 of the coordinate x 10, truncated; a coordinate of 3200 or
 // more in size cannot travel. Rotations as three i16 of degrees x 10, reduced modulo 7200.

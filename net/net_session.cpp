@@ -1,23 +1,19 @@
 // The session's operations: start, host, join, send, flush, disconnect and shut down.
 #include "net/net_session.h"
 #include "net/address_text.h"
+#include "net/net_lock.h"
 #include "net/net_session_internal.h"
 #include "platform/net_socket.h"
 #include "platform/sys.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 CNetSession GameNetSession;
 
 namespace {
-struct ThreadLock {
-    SysCriticalSection* cs;
-    explicit ThreadLock(SysCriticalSection* c) : cs(c) { SysEnterCriticalSection(cs); }
-    ~ThreadLock() { SysLeaveCriticalSection(cs); }
-    ThreadLock(const ThreadLock&) = delete;
-    ThreadLock& operator=(const ThreadLock&) = delete;
-};
+using ThreadLock = NetLockHeld;
 
 // Sends a frame to one record; a record that cannot take it in time is dropped.
 int32_t SendOn(CNetSession* s, CNetPeer* peer, const uint8_t* frame, int32_t length) {
@@ -92,8 +88,7 @@ bool CNetSession::StartHosting(const char* ownName, uint16_t newPort) {
     const char* local = LocalAddressText();
     if (!local) return false;
     char address[16];
-    strncpy(address, local, sizeof address - 1);
-    address[sizeof address - 1] = 0;
+    snprintf(address, sizeof address, "%s", local);
     port = newPort;
     // The own record comes first: the hello to the first connection carries its name.
     Lock();

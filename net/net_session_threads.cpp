@@ -1,7 +1,8 @@
 // The session's threads (accept, one receive thread per connection, datagrams) and the
 // layer's own kinds: the handshake and member management.
-#include "net/net_string.h"
 #include "net/net_session_internal.h"
+#include "net/net_lock.h"
+#include "net/net_string.h"
 #include "net/net_wire.h"
 #include "platform/net_socket.h"
 #include "platform/sys.h"
@@ -13,13 +14,7 @@
 namespace {
 constexpr uint32_t kPollMs = 500;
 
-struct Held {
-    SysCriticalSection* cs;
-    explicit Held(SysCriticalSection* c) : cs(c) { SysEnterCriticalSection(cs); }
-    ~Held() { SysLeaveCriticalSection(cs); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-};
+using Held = NetLockHeld;
 
 uint32_t ReadState(CNetSession* s, const uint32_t& state) {
     Held held(s->threadLock);

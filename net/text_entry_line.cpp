@@ -1,5 +1,6 @@
 // The text entry line: left and right of the cursor kept beside the whole text.
 #include "net/text_entry_line.h"
+#include "net/net_lock.h"
 #include "platform/sys.h"
 #include "platform/text.h"
 
@@ -9,17 +10,7 @@
 CTextEntryLine TextEntryLine;
 
 namespace {
-struct LineLock {
-    SysCriticalSection* cs;
-    explicit LineLock(SysCriticalSection* c) : cs(c) {
-        if (cs) SysEnterCriticalSection(cs);
-    }
-    ~LineLock() {
-        if (cs) SysLeaveCriticalSection(cs);
-    }
-    LineLock(const LineLock&) = delete;
-    LineLock& operator=(const LineLock&) = delete;
-};
+using LineLock = NetLockHeld;
 
 // Bytes of the character that starts at s: 2 for a lead byte with a second byte, 0 at the end.
 int32_t CharWidth(const char* s) {

@@ -32,6 +32,15 @@ def netstr(text):
 
 
 SEEDS = {
+    "upnp_answer_fuzz": {
+        "ssdp.txt": b"HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=120\r\nLOCATION: http://192.168.1.1:5000/rootDesc.xml\r\n\r\n",
+        "description.txt": b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n40\r\n"
+        + b"<serviceType>urn:schemas-upnp-org:service:WANIPConnection:1</serv\r\n"
+        + b"22\r\niceType><controlURL>/ctl/IP</controlURL>\r\n0\r\n\r\n",
+    },
+    "line_test_header_fuzz": {
+        "lobby.bin": struct.pack("<HHHHH", 100, 1000, 0, 1, 2),
+    },
     "net_messages_fuzz": {
         "table.bin": bytes([17]) + bytes([2, 0, 0, 0]) + (b"host".ljust(17, b"\0") + bytes(4) + bytes([2, 0]) + bytes(16)
         + bytes([0, 0, 0, 5]) + bytes(12)) * 4 + bytes(32),

@@ -3,6 +3,7 @@
 #include "platform/net_socket.h"
 #include "platform/sys.h"
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -53,7 +54,7 @@ int32_t Record(CNetPeer* sender, const uint8_t* payload, int32_t kind, int32_t s
 bool TestNetSession::Start(const char* address, const char* sessionName) {
     if (!session.Startup(sessionName)) return false;
     NetParseIpv4(address, &session.bindAddress);
-    strncpy(session.localAddress, address, sizeof session.localAddress - 1);
+    snprintf(session.localAddress, sizeof session.localAddress, "%s", address);
     session.handlerContext = this;
     session.SetHandler(Record);
     session.connectTimeoutMs = 3000;
