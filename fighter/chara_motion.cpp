@@ -2,6 +2,7 @@
 // and 1, part tracks 2 up), motions and the animation clock.
 #include "engine/graphics/resource_tables.h"
 #include "fighter/chara.h"
+#include "fighter/chara_motion.h"
 #include "engine/frame_timer.h"
 
 namespace {
@@ -49,22 +50,28 @@ uint32_t CChara::SetMotion(uint8_t m, uint32_t immediate, uint32_t force) {
     motionClock = 0;
     motion = m;
     ResetSkinInstanceTime(skinInstance, skinId);
+    PlayMotionTracks(this, immediate);
+    return 1;
+}
+
+void PlayMotionTracks(CChara* f, uint32_t immediate) {
     CSkinMeshRecord* model;
-    if (!HasInstance(this, &model)) return 1;
-    if (m >= partMotionCount || !partMotionTables) {
-        partMotionTime = 0;
-        partMotionClock = 0;
-        for (int track = 2; track < partCount + 2; ++track)
-            model->EnableTrack(skinInstance, track, 0);
+    if (!HasInstance(f, &model)) return;
+    const uint8_t m = f->motion;
+    if (m >= f->partMotionCount || !f->partMotionTables) {
+        f->partMotionTime = 0;
+        f->partMotionClock = 0;
+        for (int track = 2; track < f->partCount + 2; ++track)
+            model->EnableTrack(f->skinInstance, track, 0);
     } else {
-        for (int i = 0; i < partCount; ++i)
-            if (partMotionTables[i]) model->SetTrackAnimation(skinInstance, i + 2, partMotionTables[i][m]);
+        for (int i = 0; i < f->partCount; ++i)
+            if (f->partMotionTables[i])
+                model->SetTrackAnimation(f->skinInstance, i + 2, f->partMotionTables[i][m]);
     }
     if (immediate)
-        model->SetInstanceAnimation(skinInstance, motion);
+        model->SetInstanceAnimation(f->skinInstance, m);
     else
-        model->BlendToAnimation(skinInstance, motion);
-    return 1;
+        model->BlendToAnimation(f->skinInstance, m);
 }
 
 void CChara::AdvanceAnimation(float rate) {

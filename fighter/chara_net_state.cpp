@@ -4,6 +4,7 @@
 #include "battle/stage_file.h"
 #include "engine/graphics/resource_tables.h"
 #include "fighter/chara.h"
+#include "fighter/chara_motion.h"
 
 #include <cmath>
 #include <cstring>

@@ -68,7 +68,7 @@ void SendShotDestroy(uint16_t serial) {
     if (Hooks.shotDestroy) Hooks.shotDestroy(serial);
 }
 
-void NetFlushBroadcast() {
+void FlushNetMessages() {
     if (Hooks.flushBroadcast) Hooks.flushBroadcast();
 }
 

@@ -44,6 +44,9 @@ struct CNetSenderHooks {
 // Copies the table (null entries stay "do nothing"); null removes every sender.
 void SetNetSenderHooks(const CNetSenderHooks* hooks);
 
+// The senders, named as the fighters and shots call them; the network battle's own functions
+// behind the table take other names.
+
 uint32_t SendFighterSound(uint16_t sound, uint8_t fighter, const CkldVector3* position, uint8_t mode,
                           uint8_t loop);
 void SendStopLoopSound(uint8_t fighter);
@@ -62,6 +65,7 @@ void SendShotCreate(const CkldVector3* position, const CkldVector3* direction, f
                     CChara* owner, CChara* target, uint16_t serial);
 void SendShotSecondPhase(uint16_t serial);
 void SendShotDestroy(uint16_t serial);
-void NetFlushBroadcast();
+// The network battle's NetFlushBroadcast, reached through the table.
+void FlushNetMessages();
 void DrawOverheadLabel(float x, float y, float depth, float scale, uint8_t alpha, const char* name,
                        const char* text, uint8_t fighter);

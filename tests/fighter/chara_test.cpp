@@ -70,34 +70,34 @@ TEST(CharaRecord, BattleRulesByLevel) {
         {"training", 1, 4, 0, 0, 1.5f, 0.0f, 0.0f, 100, 0},
     };
     for (const auto& r : rows) {
-        CChara f;
-        f.maxHp = 100;
-        f.ResetForBattle(1, 0, 0);
-        f.mp = 40;
-        f.ApplyBattleRules(r.training, r.damage, r.mp, r.burst, 1, 2, 3, 4);
-        EXPECT_EQ(f.damageFactor, r.damageFactor) << r.row;
-        EXPECT_EQ(f.mpRegenFactor, r.mpFactor) << r.row;
-        EXPECT_EQ(f.burstGainFactor, r.burstFactor) << r.row;
-        EXPECT_EQ(f.burstGauge, r.burstGauge) << r.row;
-        EXPECT_EQ(f.burst, r.burstOn) << r.row;
-        EXPECT_EQ(f.mp, r.training ? 100.0f : 40.0f) << r.row;
-        EXPECT_EQ(f.escapeGauge, r.training ? 1.0f : 0.0f) << r.row;
-        EXPECT_EQ(f.ruleBytes[3], 4) << r.row;
+        FighterPtr f = NewFighter();
+        f->maxHp = 100;
+        f->ResetForBattle(1, 0, 0);
+        f->mp = 40;
+        f->ApplyBattleRules(r.training, r.damage, r.mp, r.burst, 1, 2, 3, 4);
+        EXPECT_EQ(f->damageFactor, r.damageFactor) << r.row;
+        EXPECT_EQ(f->mpRegenFactor, r.mpFactor) << r.row;
+        EXPECT_EQ(f->burstGainFactor, r.burstFactor) << r.row;
+        EXPECT_EQ(f->burstGauge, r.burstGauge) << r.row;
+        EXPECT_EQ(f->burst, r.burstOn) << r.row;
+        EXPECT_EQ(f->mp, r.training ? 100.0f : 40.0f) << r.row;
+        EXPECT_EQ(f->escapeGauge, r.training ? 1.0f : 0.0f) << r.row;
+        EXPECT_EQ(f->ruleBytes[3], 4) << r.row;
     }
 }
 
 TEST(CharaRecord, BurstGaugeGainsByItsFactorUpToFull) {
-    CChara f;
-    f.ResetForBattle(1, 0, 0);
-    f.burstGainFactor = 1.5f;
-    f.AddBurstGauge(20);
-    EXPECT_FLOAT_EQ(f.burstGauge, 30);
-    f.AddBurstGauge(100);
-    EXPECT_EQ(f.burstGauge, 100);
-    f.burstGauge = 10;
-    f.burst = 1;
-    f.AddBurstGauge(20);
-    EXPECT_EQ(f.burstGauge, 10);
+    FighterPtr f = NewFighter();
+    f->ResetForBattle(1, 0, 0);
+    f->burstGainFactor = 1.5f;
+    f->AddBurstGauge(20);
+    EXPECT_FLOAT_EQ(f->burstGauge, 30);
+    f->AddBurstGauge(100);
+    EXPECT_EQ(f->burstGauge, 100);
+    f->burstGauge = 10;
+    f->burst = 1;
+    f->AddBurstGauge(20);
+    EXPECT_EQ(f->burstGauge, 10);
 }
 
 // The darkening takes at most one step per call once 17 ms have gathered (the rest is kept),

@@ -96,12 +96,7 @@ void BattleFixture::SetUp() {
     ASSERT_TRUE(Ready);
     SysSrand(1);
     SetFrameTime(17);
-    uint16_t* counters = GetGameProfile()->ResourceSlotCounters;
-    counters[0] = FIRST_FREE_TEXTURE;
-    counters[1] = FIRST_FREE_MESH;
-    counters[2] = FIRST_FREE_SKIN;
-    counters[3] = FIRST_FREE_EFFECT;
-    counters[4] = FIRST_FREE_SOUND;
+    ResetBattleResources(); // the slot counters at the first free slots
     control = [this](CChara* f, uint8_t slot) { DefaultControl(f, fighters, count, &cameras[slot]); };
 }
 

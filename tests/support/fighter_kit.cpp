@@ -186,12 +186,20 @@ void SendRecorder::Clear() {
     Sent.clear();
 }
 
+void FighterEnd::operator()(CChara* f) const {
+    f->Destroy();
+}
+
+FighterPtr NewFighter() {
+    return FighterPtr(new CChara());
+}
+
 void SetFrameTime(uint32_t ms) {
     FrameMs = ms;
     FrameSeconds = float(ms) * 0.001f;
 }
 
-FighterKit::FighterKit() : record(new CCharaRecord()) {
+FighterKit::FighterKit() : record(nullptr) {
     const std::string model = WriteTempFile("kit_model.x", XWriteText(KitModel(kKitMotionLengths)));
     InitEffectList();
     StartTestSound(128);
@@ -204,8 +212,6 @@ FighterKit::~FighterKit() {
     KillAllEffects();
     for (CChara* f : fighters_)
         f->Destroy();
-    FreeCharaRecord(record);
-    delete record;
     for (CCharaRecord* r : records_) {
         FreeCharaRecord(r);
         delete r;
@@ -288,8 +294,10 @@ bool ReadKitRecord(CCharaRecord* r, const TestChara& c, uint8_t formId, FighterK
 } // namespace
 
 bool FighterKit::Load(const TestChara& c, uint8_t formId) {
-    FreeCharaRecord(record);
-    return ReadKitRecord(record, c, formId, this);
+    // The fighters made from the last record share its arrays: it stays until the kit ends.
+    CCharaRecord* r = AddRecord(c, formId);
+    if (r) record = r;
+    return r != nullptr;
 }
 
 CCharaRecord* FighterKit::AddRecord(const TestChara& c, uint8_t formId) {

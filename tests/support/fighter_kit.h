@@ -8,6 +8,7 @@
 #include "tests/support/temp_folder.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,13 @@ class SendRecorder {
 // Motion lengths (seconds) of the kit's model, by animation set number.
 extern const std::vector<float> kKitMotionLengths;
 
+// A fighter that ends through CChara::Destroy when the test lets go of it.
+struct FighterEnd {
+    void operator()(CChara* f) const;
+};
+using FighterPtr = std::unique_ptr<CChara, FighterEnd>;
+FighterPtr NewFighter();
+
 // Frame time: every timer of the game reads these.
 void SetFrameTime(uint32_t ms);
 
@@ -78,7 +86,8 @@ class FighterKit {
     // 26 voice lines of priority line mod 4, two trails of 6 and 4 points.
     static TestChara Chara();
     // Reads the written definition through the game's reader and binds the kit's model,
-    // weapon and voice sounds; false when the reader refuses it.
+    // weapon and voice sounds, making it the record of new fighters (the last one stays
+    // alive with the fighters made from it); false when the reader refuses it.
     bool Load(const TestChara& c, uint8_t formId = 0);
     // A further character record (a form to change into), kept by the kit; null when refused.
     CCharaRecord* AddRecord(const TestChara& c, uint8_t formId);
@@ -89,7 +98,7 @@ class FighterKit {
     // A short sound in slot n with four copies.
     void DefineSound(uint16_t n);
 
-    CCharaRecord* record;
+    CCharaRecord* record; // the last loaded
 
   private:
     TempFolder folder_{true}; // the current folder: effect files load from inside it
