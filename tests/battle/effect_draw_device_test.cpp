@@ -12,9 +12,9 @@
 #include "platform/gfx.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/triangle_mesh_writer.h"
 #include "tools/writers/efc_writer.h"
 #include "tools/writers/image_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
 
 #include <string>
 

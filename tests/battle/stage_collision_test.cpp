@@ -6,8 +6,8 @@
 #include "fighter/battle_camera.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/triangle_mesh_writer.h"
 #include "tools/writers/stage_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
 
 #include <gtest/gtest.h>
 #include <vector>

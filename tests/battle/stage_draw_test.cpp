@@ -14,9 +14,9 @@
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/triangle_mesh_writer.h"
 #include "tools/writers/image_writer.h"
 #include "tools/writers/stage_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
 
 #include <string>
 

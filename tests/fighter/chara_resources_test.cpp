@@ -11,9 +11,9 @@
 #include "tests/support/pack_fixture.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/triangle_mesh_writer.h"
 #include "tools/writers/chara_file_writer.h"
 #include "tools/writers/image_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
 #include "tools/writers/xfile_writer.h"
 
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // One frame, one mesh, faces in the given order.
-#include "tests/support/triangle_mesh_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
 #include "tools/writers/xfile_writer.h"
 
 namespace {

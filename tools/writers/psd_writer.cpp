@@ -1,4 +1,4 @@
-#include "tests/support/psd_writer.h"
+#include "tools/writers/psd_writer.h"
 #include "platform/byte_order.h"
 
 namespace {
