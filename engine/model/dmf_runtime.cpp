@@ -27,8 +27,12 @@ const char* Extension(const std::string& name) {
     return dot == std::string::npos ? "" : name.c_str() + dot + 1;
 }
 
+// v x 255 truncated toward zero, low byte. Beyond 2^31 every float is a multiple of 256, so
+// its low byte is 0 (and so is a NaN's); only the rest goes through an integer.
 uint32_t ColourByte(float v) {
-    return uint32_t(int32_t(v * 255.0f)) & 0xFF;
+    const float x = v * 255.0f;
+    if (!(std::fabs(x) < 2147483648.0f)) return 0;
+    return uint32_t(int32_t(x)) & 0xFF;
 }
 
 void Put(std::vector<uint8_t>& out, const void* p, size_t n) {

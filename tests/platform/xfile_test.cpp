@@ -174,6 +174,14 @@ TEST(XFileRead, BadInputFailsCleanly) {
              w.Close();
              w.Close();
          }},
+        {"negative skin header count",
+         [&](XTokenWriter& w) {
+             mesh(w, {1, 3, 0, 1, 2});
+             w.Open("XSkinMeshHeader", "");
+             w.Floats({-1, 2, 1});
+             w.Close();
+             w.Close();
+         }},
         {"material index out of range",
          [&](XTokenWriter& w) {
              mesh(w, {1, 3, 0, 1, 2});

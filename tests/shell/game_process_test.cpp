@@ -2,6 +2,7 @@
 // in a window on a virtual X display where keys are pressed and the screen is read back.
 #include "tests/support/game_process.h"
 #include "tests/support/image_writer.h"
+#include "tests/support/message_box_answer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/splash_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -80,7 +81,7 @@ class WindowedGameTest : public ::testing::Test {
     unsigned long window = 0;
 
     void SetUp() override {
-        if (!XDisplayToolsInstalled()) GTEST_SKIP() << "Xvfb, xdotool or xwd missing: run scripts/setup.sh";
+        if (!XDisplayToolsInstalled()) GTEST_SKIP() << "Xvfb, xdotool, xwd or xwininfo missing: run scripts/setup.sh";
         std::string reason;
         ASSERT_TRUE(display.Start(800, 600, &reason)) << reason;
         ASSERT_TRUE(MakeGameFolder(folder, &reason)) << reason;
@@ -171,6 +172,9 @@ TEST_F(WindowedGameTest, FailuresAfterTheSplashStartsEndItOnAKeyThenTheMessageAn
         // The failure waits for the splash to end: the player has to press a key first.
         std::string log;
         ASSERT_TRUE(PassSplash(&display, w, StartTimeoutMs, &log)) << log << run.Errors();
+        // Where the display can draw the box, the game waits on it until it is answered.
+        EXPECT_NE(AnswerMessageBox(&display, &run, "\xe9\x94\x99\xe8\xaf\xaf", 30000, &log), MESSAGE_BOX_FAILED)
+            << log << run.Errors();
         EXPECT_EQ(run.WaitExit(30000), 255) << run.Errors();
         EXPECT_NE(run.Errors().find(StartupFailed), std::string::npos) << run.Errors();
         EXPECT_NE(run.Errors().find(r.error), std::string::npos) << run.Errors();

@@ -109,7 +109,8 @@ bool ParseXwd(const std::string& bytes, XScreenshot* out, std::string* reason) {
 }
 
 bool XDisplayToolsInstalled() {
-    return !FindProgram("Xvfb").empty() && !FindProgram("xdotool").empty() && !FindProgram("xwd").empty();
+    return !FindProgram("Xvfb").empty() && !FindProgram("xdotool").empty() && !FindProgram("xwd").empty() &&
+           !FindProgram("xwininfo").empty();
 }
 
 XDisplay::~XDisplay() {
@@ -226,13 +227,18 @@ int XDisplay::RunClient(const std::vector<std::string>& argv, std::string* outpu
 }
 
 unsigned long XDisplay::WaitForWindow(const std::string& title, int timeoutMs) {
+    // xwininfo, not xdotool: it also reads titles set as UTF-8 text, such as a message box's.
+    const std::string quoted = "\"" + title + "\":";
     for (int waited = 0; waited <= timeoutMs; waited += 100) {
-        std::string ids;
-        if (RunClient({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &ids) == 0) {
-            unsigned long id = strtoul(ids.c_str(), nullptr, 10);
-            if (id) return id;
+        std::string tree;
+        if (RunClient({"xwininfo", "-root", "-children"}, &tree) == 0) {
+            for (size_t at = tree.find(quoted); at != std::string::npos; at = tree.find(quoted, at + 1)) {
+                const size_t line = tree.rfind('\n', at);
+                const unsigned long id = strtoul(tree.c_str() + (line == std::string::npos ? 0 : line + 1), nullptr, 16);
+                if (id && WindowShown(id)) return id;
+            }
         }
-        usleep(100000);
+        if (waited < timeoutMs) usleep(100000);
     }
     return 0;
 }
@@ -261,4 +267,19 @@ bool XDisplay::Screenshot(unsigned long window, XScreenshot* out, std::string* r
         return false;
     }
     return ParseXwd(dump, out, reason);
+}
+
+bool XDisplay::Click(unsigned long window, int x, int y) {
+    const std::string id = std::to_string(window);
+    if (RunClient({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y)}, nullptr) != 0)
+        return false;
+    if (RunClient({"xdotool", "mousedown", "1"}, nullptr) != 0) return false;
+    usleep(100 * 1000);
+    return RunClient({"xdotool", "mouseup", "1"}, nullptr) == 0;
+}
+
+bool XDisplay::WindowShown(unsigned long window) {
+    std::string state;
+    if (RunClient({"xwininfo", "-id", std::to_string(window)}, &state) != 0) return false;
+    return state.find("IsViewable") != std::string::npos;
 }
