@@ -129,7 +129,9 @@ void ReleaseFollowers(CChara* f, bool record) {
         CSoundRecord* r = GetSoundRecord(id);
         if (!r) continue;
         for (size_t c = 0; c < r->copies.size(); ++c)
-            if (r->copies[c] && ranges.Holds(r->copies[c]->trackedPosition))
+            if (r->copies[c] && ranges.Holds(r->copies[c]->trackedPosition)) {
                 SetSound3D(id, uint8_t(c), r->copies[c]->trackedPosition, 0);
+                StopSound(id, uint8_t(c), 1);
+            }
     }
 }

@@ -17,6 +17,6 @@ void ChooseColourVariants(CChara* f, bool elseZero);
 void StopLoopSoundCopy(CChara* f);
 // Destroys the instances of every effect slot, the bits' included (no message).
 void ReleaseAllEffectSlots(CChara* f);
-// Effects and sounds that follow a point of the fighter's arrays (and with record set, of its
-// record too) keep that point's last place and stop following.
+// Effects that follow a point of the fighter's arrays (and with record set, of its record too)
+// keep that point's last place and stop following; sounds that track such a point stop.
 void ReleaseFollowers(CChara* f, bool record);

@@ -300,10 +300,15 @@ TEST_F(Chara, DestroyGivesBackModelInstancesLoopSoundAndFollowers) {
     EXPECT_EQ(free->followPosition, &f->position);
     f->SpawnEffect(&f->position, nullptr, 0, 40, 1, 0, 0, ATTACH_NONE, 7, 0);
     const uint8_t copy = f->PlaySound(90, &f->position, 1, 1);
+    const uint8_t tracked = f->PlaySound(90, &f->position, 1, 0);
     ASSERT_NE(copy, CHARA_NO_COPY);
+    ASSERT_NE(tracked, CHARA_NO_COPY);
     EXPECT_EQ(IsSoundPlaying(90, copy), 1);
     f->Destroy();
+    // The looped sound and a sound that tracked the fighter's place stop with it.
     EXPECT_EQ(IsSoundPlaying(90, copy), 0);
+    EXPECT_EQ(IsSoundPlaying(90, tracked), 0);
+    EXPECT_EQ(GetSoundRecord(90)->copies[tracked]->trackedPosition, nullptr);
     EXPECT_EQ(GetSkin(FighterKit::kSkin)->FindFreeInstance(), instance);
     // The slotted effect ended with the fighter; the free one stayed where the fighter was.
     ASSERT_EQ(CountEffects(), 1u);
