@@ -324,6 +324,21 @@ TEST_F(CharaPartners, PartnersComeWithTheirCharacterOnce) {
     EXPECT_EQ(counters[2], 14);
 }
 
+TEST_F(CharaPartners, EveryCharacterLoadsFromItsOwnPack) {
+    // Each model lies only in its character's pack, so a wrong choice fails the load.
+    CGameProfile* g = GetGameProfile();
+    for (uint32_t c = 0; c < 27; ++c) {
+        EXPECT_EQ(LoadCharaResources(c), 1) << "character " << c;
+        EXPECT_TRUE(GetCharaRecord(c)->resourcesLoaded) << "character " << c;
+        for (uint32_t i = 0; i < 27; ++i)
+            if (GetCharaRecord(i)->resourcesLoaded) ReleaseCharaModels(GetCharaRecord(i));
+        FreeAllSkins();
+        g->ResourceSlotCounters[1] = 142;
+        g->ResourceSlotCounters[2] = 3;
+        g->ResourceSlotCounters[4] = 148;
+    }
+}
+
 TEST_F(CharaPartners, PartnersTheIndexDoesNotHoldAreLeftOut) {
     GetGameProfile()->CharaCount = 12;
     ASSERT_EQ(LoadCharaResources(11), 1);

@@ -11,6 +11,7 @@
 #include "tools/writers/wave_writer.h"
 
 #include <cmath>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -201,17 +202,40 @@ TEST_F(SoundStreamTest, StreamThatRunsDryGoesSilent) {
     EXPECT_EQ(loud, 0u);
 }
 
+// The threads of this process, as the system counts them.
+size_t ProcessThreads() {
+    size_t n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (const dirent* e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
 TEST_F(SoundStreamTest, ThreadsEndWithTheirRecord) {
     const auto ogg = EncodeOgg(TestSignal(Second * 3, 1, 22050), 1, 22050);
+    const size_t before = ProcessThreads();
+    ASSERT_GT(before, 0u);
     for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Loading again into the slot destroys the record of the round before (paused in round 1).
         ASSERT_TRUE(LoadStreamMemory("t.ogg", ogg.data(), uint32_t(ogg.size()), 4, 1));
+        EXPECT_EQ(ProcessThreads(), before);
         ASSERT_TRUE(PlayStream(4, 0, 0.0f));
         ASSERT_TRUE(PlayStream(4, 0, 0.0f)); // the first thread is ended before the second starts
+        EXPECT_EQ(ProcessThreads(), before + 1);
         MixFrames(Second + 10);
-        if (round == 0) FreeSound(4);
+        if (round == 0) {
+            FreeSound(4);
+            EXPECT_EQ(ProcessThreads(), before);
+        }
         if (round == 1) PauseAllSounds(); // destroyed while paused
     }
     // The last one goes with the shut-down.
+    StopTestSound();
+    EXPECT_LE(ProcessThreads(), before);
+    ASSERT_TRUE(StartTestSound());
 }
 
 TEST_F(SoundStreamTest, StreamHalvesAreOneSecond) {
