@@ -58,6 +58,8 @@ void SteerToward(CkldVector3* direction, const CkldVector3& desired, float degre
         if (axis.LengthSq() < 1e-12f) axis = CkldVector3::Make(1.0f, 0.0f, 0.0f).CrossProduct(direction);
         if (axis.LengthSq() < 1e-12f) return;
     }
+    // The quaternion takes the axis as it is; a unit axis turns by exactly the degrees.
+    axis = axis.Normalized();
     CkldMatrix m;
     m.SetRotationAxis(degrees, &axis);
     direction->Transform(m);

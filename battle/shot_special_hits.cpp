@@ -1,5 +1,6 @@
 // The shot types whose hits work differently: the blasts that fall off with distance, the
 // shots that strike with their effect's particles, and the walking figure's body.
+#include "battle/shot_behaviour.h"
 #include "battle/shot_common.h"
 #include "battle/shot_hits.h"
 #include "battle/shot_list.h"
@@ -51,17 +52,18 @@ void SpawnFighterEffect(CChara* f, uint16_t effect, const CkldVector3* at) {
         f->SpawnEffect(at, nullptr, 1, effect, 0, 0.0f, ATTACH_NONE, ATTACH_NONE, EFFECT_SLOT_NONE, 1);
 }
 
-// The attack level and the reaction of a blast by its strength at the fighter.
-void BlastLevel(float knock, uint8_t* level, uint8_t* reaction) {
-    if (knock <= 15.0f) {
-        *level = 0, *reaction = 4;
-    } else if (knock <= 30.0f) {
-        *level = 2, *reaction = 5;
-    } else {
-        *level = 3, *reaction = 10;
-    }
-}
 } // namespace
+
+CBlastHit GetBlastHit(int16_t power, float knock, float distance) {
+    // Full at the centre, nothing at 40 units and beyond.
+    const float falloff = std::clamp(1.0f - 0.025f * distance, 0.0f, 1.0f);
+    CBlastHit h;
+    h.damage = int16_t(TruncToI16(float(power) * falloff));
+    h.knock = knock * falloff;
+    h.level = h.knock <= 15.0f ? 0 : h.knock <= 30.0f ? 2 : 3;
+    h.reaction = h.knock <= 15.0f ? 4 : h.knock <= 30.0f ? 5 : 10;
+    return h;
+}
 
 uint32_t CShot::HitCharaByBlast(CChara* f) {
     if (!f || target.Get() == f || param.radius <= 0.0f) return 0;
@@ -69,23 +71,18 @@ uint32_t CShot::HitCharaByBlast(CChara* f) {
     CkldVector3 body;
     f->GetBodySphereCentre(&body);
     if (!SpheresTouch(position, param.radius, step, body, 0.0f, f->displacement, nullptr)) return 1;
-    // Full at the centre, nothing at 40 units and beyond.
-    const float falloff = std::clamp(1.0f - 0.025f * (body - position).Length(), 0.0f, 1.0f);
-    const int16_t damage = int16_t(TruncToI16(float(param.power) * falloff));
-    const float knock = param.knock * falloff;
-    uint8_t level, reaction;
-    BlastLevel(knock, &level, &reaction);
+    const CBlastHit blast = GetBlastHit(param.power, param.knock, (body - position).Length());
     CkldVector3 contact;
-    const uint16_t offered = hitTimers[k] > 0.0f ? 0 : uint16_t(damage);
-    if (f->ResolveAttack(&position, &step, param.radius, level, SHOT_NO_EFFECT, owner, param.type, offered,
-                         &contact)) {
+    const uint16_t offered = hitTimers[k] > 0.0f ? 0 : uint16_t(blast.damage);
+    if (f->ResolveAttack(&position, &step, param.radius, blast.level, SHOT_NO_EFFECT, owner, param.type,
+                         offered, &contact)) {
         SpawnSubShot(f, &contact, SUB_SHOT_GUARDED);
         if (hitTimers[k] <= 0.0f) hitTimers[k] = param.hitInterval;
         return 1;
     }
     if (hitCounts[k] >= param.maxHits || !f->hitSphereCentres || hitTimers[k] > 0.0f) return 0;
     if (FirstSphereTouched(f, position, param.radius, step, &contact) < 0) return 1;
-    LandHit(this, f, k, contact, damage, knock, reaction);
+    LandHit(this, f, k, contact, blast.damage, blast.knock, blast.reaction);
     SpawnSubShot(f, &contact, SUB_SHOT_HIT);
     return 1;
 }
