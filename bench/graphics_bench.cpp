@@ -1,5 +1,5 @@
 // One frame of 2,000 textured screen quads and 200 lit meshes through the device layer, the
-// same frame drawn with plain GL calls in the same run (compare the two times: the layer's
+// same frame drawn with plain GL calls in the same run, the ratio of the two (the layer's
 // overhead), and the upload of a 1024 x 1024 DXT5 and RGBA image.
 // The plain-GL half talks to the driver directly on purpose: it is the yardstick.
 #include "engine/graphics/device.h"
@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <epoxy/gl.h>
 #include <vector>
 
@@ -51,17 +52,20 @@ CTextureRecord* SpriteTexture() {
     return t;
 }
 
-void BM_FrameThroughDeviceLayer(benchmark::State& state) {
-    if (!StartOffscreenDevice()) return state.SkipWithError("no device");
-    ResetDevice();
+// The frame through the device layer.
+struct LayerFrame {
     CTextureRecord* sprite = SpriteTexture();
     std::vector<MeshVertex> cube = CubeVertices();
-    SetProjection(60, -1.0f, 0.1f, 1000.0f, 0);
-    SetDirectionalLight(1000.0f, nullptr, 0xFFFFFFFF, 0xFF202020, 0, 0);
-    GfxMaterial m{};
-    m.diffuse = m.ambient = {1, 1, 1, 1};
-    GfxSetMaterial(&m);
-    auto frame = [&] {
+
+    LayerFrame() {
+        ResetDevice();
+        SetProjection(60, -1.0f, 0.1f, 1000.0f, 0);
+        SetDirectionalLight(1000.0f, nullptr, 0xFFFFFFFF, 0xFF202020, 0, 0);
+        GfxMaterial m{};
+        m.diffuse = m.ambient = {1, 1, 1, 1};
+        GfxSetMaterial(&m);
+    }
+    void Draw() {
         BeginFrame();
         Set3DMode();
         for (int i = 0; i < kMeshes; i++) {
@@ -77,13 +81,8 @@ void BM_FrameThroughDeviceLayer(benchmark::State& state) {
             DrawTextureQuad(sprite, float(i % 600), float(i % 440), nullptr, 0x80FFFFFF, 0);
         GfxEndScene();
         glFinish();
-    };
-    frame(); // the programs of this frame are built once, outside the timing
-    for (auto _ : state)
-        frame();
-    state.counters["draws"] = kQuads + kMeshes;
-}
-BENCHMARK(BM_FrameThroughDeviceLayer)->Unit(benchmark::kMillisecond);
+    }
+};
 
 GLuint Compile(const char* vs, const char* fs) {
     GLuint p = glCreateProgram();
@@ -100,31 +99,44 @@ GLuint Compile(const char* vs, const char* fs) {
 }
 
 // The same frame with two small fixed programs and no state model.
-void BM_FramePlainGl(benchmark::State& state) {
-    if (!StartOffscreenDevice()) return state.SkipWithError("no device");
-    GLuint quadProgram = Compile("#version 330 core\nlayout(location=0) in vec4 p; layout(location=2) in "
-                                 "vec4 c; layout(location=4) in vec2 t;"
-                                 "out vec4 vc; out vec2 vt; void main(){ vc=c; vt=t; "
-                                 "gl_Position=vec4(p.x/320.0-1.0, 1.0-p.y/240.0, 0, 1);}",
-                                 "#version 330 core\nin vec4 vc; in vec2 vt; uniform sampler2D s; out vec4 o;"
-                                 "void main(){ o=texture(s,vt)*vc; if (o.a*255.0<=5.0) discard; }");
-    GLuint meshProgram = Compile(
-        "#version 330 core\nlayout(location=0) in vec3 p; layout(location=1) in vec3 n; uniform mat4 wvp;"
-        "uniform vec3 l; out vec3 c; void main(){ c=vec3(0.125)+vec3(max(dot(n,l),0.0)); "
-        "gl_Position=wvp*vec4(p,1);}",
-        "#version 330 core\nin vec3 c; out vec4 o; void main(){ o=vec4(c,1); }");
-    GLint wvp = glGetUniformLocation(meshProgram, "wvp"), light = glGetUniformLocation(meshProgram, "l");
-    GLuint vao, vbo, tex;
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &vbo);
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    std::vector<uint32_t> white(64 * 64, 0xFFFFFFFF);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, white.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+struct PlainGlFrame {
+    GLuint quadProgram, meshProgram, vao = 0, vbo = 0, tex = 0;
+    GLint wvp, light;
     std::vector<MeshVertex> cube = CubeVertices();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    for (auto _ : state) {
+
+    PlainGlFrame() {
+        quadProgram = Compile("#version 330 core\nlayout(location=0) in vec4 p; layout(location=2) in "
+                              "vec4 c; layout(location=4) in vec2 t;"
+                              "out vec4 vc; out vec2 vt; void main(){ vc=c; vt=t; "
+                              "gl_Position=vec4(p.x/320.0-1.0, 1.0-p.y/240.0, 0, 1);}",
+                              "#version 330 core\nin vec4 vc; in vec2 vt; uniform sampler2D s; out vec4 o;"
+                              "void main(){ o=texture(s,vt)*vc; if (o.a*255.0<=5.0) discard; }");
+        meshProgram = Compile(
+            "#version 330 core\nlayout(location=0) in vec3 p; layout(location=1) in vec3 n; uniform mat4 wvp;"
+            "uniform vec3 l; out vec3 c; void main(){ c=vec3(0.125)+vec3(max(dot(n,l),0.0)); "
+            "gl_Position=wvp*vec4(p,1);}",
+            "#version 330 core\nin vec3 c; out vec4 o; void main(){ o=vec4(c,1); }");
+        wvp = glGetUniformLocation(meshProgram, "wvp");
+        light = glGetUniformLocation(meshProgram, "l");
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        std::vector<uint32_t> white(64 * 64, 0xFFFFFFFF);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, white.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    ~PlainGlFrame() {
+        glDeleteTextures(1, &tex);
+        glDeleteBuffers(1, &vbo);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteProgram(quadProgram);
+        glDeleteProgram(meshProgram);
+        // The layer keeps its own record of what GL holds; start it afresh.
+        ResetDevice();
+    }
+    void Draw() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glBindVertexArray(vao);
@@ -168,15 +180,64 @@ void BM_FramePlainGl(benchmark::State& state) {
         glDisable(GL_BLEND);
         glFinish();
     }
-    glDeleteTextures(1, &tex);
-    glDeleteBuffers(1, &vbo);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(quadProgram);
-    glDeleteProgram(meshProgram);
-    // The layer keeps its own record of what GL holds; start it afresh.
-    ResetDevice();
+};
+
+// Each kind of frame is drawn once outside the timing, so the programs (and the driver's
+// compiled variants of them) are built before it.
+template <typename Frame> void TimeFrames(benchmark::State& state) {
+    if (!StartOffscreenDevice()) return state.SkipWithError("no device");
+    Frame frame;
+    frame.Draw();
+    for (auto _ : state)
+        frame.Draw();
+    state.counters["draws"] = kQuads + kMeshes;
+}
+
+void BM_FrameThroughDeviceLayer(benchmark::State& state) {
+    TimeFrames<LayerFrame>(state);
+}
+BENCHMARK(BM_FrameThroughDeviceLayer)->Unit(benchmark::kMillisecond);
+
+void BM_FramePlainGl(benchmark::State& state) {
+    TimeFrames<PlainGlFrame>(state);
 }
 BENCHMARK(BM_FramePlainGl)->Unit(benchmark::kMillisecond);
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The layer's overhead as one figure: each iteration draws a run of layer frames, then a run
+// of plain-GL frames, and the ratio of the calling thread's CPU time over the two runs is
+// reported (the rasteriser's own threads are the same work for both and are not counted).
+void BM_FrameLayerAgainstPlainGl(benchmark::State& state) {
+    if (!StartOffscreenDevice()) return state.SkipWithError("no device");
+    constexpr int kRun = 10;
+    double layerSeconds = 0, plainSeconds = 0;
+    for (auto _ : state) {
+        {
+            LayerFrame layer;
+            layer.Draw();
+            double t0 = ThreadCpuSeconds();
+            for (int i = 0; i < kRun; i++)
+                layer.Draw();
+            layerSeconds += ThreadCpuSeconds() - t0;
+        }
+        PlainGlFrame plain;
+        plain.Draw();
+        double t0 = ThreadCpuSeconds();
+        for (int i = 0; i < kRun; i++)
+            plain.Draw();
+        plainSeconds += ThreadCpuSeconds() - t0;
+    }
+    double frames = double(state.iterations()) * kRun;
+    state.counters["layer_cpu_ms"] = frames > 0 ? layerSeconds * 1000 / frames : 0;
+    state.counters["plain_gl_cpu_ms"] = frames > 0 ? plainSeconds * 1000 / frames : 0;
+    state.counters["ratio"] = plainSeconds > 0 ? layerSeconds / plainSeconds : 0;
+}
+BENCHMARK(BM_FrameLayerAgainstPlainGl)->Unit(benchmark::kMillisecond);
 
 ImageData Dxt5Image() {
     ImageBytes blocks;

@@ -391,6 +391,7 @@ int FxBeginPass(ShaderFx* fx, uint32_t pass) {
     gfxEffectPrepare = PrepareDraw;
     glUseProgram(p.program);
     SendParameters(fx, p);
+    GfxForgetSentState();
     return 1;
 }
 
@@ -399,6 +400,7 @@ int FxCommitChanges(ShaderFx* fx) {
     const FxProgram& p = fx->programs[fx->passPrograms[fx->technique][size_t(fx->pass)]];
     glUseProgram(p.program);
     SendParameters(fx, p);
+    GfxForgetSentState();
     return 1;
 }
 

@@ -16,6 +16,8 @@ std::string lastError;
 // thread that held an earlier device's context takes the new one.
 std::atomic<uint32_t> deviceNumber{0};
 thread_local uint32_t contextOnThisThread = 0;
+// Room for a frame's streamed vertices and indices before the buffers take new storage.
+constexpr size_t kVertexStreamBytes = 4u << 20, kIndexStreamBytes = 1u << 20;
 
 bool MakeBackBuffer(GfxDevice* d, uint32_t width, uint32_t height) {
     if (!d->frameBuffer) glGenFramebuffers(1, &d->frameBuffer);
@@ -90,6 +92,7 @@ int GfxCreateDevice(uint32_t width, uint32_t height) {
     d->context = context;
     gfxDevice = d;
     contextOnThisThread = ++deviceNumber;
+    GfxForgetSentState();
     if (epoxy_gl_version() < 33) {
         GfxSetLastError("OpenGL 3.3 is not available");
         GfxDestroyDevice();
@@ -105,9 +108,9 @@ int GfxCreateDevice(uint32_t width, uint32_t height) {
     }
     glGenFramebuffers(1, &d->readFrameBuffer);
     glGenVertexArrays(1, &d->vertexArray);
-    glGenBuffers(1, &d->vertexBuffer);
-    glGenBuffers(1, &d->indexBuffer);
-    glBindVertexArray(d->vertexArray);
+    GfxGlBindVertexArray(d->vertexArray);
+    GfxCreateStream(&d->vertices, GL_ARRAY_BUFFER, kVertexStreamBytes);
+    GfxCreateStream(&d->indices, GL_ELEMENT_ARRAY_BUFFER, kIndexStreamBytes);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     GfxSetDefaultStates(&d->state, width, height);
@@ -123,8 +126,8 @@ void GfxDestroyDevice() {
         glDeleteFramebuffers(1, &d->readFrameBuffer);
         glDeleteRenderbuffers(1, &d->colorBuffer);
         glDeleteRenderbuffers(1, &d->depthBuffer);
-        glDeleteBuffers(1, &d->vertexBuffer);
-        glDeleteBuffers(1, &d->indexBuffer);
+        GfxDestroyStream(&d->vertices);
+        GfxDestroyStream(&d->indices);
         glDeleteVertexArrays(1, &d->vertexArray);
         GfxDestroyPrograms();
     }
@@ -259,29 +262,33 @@ int GfxClear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
     if (!GfxUseContext()) return 0;
     GfxDevice* d = gfxDevice;
     const GfxViewport& vp = d->state.viewport;
-    glBindFramebuffer(GL_FRAMEBUFFER, d->frameBuffer);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(vp.x), GLint(d->height) - GLint(vp.y + vp.height), GLsizei(vp.width), GLsizei(vp.height));
+    GfxGlBindFramebuffer(d->frameBuffer);
+    // Only the viewport is cleared; one covering the back buffer needs no scissor.
+    bool whole = vp.x == 0 && vp.y == 0 && vp.width == d->width && vp.height == d->height;
+    GfxGlEnable(GFX_CAP_SCISSOR, !whole);
+    if (!whole)
+        GfxGlScissor(GLint(vp.x), GLint(d->height) - GLint(vp.y + vp.height), GLsizei(vp.width),
+                     GLsizei(vp.height));
     GLbitfield bits = 0;
     if (flags & GFXCLEAR_TARGET) {
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        GfxGlColorMask(0xF);
         glClearColor(float(argb >> 16 & 0xFF) / 255.0f, float(argb >> 8 & 0xFF) / 255.0f,
                      float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f);
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & GFXCLEAR_ZBUFFER) {
-        glDepthMask(GL_TRUE);
+        GfxGlDepthMask(true);
         glClearDepth(z);
         bits |= GL_DEPTH_BUFFER_BIT;
     }
     if (flags & GFXCLEAR_STENCIL) {
-        glStencilMask(0xFF);
+        GfxGlStencilMask(0xFF);
         glClearStencil(GLint(stencil & 0xFF));
         bits |= GL_STENCIL_BUFFER_BIT;
     }
     if (bits) glClear(bits);
-    glDisable(GL_SCISSOR_TEST);
-    GfxForgetSentState();
+    // The write masks are the render states' again at the next draw.
+    d->dirty |= GFX_DIRTY_OUTPUT;
     return 1;
 }
 

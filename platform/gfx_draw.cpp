@@ -1,5 +1,5 @@
 // Draws from caller memory: the vertex layout read from the format bits, primitive counts
-// turned into vertex counts, one streamed buffer per draw.
+// turned into vertex counts, vertices and indices streamed into shared buffers.
 #include "platform/gfx_internal.h"
 
 namespace {
@@ -63,55 +63,36 @@ GLenum ModeOf(uint32_t type) {
     }
 }
 
+// Where each attribute comes from for this layout; attributes the layout lacks read the
+// constant a missing field stands for.
 void BindLayout(const Layout& l, uint32_t stride) {
-    auto offset = [](int at) { return reinterpret_cast<const void*>(uintptr_t(at)); };
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, l.positionComponents, GL_FLOAT, GL_FALSE, GLsizei(stride), offset(l.position));
-    if (l.normal >= 0) {
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, GLsizei(stride), offset(l.normal));
-    } else {
-        glDisableVertexAttribArray(1);
-        glVertexAttrib3f(1, 0, 0, 0);
-    }
+    auto from = [stride](int at, GLint size, GLenum type, bool normalized) {
+        return GfxAttribute{true, size, type, normalized, GLsizei(stride), uintptr_t(at), {}};
+    };
+    auto constant = [](float x, float y, float z, float w) {
+        return GfxAttribute{false, 0, 0, false, 0, 0, {x, y, z, w}};
+    };
+    GfxGlAttribute(0, from(l.position, l.positionComponents, GL_FLOAT, false));
+    GfxGlAttribute(1, l.normal >= 0 ? from(l.normal, 3, GL_FLOAT, false) : constant(0, 0, 0, 1));
     // Colours are ARGB words: B, G, R, A bytes in memory.
-    if (l.diffuse >= 0) {
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), offset(l.diffuse));
-    } else {
-        glDisableVertexAttribArray(2);
-        glVertexAttrib4f(2, 1, 1, 1, 1);
-    }
-    if (l.specular >= 0) {
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), offset(l.specular));
-    } else {
-        glDisableVertexAttribArray(3);
-        glVertexAttrib4f(3, 0, 0, 0, 0);
-    }
-    if (l.texCoord >= 0) {
-        glEnableVertexAttribArray(4);
-        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), offset(l.texCoord));
-    } else {
-        glDisableVertexAttribArray(4);
-        glVertexAttrib2f(4, 0, 0);
-    }
+    GfxGlAttribute(2,
+                   l.diffuse >= 0 ? from(l.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, true) : constant(1, 1, 1, 1));
+    GfxGlAttribute(3, l.specular >= 0 ? from(l.specular, GL_BGRA, GL_UNSIGNED_BYTE, true)
+                                      : constant(0, 0, 0, 0));
+    GfxGlAttribute(4, l.texCoord >= 0 ? from(l.texCoord, 2, GL_FLOAT, false) : constant(0, 0, 0, 1));
     // Bone indices stay whole numbers (not normalised); without blend data one bone, 0.
     if (l.blendWeights >= 0) {
-        glEnableVertexAttribArray(5);
-        glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, GLsizei(stride), offset(l.blendWeights));
-        glEnableVertexAttribArray(6);
-        glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_FALSE, GLsizei(stride), offset(l.blendIndices));
+        GfxGlAttribute(5, from(l.blendWeights, 4, GL_FLOAT, false));
+        GfxGlAttribute(6, from(l.blendIndices, 4, GL_UNSIGNED_BYTE, false));
     } else {
-        glDisableVertexAttribArray(5);
-        glVertexAttrib4f(5, 1, 0, 0, 0);
-        glDisableVertexAttribArray(6);
-        glVertexAttrib4f(6, 0, 0, 0, 0);
+        GfxGlAttribute(5, constant(1, 0, 0, 0));
+        GfxGlAttribute(6, constant(0, 0, 0, 0));
     }
 }
 
-// Checks the call and sends vertices and state; false when nothing can be drawn.
-bool Prepare(uint32_t vertexCount, const void* vertices, uint32_t& stride) {
+// Checks the call, sends state and streams the vertices; false when nothing can be drawn.
+// `first` is the number of the first vertex in the stream buffer.
+bool Prepare(uint32_t vertexCount, const void* vertices, uint32_t& stride, GLint* first) {
     if (!vertices || vertexCount == 0 || !GfxUseContext()) return false;
     GfxDevice* d = gfxDevice;
     uint32_t fvf = d->state.fvf;
@@ -120,11 +101,11 @@ bool Prepare(uint32_t vertexCount, const void* vertices, uint32_t& stride) {
     if (stride == 0) stride = l.size;
     if (stride < l.size) return false;
     if (!GfxApplyState(fvf)) return false;
-    glBindVertexArray(d->vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, d->vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uint64_t(vertexCount - 1) * stride + l.size), vertices,
-                 GL_STREAM_DRAW);
+    GfxGlBindVertexArray(d->vertexArray);
+    // Starting on a whole vertex lets every draw of this layout share one set of pointers.
+    size_t at = GfxStream(&d->vertices, vertices, size_t(vertexCount - 1) * stride + l.size, stride);
     BindLayout(l, stride);
+    *first = GLint(at / stride);
     d->drawCalls++;
     return true;
 }
@@ -164,8 +145,9 @@ uint32_t GfxPrimitiveVertexCount(uint32_t type, uint32_t count) {
 int GfxDrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
     if (primitiveCount > (1u << 24)) return 0;
     uint32_t n = GfxPrimitiveVertexCount(type, primitiveCount);
-    if (!Prepare(n, vertices, stride)) return 0;
-    glDrawArrays(ModeOf(type), 0, GLsizei(n));
+    GLint first = 0;
+    if (!Prepare(n, vertices, stride, &first)) return 0;
+    glDrawArrays(ModeOf(type), first, GLsizei(n));
     return 1;
 }
 
@@ -177,10 +159,38 @@ int GfxDrawIndexedPrimitiveUP(uint32_t type, uint32_t vertexCount, uint32_t prim
     // Indices past the vertices given would read outside the caller's memory.
     for (uint32_t i = 0; i < n; i++)
         if (indices[i] >= vertexCount) return 0;
-    if (!Prepare(vertexCount, vertices, stride)) return 0;
-    GfxDevice* d = gfxDevice;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d->indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(n * 2), indices, GL_STREAM_DRAW);
-    glDrawElements(ModeOf(type), GLsizei(n), GL_UNSIGNED_SHORT, nullptr);
+    GLint first = 0;
+    if (!Prepare(vertexCount, vertices, stride, &first)) return 0;
+    size_t at = GfxStream(&gfxDevice->indices, indices, size_t(n) * 2, 4);
+    glDrawElementsBaseVertex(ModeOf(type), GLsizei(n), GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(at),
+                             first);
     return 1;
+}
+
+void GfxCreateStream(GfxStreamBuffer* b, GLenum target, size_t capacity) {
+    glGenBuffers(1, &b->name);
+    b->target = target;
+    b->capacity = capacity;
+    b->used = 0;
+    GfxGlBindBuffer(target, b->name);
+    glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+}
+
+void GfxDestroyStream(GfxStreamBuffer* b) {
+    if (b->name) glDeleteBuffers(1, &b->name);
+    *b = GfxStreamBuffer{};
+}
+
+size_t GfxStream(GfxStreamBuffer* b, const void* data, size_t bytes, size_t align) {
+    GfxGlBindBuffer(b->target, b->name);
+    size_t at = (b->used + align - 1) / align * align;
+    if (at + bytes > b->capacity) {
+        while (b->capacity < bytes)
+            b->capacity *= 2;
+        glBufferData(b->target, GLsizeiptr(b->capacity), nullptr, GL_STREAM_DRAW);
+        at = 0;
+    }
+    glBufferSubData(b->target, GLintptr(at), GLsizeiptr(bytes), data);
+    b->used = at + bytes;
+    return at;
 }

@@ -49,6 +49,6 @@ int GfxUploadRect(GfxTexture* t, const GfxRect* rect, const void* bits, int pitc
     glTexSubImage2D(GL_TEXTURE_2D, 0, rect->left, rect->top, rect->right - rect->left,
                     rect->bottom - rect->top, GL_BGRA, GL_UNSIGNED_BYTE, bits);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    GfxForgetSentState();
+    GfxForgetBoundTexture();
     return 1;
 }

@@ -1,5 +1,5 @@
 // The device's state block: defaults as a freshly made device has them, setters and getters.
-// Setters only record; a draw sends what it needs.
+// Setters only record, and mark what changed; a draw sends what it needs.
 #include "platform/gfx_internal.h"
 
 #include <cstring>
@@ -80,11 +80,21 @@ void GfxSetDefaultStates(GfxStateBlock* s, uint32_t width, uint32_t height) {
     GfxIdentity(s->view);
     GfxIdentity(s->projection);
     s->viewport = GfxViewport{0, 0, width, height, 0.0f, 1.0f};
+    if (gfxDevice) gfxDevice->dirty = GFX_DIRTY_ALL;
 }
+
+namespace {
+// Stores a value, marking its part of the state changed when it is new.
+template <typename T> void Store(T& slot, const T& value, uint32_t part) {
+    if (memcmp(&slot, &value, sizeof(T)) == 0) return;
+    slot = value;
+    gfxDevice->dirty |= part;
+}
+} // namespace
 
 void GfxSetRenderState(uint32_t state, uint32_t value) {
     if (!gfxDevice || state >= GFXRS_COUNT) return;
-    gfxDevice->state.renderStates[state] = value;
+    Store(gfxDevice->state.renderStates[state], value, GFX_DIRTY_RENDER);
     gfxDevice->renderStateSets++;
 }
 
@@ -94,7 +104,8 @@ uint32_t GfxGetRenderState(uint32_t state) {
 
 // Only stage 0 and sampler 0 take part in drawing; the other stages stay disabled.
 void GfxSetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
-    if (gfxDevice && stage == 0 && type < GFXTSS_COUNT) gfxDevice->state.stageStates[type] = value;
+    if (gfxDevice && stage == 0 && type < GFXTSS_COUNT)
+        Store(gfxDevice->state.stageStates[type], value, GFX_DIRTY_STAGE);
 }
 
 uint32_t GfxGetTextureStageState(uint32_t stage, uint32_t type) {
@@ -129,7 +140,9 @@ float* TransformSlot(uint32_t state) {
 
 void GfxSetTransform(uint32_t state, const float* matrix) {
     float* slot = TransformSlot(state);
-    if (slot && matrix) memcpy(slot, matrix, 16 * sizeof(float));
+    if (!slot || !matrix || memcmp(slot, matrix, 16 * sizeof(float)) == 0) return;
+    memcpy(slot, matrix, 16 * sizeof(float));
+    gfxDevice->dirty |= GFX_DIRTY_TRANSFORM;
 }
 
 void GfxGetTransform(uint32_t state, float* matrix) {
@@ -142,7 +155,7 @@ void GfxGetTransform(uint32_t state, float* matrix) {
 }
 
 void GfxSetMaterial(const GfxMaterial* material) {
-    if (gfxDevice && material) gfxDevice->state.material = *material;
+    if (gfxDevice && material) Store(gfxDevice->state.material, *material, GFX_DIRTY_MATERIAL);
 }
 
 void GfxGetMaterial(GfxMaterial* material) {
@@ -151,7 +164,7 @@ void GfxGetMaterial(GfxMaterial* material) {
 
 int GfxSetLight(uint32_t index, const GfxLight* light) {
     if (!gfxDevice || !light || index >= GFX_MAX_LIGHTS) return 0;
-    gfxDevice->state.lights[index] = *light;
+    Store(gfxDevice->state.lights[index], *light, GFX_DIRTY_LIGHTS);
     return 1;
 }
 
@@ -163,7 +176,7 @@ int GfxGetLight(uint32_t index, GfxLight* light) {
 
 int GfxLightEnable(uint32_t index, bool enable) {
     if (!gfxDevice || index >= GFX_MAX_LIGHTS) return 0;
-    gfxDevice->state.lightEnabled[index] = enable;
+    Store(gfxDevice->state.lightEnabled[index], enable, GFX_DIRTY_LIGHTS);
     return 1;
 }
 
@@ -178,7 +191,7 @@ int GfxSetViewport(const GfxViewport* vp) {
         uint64_t(vp->y) + vp->height > gfxDevice->height || vp->minZ < 0 || vp->maxZ > 1 ||
         vp->minZ > vp->maxZ)
         return 0;
-    gfxDevice->state.viewport = *vp;
+    Store(gfxDevice->state.viewport, *vp, GFX_DIRTY_VIEWPORT);
     return 1;
 }
 

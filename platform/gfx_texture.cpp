@@ -70,7 +70,7 @@ size_t BlockBytes(uint32_t format, uint32_t width, uint32_t height) {
 void Bind(GfxTexture* t) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t->name);
-    GfxForgetSentState();
+    GfxForgetBoundTexture();
 }
 } // namespace
 
@@ -123,8 +123,9 @@ GfxTexture* GfxCreateTexture(uint32_t width, uint32_t height, uint32_t levels, u
 void GfxReleaseTexture(GfxTexture* t) {
     if (!t) return;
     if (gfxDevice) {
-        if (gfxDevice->state.texture == t) gfxDevice->state.texture = nullptr;
+        if (gfxDevice->state.texture == t) GfxSetTexture(0, nullptr);
         if (t->name && GfxUseContext()) glDeleteTextures(1, &t->name);
+        GfxForgetBoundTexture();
     }
     liveTextures.erase(t);
     delete t;
@@ -135,7 +136,8 @@ void GfxDestroyTextureObjects() {
         if (t->name) glDeleteTextures(1, &t->name);
         t->name = 0;
     }
-    if (gfxDevice) gfxDevice->state.texture = nullptr;
+    if (gfxDevice) GfxSetTexture(0, nullptr);
+    GfxForgetBoundTexture();
 }
 
 void GfxGetTextureDesc(const GfxTexture* t, GfxTextureDesc* desc) {
@@ -208,7 +210,10 @@ int GfxFillTexture(GfxTexture* t, uint32_t argb) {
 }
 
 void GfxSetTexture(uint32_t stage, GfxTexture* t) {
-    if (gfxDevice && stage == 0) gfxDevice->state.texture = t;
+    if (!gfxDevice || stage != 0) return;
+    // Which program draws depends on whether there is a texture, not on which.
+    if ((gfxDevice->state.texture != nullptr) != (t != nullptr)) gfxDevice->dirty |= GFX_DIRTY_TEXTURE;
+    gfxDevice->state.texture = t;
 }
 
 GfxTexture* GfxGetTexture(uint32_t stage) {
