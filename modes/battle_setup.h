@@ -33,9 +33,9 @@ struct CBattleSetup {
 // Why a block was refused.
 enum BattleSetupFault : uint8_t {
     BATTLE_SETUP_OK,
-    BATTLE_SETUP_NO_FIGHTERS,  // no block, or a block of no entries
-    BATTLE_SETUP_TOO_MANY,     // more entries than the fighter slots
-    BATTLE_SETUP_TEAM_RANGE,   // a team past the last one the end test keeps apart
+    BATTLE_SETUP_NO_FIGHTERS, // no block, or a block of no entries
+    BATTLE_SETUP_TOO_MANY,    // more entries than the fighter slots
+    BATTLE_SETUP_TEAM_RANGE,  // a team past the last one the end test keeps apart
 };
 
 // True when the block's thresholds are times (kinds 0, 2, 3, 4, 5 and 9), false for counts.

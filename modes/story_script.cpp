@@ -14,9 +14,10 @@
 #include <new>
 
 const char* const StoryScriptTable[STORY_SCRIPT_COUNT] = {
-    "Data\\Story_orvela_b.txt", "Data\\Story_bryn_b.txt", "Data\\Story_torven_b.txt", "Data\\Story_dulvey_b.txt",
-    "Data\\Story_hopsin_b.txt", "Data\\Story_yrsa.txt",   "Data\\Story_pwyn.txt",     "Data\\Story_zamiro.txt",
-    "Data\\Story_sesi_b.txt",   "Data\\Story_garro_b.txt"};
+    "Data\\Story_orvela_b.txt", "Data\\Story_bryn_b.txt",   "Data\\Story_torven_b.txt",
+    "Data\\Story_dulvey_b.txt", "Data\\Story_hopsin_b.txt", "Data\\Story_yrsa.txt",
+    "Data\\Story_pwyn.txt",     "Data\\Story_zamiro.txt",   "Data\\Story_sesi_b.txt",
+    "Data\\Story_garro_b.txt"};
 
 const uint8_t StoryHomeStageTable[STORY_HOME_STAGE_COUNT] = {0, 1, 3, 2, 3, 3, 3, 3, 3, 1, 0, 0};
 
@@ -133,7 +134,8 @@ void FreeScript(CStoryScript* script) {
 bool ReadEventFile(CStoryScript* script, const char* name) {
     uint32_t size = 0;
     bool found = false;
-    uint8_t* bytes = StoryScriptLoads.readStoryEntry ? StoryScriptLoads.readStoryEntry(name, &size, &found) : nullptr;
+    uint8_t* bytes =
+        StoryScriptLoads.readStoryEntry ? StoryScriptLoads.readStoryEntry(name, &size, &found) : nullptr;
     if (!found) {
         free(bytes);
         return false;
@@ -232,7 +234,8 @@ void ReadStoryCaseStage(CTokenReader* reader, CStoryScript* script, uint8_t stag
         const uint8_t op = FindStoryKeyword(test);
         if (!((op == STORY_EQUAL && fought) || (op == STORY_NOT_EQUAL && !fought))) continue;
         choices[choiceCount++] = uint8_t(reader->ReadByte());
-        while (choiceCount < STORY_CHOICE_MAX && reader->PeekToken(word, sizeof(word)) == 0 && word[0] == ':') {
+        while (choiceCount < STORY_CHOICE_MAX && reader->PeekToken(word, sizeof(word)) == 0 &&
+               word[0] == ':') {
             reader->SkipPastOutsideTexts(":");
             choices[choiceCount++] = uint8_t(reader->ReadByte());
         }
@@ -272,7 +275,8 @@ int ReadStoryScript(CTokenReader* reader, CStoryScript* script) {
         return 0;
     }
     script->pictureA = reader->ReadQuotedString();
-    if (!StoryScriptLoads.loadPicture || !StoryScriptLoads.loadPicture(script->pictureA, STORY_PICTURE_A_SLOT)) {
+    if (!StoryScriptLoads.loadPicture ||
+        !StoryScriptLoads.loadPicture(script->pictureA, STORY_PICTURE_A_SLOT)) {
         script->fault = STORY_FAULT_PICTURE;
         return 0;
     }

@@ -31,8 +31,8 @@ struct CStoryStage {
     uint8_t fieldCount;   // the first this-many fight the battle (at most the fighter count)
     uint8_t stageId;
     uint8_t battleMusic;
-    uint8_t titleImage; // row of the title strip picture
-    float timeLimit;    // seconds
+    uint8_t titleImage;    // row of the title strip picture
+    float timeLimit;       // seconds
     uint8_t activeAtStart; // at most the fighter count
     CBattleEntry* entries; // owned, fighterCount records
     uint8_t reserveRule;   // 0 reserves come in, 1 team lives

@@ -4,13 +4,15 @@
 #include <cstring>
 
 const char* const StoryKeywordTable[STORY_KEYWORD_COUNT] = {
-    "Prologue",    "Ending",      "BattleOption", "BattleCaseOption", "TextOut",
-    "TimeTextOut", "ChangeAnimation", "ChangeFace", "PlayVoice",   "PlaySE",
-    "PlayBGM",     "PlayBGMFade", "StopBGM",      "StopBGMFade",      "CreateEffect",
-    "StartQuake",  "ColorIn",     "ColorOut",     "BlackOut",         "WhiteOut",
-    "FilterSepia", "FilterMonochrome", "EndFilter", "MoveChara",     "MoveCharas",
-    "SetCamera",   "MoveCamera",  "Wait",         "BattleStart",      "NextStage",
-    "PrevStageChara", "==",       "!="};
+    "Prologue",    "Ending",           "BattleOption",    "BattleCaseOption",
+    "TextOut",     "TimeTextOut",      "ChangeAnimation", "ChangeFace",
+    "PlayVoice",   "PlaySE",           "PlayBGM",         "PlayBGMFade",
+    "StopBGM",     "StopBGMFade",      "CreateEffect",    "StartQuake",
+    "ColorIn",     "ColorOut",         "BlackOut",        "WhiteOut",
+    "FilterSepia", "FilterMonochrome", "EndFilter",       "MoveChara",
+    "MoveCharas",  "SetCamera",        "MoveCamera",      "Wait",
+    "BattleStart", "NextStage",        "PrevStageChara",  "==",
+    "!="};
 
 const char StorySeparators[] = " \r\n\t,;()";
 

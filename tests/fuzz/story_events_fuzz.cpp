@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(e.operation >= STORY_TEXT_OUT && e.operation <= STORY_NEXT_STAGE);
         Check(e.operation != STORY_BLACK_OUT && e.operation != STORY_WHITE_OUT);
         Check((e.args.any == nullptr) == (e.operation >= STORY_BATTLE_START));
-        if (e.operation == STORY_MOVE_CHARAS) Check((e.args.moves->moves == nullptr) == (e.args.moves->count == 0));
+        if (e.operation == STORY_MOVE_CHARAS)
+            Check((e.args.moves->moves == nullptr) == (e.args.moves->count == 0));
     }
     CloseStoryEventList(&list, stages);
     uint32_t ends = 0;

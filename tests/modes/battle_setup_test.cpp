@@ -38,7 +38,8 @@ Read ReadBlock(const std::string& text, int which, CBattleSetup* setup) {
     CTokenReader r;
     EXPECT_TRUE(r.LoadMemory(text.data(), uint32_t(text.size())));
     BattleSetupFault fault = BATTLE_SETUP_OK;
-    const int result = which == 0 ? ReadFirstBattleSetup(&r, setup, &fault) : ReadSecondBattleSetup(&r, setup, &fault);
+    const int result =
+        which == 0 ? ReadFirstBattleSetup(&r, setup, &fault) : ReadSecondBattleSetup(&r, setup, &fault);
     return Read{result, fault};
 }
 } // namespace
@@ -165,14 +166,16 @@ TEST(BattleSetupTest, WrittenForms) {
     };
     const Row rows[] = {
         {"as the writer puts it", written},
-        {"commas and semicolons",
-         "\"M\" 0 \"a\" \"b\" \"c\" \"d\" \"e\"\n{2,0,0,0,180,2,0,0;150,120,90,60,30;(0,0,0,0,1,1,5,0,0,0,0,0,0,0,0)"
-         "(2,1,0,0,1,1,5,0,0,0,0,0,0,0,0)}\n"},
+        {"commas and semicolons", "\"M\" 0 \"a\" \"b\" \"c\" \"d\" "
+                                  "\"e\"\n{2,0,0,0,180,2,0,0;150,120,90,60,30;(0,0,0,0,1,1,5,0,0,0,0,0,0,0,0)"
+                                  "(2,1,0,0,1,1,5,0,0,0,0,0,0,0,0)}\n"},
         {"comments between values and after the bracket",
          "// a mission\n\"M\" 0 \"a\" \"b\" \"c\" \"d\" \"e\"\n{ 2 0 0 // entries stage music\n 0 180 2 0 0\n"
-         "150 120 90 60 30\n( // the player\n0 0 0 0 1 1 5 0 0 0 0 0 0 0 0)\n(2 1 0 0 1 1 5 0 0 0 0 0 0 0 0)\n}\n"},
+         "150 120 90 60 30\n( // the player\n0 0 0 0 1 1 5 0 0 0 0 0 0 0 0)\n(2 1 0 0 1 1 5 0 0 0 0 0 0 0 "
+         "0)\n}\n"},
         {"braces inside the head's texts",
-         MakeMissionFile(MissionHead{"{Boss}", 0, {"}", "{", "", "", "x } y"}}, {Block({Entry(0, 0), Entry(2, 1)})})},
+         MakeMissionFile(MissionHead{"{Boss}", 0, {"}", "{", "", "", "x } y"}},
+                         {Block({Entry(0, 0), Entry(2, 1)})})},
     };
     for (const Row& row : rows) {
         CBattleSetup setup{};
@@ -210,12 +213,18 @@ TEST(BattleSetupTest, BlocksWithoutABattleAreRefused) {
     };
     const Row rows[] = {
         {"thirty-two fighters on team 31", MakeMissionFile(Head(), {crowd}), 0, {1, BATTLE_SETUP_OK}, 32},
-        {"more entries than the fighter slots", MakeMissionFile(Head(), {tooMany}), 0,
-         {0, BATTLE_SETUP_TOO_MANY}, 0},
+        {"more entries than the fighter slots",
+         MakeMissionFile(Head(), {tooMany}),
+         0,
+         {0, BATTLE_SETUP_TOO_MANY},
+         0},
         {"a team past 31", MakeMissionFile(Head(), {team}), 0, {0, BATTLE_SETUP_TEAM_RANGE}, 0},
         {"no entries", MakeMissionFile(Head(), {empty}), 0, {0, BATTLE_SETUP_NO_FIGHTERS}, 0},
-        {"a missing second block", MakeMissionFile(Head(), {Block({Entry(0, 0)})}), 1,
-         {0, BATTLE_SETUP_NO_FIGHTERS}, 0},
+        {"a missing second block",
+         MakeMissionFile(Head(), {Block({Entry(0, 0)})}),
+         1,
+         {0, BATTLE_SETUP_NO_FIGHTERS},
+         0},
         {"only a head", MakeMissionHead(Head()), 0, {0, BATTLE_SETUP_NO_FIGHTERS}, 0},
     };
     for (const Row& row : rows) {

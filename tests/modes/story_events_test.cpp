@@ -110,7 +110,8 @@ TEST(StoryEventsTest, EveryCommandReadsIntoItsRecord) {
         std::string record;
     };
     const Row rows[] = {
-        {StoryTextEvent("TextOut", {10, 620, 3}, "Hello\r\nthere"), "4 x=10 y=620 face=3 s=0 text=Hello\nthere"},
+        {StoryTextEvent("TextOut", {10, 620, 3}, "Hello\r\nthere"),
+         "4 x=10 y=620 face=3 s=0 text=Hello\nthere"},
         {StoryTextEvent("TimeTextOut", {-5, 40, 2, 1.5}, "Timed"), "5 x=-5 y=40 face=2 s=1.5 text=Timed"},
         {StoryTextEvent("TextOut", {0, 0, 0}, ""), "4 x=0 y=0 face=0 s=0 text=<null>"},
         {StoryEvent("ChangeAnimation", {1, 41}), "6 actor=1 value=41"},
@@ -160,14 +161,19 @@ TEST(StoryEventsTest, WordsThePlayerNeverSeesArePassedOver) {
     };
     const Row rows[] = {
         {"section and condition words take no arguments",
-         "Prologue Wait 1 BattleOption == != PrevStageChara BattleCaseOption Ending NextStage\n", {27, 29}},
+         "Prologue Wait 1 BattleOption == != PrevStageChara BattleCaseOption Ending NextStage\n",
+         {27, 29}},
         {"a word outside the table passes over the next block",
-         "Wait 1\nPause { Wait 2 { Wait 3 } }\nWait 4\n", {27, 27}},
+         "Wait 1\nPause { Wait 2 { Wait 3 } }\nWait 4\n",
+         {27, 27}},
         {"a word outside the table without a block loses the rest", "Wait 1\nwait 2\nNextStage\n", {27}},
         {"a brace inside a text of the skipped block does not end it",
-         "Aside { TextOut 0 0 0 \"a } b\" }\nNextStage\n", {29}},
+         "Aside { TextOut 0 0 0 \"a } b\" }\nNextStage\n",
+         {29}},
         {"comments are passed over", "// Wait 1\nWait 2 // NextStage\nBattleStart\n", {27, 28}},
-        {"an over-long word matches nothing", "Wait" + std::string(300, 'x') + " { Wait 1 } BattleStart\n", {28}},
+        {"an over-long word matches nothing",
+         "Wait" + std::string(300, 'x') + " { Wait 1 } BattleStart\n",
+         {28}},
         {"a missing value takes the next word", "PlayVoice 1\nWait 2\nNextStage\n", {8}},
         {"an empty file", "\n", {}},
     };
@@ -186,10 +192,10 @@ TEST(StoryEventsTest, WordsThePlayerNeverSeesArePassedOver) {
 TEST(StoryEventsTest, FilesAppendToOneList) {
     CTokenReader r;
     CStoryEventList list{};
-    const std::string first = MakeStoryEventFile({StoryEvent("Wait", {1}), StoryEvent("BattleStart"),
-                                                  StoryEvent("NextStage")});
-    const std::string second = MakeStoryEventFile({StoryEvent("FilterSepia"), StoryEvent("BattleStart"),
-                                                   StoryEvent("NextStage")});
+    const std::string first =
+        MakeStoryEventFile({StoryEvent("Wait", {1}), StoryEvent("BattleStart"), StoryEvent("NextStage")});
+    const std::string second =
+        MakeStoryEventFile({StoryEvent("FilterSepia"), StoryEvent("BattleStart"), StoryEvent("NextStage")});
     ASSERT_TRUE(r.LoadMemory(first.data(), uint32_t(first.size())));
     ReadStoryEvents(&r, &list);
     ASSERT_TRUE(r.LoadMemory(second.data(), uint32_t(second.size())));
@@ -225,7 +231,8 @@ TEST(StoryEventsTest, EveryStageGetsAnEnd) {
         CStoryEventList list{};
         for (uint32_t op : row.operations)
             AppendStoryEvent(&list, CStoryEvent{op, {nullptr}});
-        EXPECT_EQ(CloseStoryEventList(&list, row.stages), row.closed.size() - row.operations.size()) << row.what;
+        EXPECT_EQ(CloseStoryEventList(&list, row.stages), row.closed.size() - row.operations.size())
+            << row.what;
         EXPECT_EQ(Operations(list), row.closed) << row.what;
         FreeStoryEvents(&list);
     }

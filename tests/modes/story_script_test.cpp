@@ -138,8 +138,9 @@ TEST_F(StoryScriptTest, HeadLoadsThePicturesAndTheMusic) {
     EXPECT_EQ(script.excluded[1], 3);
     EXPECT_EQ(script.fault, STORY_FAULT_NONE);
 
+    const int before = releases;
     StoryReleaseScript(&script);
-    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(releases, before + 1);
     EXPECT_TRUE(slots.empty());
     EXPECT_EQ(script.stageCount, 0);
     EXPECT_EQ(script.pictureA, nullptr);
@@ -177,12 +178,18 @@ TEST_F(StoryScriptTest, SectionsReadTheirTexts) {
     const Row rows[] = {
         {"an empty or missing text is absent", "Prologue 3 \"a\" \"\" ", 3, {"a", "<null>", "<null>"}},
         {"a later section replaces an earlier one", "Prologue 1 \"a\" Prologue 1 \"b\" ", 1, {"b"}},
-        {"a text keeps at most 512 bytes", "Prologue 1 \"" + std::string(600, 'p') + "\" ", 1,
+        {"a text keeps at most 512 bytes",
+         "Prologue 1 \"" + std::string(600, 'p') + "\" ",
+         1,
          {std::string(512, 'p')}},
         {"a word outside the table skips its block",
-         "Aside { Prologue 1 \"hidden\" } Prologue 1 \"shown\" ", 1, {"shown"}},
+         "Aside { Prologue 1 \"hidden\" } Prologue 1 \"shown\" ",
+         1,
+         {"shown"}},
         {"an over-long word is a word outside the table",
-         "Prologue" + std::string(200, 'P') + " { Prologue 1 \"hidden\" } Prologue 1 \"shown\" ", 1, {"shown"}},
+         "Prologue" + std::string(200, 'P') + " { Prologue 1 \"hidden\" } Prologue 1 \"shown\" ",
+         1,
+         {"shown"}},
     };
     for (const Row& row : rows) {
         const std::string battle = "BattleOption {" + MakeStoryStageBody(Stage({0, 1})) + "}\r\n";
@@ -199,8 +206,8 @@ TEST_F(StoryScriptTest, SectionsReadTheirTexts) {
 TEST_F(StoryScriptTest, StageBodyAndFighters) {
     storyPack["Data\\Ev_1.txt"] =
         MakeStoryEventFile({StoryEvent("Wait", {1}), StoryEvent("BattleStart"), StoryEvent("NextStage")});
-    storyPack["Data\\Ev_2.txt"] = MakeStoryEventFile(
-        {StoryEvent("FilterSepia"), StoryEvent("BattleStart"), StoryEvent("EndFilter"), StoryEvent("NextStage")});
+    storyPack["Data\\Ev_2.txt"] = MakeStoryEventFile({StoryEvent("FilterSepia"), StoryEvent("BattleStart"),
+                                                      StoryEvent("EndFilter"), StoryEvent("NextStage")});
     TestStoryStage first = Stage({3, 4, 5}, "Data\\Ev_1.txt");
     first.captions[0] = "rules";
     first.captions[3] = "200 s";
@@ -337,7 +344,9 @@ TEST_F(StoryScriptTest, RandomFighters) {
             std::set<int> stage;
             for (int i = 0; i <= row.fighter; ++i)
                 stage.insert(script.stages[0].entries[i].charaId);
-            if (row.charas[0] >= 5) EXPECT_EQ(stage.size(), size_t(row.fighter + 1)) << row.what;
+            if (row.charas[0] >= 5) {
+                EXPECT_EQ(stage.size(), size_t(row.fighter + 1)) << row.what;
+            }
         }
         EXPECT_EQ(seen, row.allowed) << row.what;
     }
@@ -356,15 +365,15 @@ TEST_F(StoryScriptTest, HomeStages) {
         int want;
     };
     const Row rows[] = {
-        {99, {0, 2}, 3}, {99, {5, 0}, 0}, {12, {0, 9}, 1},  {255, {0, 3}, 2},   {99, {0, 11}, 0},
-        {11, {0, 2}, 11}, {99, {0, 15}, 0}, {99, {2}, 0},  {99, {0, 8, 1}, 3},
+        {99, {0, 2}, 3},  {99, {5, 0}, 0},  {12, {0, 9}, 1}, {255, {0, 3}, 2},   {99, {0, 11}, 0},
+        {11, {0, 2}, 11}, {99, {0, 15}, 0}, {99, {2}, 0},    {99, {0, 8, 1}, 3},
     };
     for (const Row& row : rows) {
         TestStoryStage s = Stage(row.charas);
         s.stageId = row.stageId;
         ASSERT_EQ(Read(Script({StoryBattle(s)})), 1) << row.stageId;
-        EXPECT_EQ(script.stages[0].stageId, row.want) << row.stageId << " with second fighter "
-                                                      << (row.charas.size() > 1 ? row.charas[1] : -1);
+        EXPECT_EQ(script.stages[0].stageId, row.want)
+            << row.stageId << " with second fighter " << (row.charas.size() > 1 ? row.charas[1] : -1);
     }
     // The second fighter's drawn character picks the stage.
     GetGameProfile()->CharaCount = 3;
@@ -543,17 +552,19 @@ TEST_F(StoryScriptTest, DamagedScriptsAreRefused) {
          STORY_FAULT_STAGE_COUNT, 0, 0},
         {"fewer sections than stages: the stages read", withCount(Script({StoryBattle(Stage({0, 1}))}), 3),
          STORY_FAULT_NONE, 1, 1},
-        {"a section past the stage count", withCount(Script({StoryBattle(Stage({0, 1})), StoryBattle(Stage({0, 2}))}), 1),
+        {"a section past the stage count",
+         withCount(Script({StoryBattle(Stage({0, 1})), StoryBattle(Stage({0, 2}))}), 1),
          STORY_FAULT_EXTRA_STAGE, 0, 1},
         {"thirty-two fighters", Script({StoryBattle(crowd)}), STORY_FAULT_NONE, 1, 1},
         {"more fighters than the slots", Script({StoryBattle(tooMany)}), STORY_FAULT_FIGHTER_COUNT, 0, 0},
         {"team 3", Script({StoryBattle(teamThree)}), STORY_FAULT_NONE, 1, 1},
         {"a team past the fourth", Script({StoryBattle(team)}), STORY_FAULT_TEAM, 0, 0},
         {"no character left to draw", noFree, STORY_FAULT_NO_FREE_CHARACTER, 0, 0},
-        {"a stage of no fighters", Script({StoryBattle(Stage({0, 1})), StoryBattle(none)}), STORY_FAULT_NO_FIGHTERS,
-         0, 2},
+        {"a stage of no fighters", Script({StoryBattle(Stage({0, 1})), StoryBattle(none)}),
+         STORY_FAULT_NO_FIGHTERS, 0, 2},
         {"an event file the pack lacks",
-         Script({StoryBattle(Stage({0, 1}, "Data\\Ev_ok.txt")), StoryBattle(Stage({0, 1}, "Data\\Ev_gone.txt"))}),
+         Script({StoryBattle(Stage({0, 1}, "Data\\Ev_ok.txt")),
+                 StoryBattle(Stage({0, 1}, "Data\\Ev_gone.txt"))}),
          STORY_FAULT_NO_FIGHTERS, 0, 2},
         {"no condition holds", Script({StoryCase(unmatched)}), STORY_FAULT_NO_FIGHTERS, 0, 1},
         {"a choice past the variants", Script({StoryCase(outOfRange)}), STORY_FAULT_NO_FIGHTERS, 0, 1},
@@ -561,8 +572,9 @@ TEST_F(StoryScriptTest, DamagedScriptsAreRefused) {
     for (const Row& row : rows) {
         EXPECT_EQ(Read(row.script), row.result) << row.what;
         EXPECT_EQ(script.fault, row.fault) << row.what;
-        if (row.result == 1 || row.fault == STORY_FAULT_EXTRA_STAGE || row.fault == STORY_FAULT_NO_FIGHTERS)
+        if (row.result == 1 || row.fault == STORY_FAULT_EXTRA_STAGE || row.fault == STORY_FAULT_NO_FIGHTERS) {
             EXPECT_EQ(script.stageCount, row.stages) << row.what;
+        }
         // Whatever was read is released whole.
         StoryReleaseScript(&script);
     }
@@ -580,8 +592,8 @@ TEST_F(StoryScriptTest, FoughtBeforeLooksAtEarlierFieldsOnly) {
         uint8_t stage, chara;
         bool fought;
     };
-    const Row rows[] = {{0, 4, false}, {1, 4, true}, {1, 0, true}, {1, 6, false}, {1, 7, false},
-                        {2, 7, true},  {7, 7, true}, {200, 4, true}};
+    const Row rows[] = {{0, 4, false}, {1, 4, true}, {1, 0, true}, {1, 6, false},
+                        {1, 7, false}, {2, 7, true}, {7, 7, true}, {200, 4, true}};
     for (const Row& row : rows)
         EXPECT_EQ(StoryCharaFoughtBefore(&script, row.stage, row.chara), row.fought)
             << int(row.stage) << " " << int(row.chara);
@@ -594,9 +606,9 @@ TEST(StoryScriptTables, ScriptNamesAndKeywords) {
         const char* word;
         uint8_t index;
     };
-    const Row rows[] = {{"Prologue", 0},    {"BattleCaseOption", 3}, {"TextOut", 4},   {"BlackOut", 18},
-                        {"NextStage", 29},  {"PrevStageChara", 30},  {"==", 31},       {"!=", 32},
-                        {"nextstage", 255}, {"Wait ", 255},          {"", 255},        {"=", 255}};
+    const Row rows[] = {{"Prologue", 0},    {"BattleCaseOption", 3}, {"TextOut", 4}, {"BlackOut", 18},
+                        {"NextStage", 29},  {"PrevStageChara", 30},  {"==", 31},     {"!=", 32},
+                        {"nextstage", 255}, {"Wait ", 255},          {"", 255},      {"=", 255}};
     for (const Row& row : rows)
         EXPECT_EQ(FindStoryKeyword(row.word), row.index) << row.word;
 }

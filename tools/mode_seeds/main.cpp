@@ -117,7 +117,9 @@ int main(int argc, char** argv) {
     // file and braces inside texts.
     std::string touching = MakeStoryScript(Conditional());
     touching.replace(touching.find("0 :1"), 4, "0:1");
-    ok = WriteFileBytes(story + "colon_touching.txt", touching + "\xFF" + MakeStoryEventFile(EveryCommand())) && ok;
+    ok = WriteFileBytes(story + "colon_touching.txt",
+                        touching + "\xFF" + MakeStoryEventFile(EveryCommand())) &&
+         ok;
     TestStoryScript extra = TwoStages();
     extra.stageCount = 1;
     ok = WriteFileBytes(story + "extra_stage.txt", Script(extra, EveryCommand())) && ok;
@@ -138,9 +140,15 @@ int main(int argc, char** argv) {
         const std::string name = mission + "kind" + std::to_string(kind) + ".txt";
         ok = WriteFileBytes(name, "\x01" + MakeMissionFile(head, {Block(kind, 3), Block(kind, 2)})) && ok;
     }
-    ok = WriteFileBytes(mission + "crowd.txt", "\x02" + MakeMissionFile(head, {Block(0, 32), Block(0, 16)})) && ok;
-    ok = WriteFileBytes(mission + "one_block.txt", std::string(1, '\0') + MakeMissionFile(head, {Block(1, 2)})) && ok;
+    ok =
+        WriteFileBytes(mission + "crowd.txt", "\x02" + MakeMissionFile(head, {Block(0, 32), Block(0, 16)})) &&
+        ok;
+    ok = WriteFileBytes(mission + "one_block.txt",
+                        std::string(1, '\0') + MakeMissionFile(head, {Block(1, 2)})) &&
+         ok;
     const MissionHead braced{"{Boss}", 0, {"}", "{", "", "", "x } y"}};
-    ok = WriteFileBytes(mission + "head_braces.txt", "\x03" + MakeMissionFile(braced, {Block(2, 2), Block(2, 2)})) && ok;
+    ok = WriteFileBytes(mission + "head_braces.txt",
+                        "\x03" + MakeMissionFile(braced, {Block(2, 2), Block(2, 2)})) &&
+         ok;
     return ok ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include "tests/support/xfile_writer.h"
 #include "tools/pack_tool/pack_writer.h"
 #include "tools/sample_content/placeholder_art.h"
+#include "tools/sample_content/sample_modes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,7 @@
 #include <set>
 
 namespace {
-enum { CHARACTER_COUNT = 27, STAGE_COUNT = 12, MISSION_COUNT = 3 };
+enum { CHARACTER_COUNT = 27, STAGE_COUNT = 12 };
 
 using Packs = std::map<std::string, std::vector<uint8_t>>[DATA_PACK_COUNT];
 
@@ -381,6 +382,17 @@ void AddSceneResources(Packs& packs) {
     packs[PACK_GAMEDATA]["Shader\\QZVEffects.fx"] = Bytes("// QZV custom effects: built into the program.\n");
 }
 
+// The story scripts with their event files, pictures and music.
+void AddStoryContent(Packs& packs) {
+    const SampleStory story = MakeSampleStory();
+    for (const auto& [name, text] : story.texts)
+        packs[PACK_STORYDATA][name] = Bytes(text);
+    for (const std::string& name : story.pictures)
+        packs[PACK_STORYDATA][name] = Picture(name);
+    for (const std::string& name : story.music)
+        packs[PACK_SOUNDDATA][name] = Sound(name, true);
+}
+
 std::string Numbered(const char* format, int n) {
     char name[64];
     snprintf(name, sizeof name, format, n);
@@ -556,10 +568,8 @@ bool AddIndexedContent(const std::string& folder, Packs& packs, std::string* rea
         if (!WriteLoose(folder, file, Bytes(MakeStage(stage)), reason)) return false;
         stageFiles.push_back(file);
     }
-    for (int i = 0; i < MISSION_COUNT; ++i) {
-        const std::string entry = Numbered("Mission\\Mission%02d.txt", i + 1);
-        MissionHead head{Numbered("Sample mission %d", i + 1), 0, {"Sample", "", "", "", ""}};
-        packs[PACK_MISSIONDATA][entry] = Bytes(MakeMissionHead(head));
+    for (const auto& [entry, text] : MakeSampleMissions()) {
+        packs[PACK_MISSIONDATA][entry] = Bytes(text);
         missions.push_back(entry);
     }
     return WriteLoose(folder, "Data\\CharaUnity.dat", Bytes(MakeCharaUnity(charaFiles, 16, 8)), reason) &&
@@ -580,6 +590,7 @@ int BuildSampleContent(const std::string& gameFolder, std::string* reason) {
         p.clear();
     AddCatalogue(packs);
     AddSceneResources(packs);
+    AddStoryContent(packs);
     if (!AddIndexedContent(folder, packs, reason)) return 0;
     for (int i = 0; i < DATA_PACK_COUNT; ++i) {
         std::vector<PackWriterEntry> entries;

@@ -29,7 +29,8 @@ TestMissionBlock Battle(int kind, int enemies, int level, int stage, int music) 
     b.music = music;
     b.entries.push_back(Fighter(0, 0, 0, -20, 0));
     for (int i = 0; i < enemies; ++i)
-        b.entries.push_back(Fighter(1 + i % 4, 1, float(i % 8) * 8.0f - 28.0f, 20.0f + float(i / 8) * 8.0f, level));
+        b.entries.push_back(
+            Fighter(1 + i % 4, 1, float(i % 8) * 8.0f - 28.0f, 20.0f + float(i / 8) * 8.0f, level));
     return b;
 }
 
@@ -55,7 +56,8 @@ SampleTextEntries MakeSampleMissions() {
     std::vector<Mission> missions;
     {
         TestMissionBlock n = Battle(0, 1, 2, 0, 3), e = Battle(0, 1, 0, 0, 3);
-        missions.push_back(Make("First duel", 0, "Defeat one opponent", "3:00", "One fighter", "Clear time", n, e));
+        missions.push_back(
+            Make("First duel", 0, "Defeat one opponent", "3:00", "One fighter", "Clear time", n, e));
     }
     {
         // Sixteen on the field at once: the crowd placement.
@@ -65,7 +67,8 @@ SampleTextEntries MakeSampleMissions() {
         e.onField = 11;
         Ranks(&n, 240, 200, 150, 100, 50);
         Ranks(&e, 240, 200, 150, 100, 50);
-        missions.push_back(Make("Crowd", 0, "Defeat the whole crowd", "5:00", "Fifteen fighters", "Clear time", n, e));
+        missions.push_back(
+            Make("Crowd", 0, "Defeat the whole crowd", "5:00", "Fifteen fighters", "Clear time", n, e));
     }
     {
         // Three on the field, the others come in as fighters fall.
@@ -99,14 +102,15 @@ SampleTextEntries MakeSampleMissions() {
         n.entries[0].actionLocks = 64388;
         Ranks(&n, 90, 75, 50, 25, 1);
         Ranks(&e, 90, 75, 50, 25, 1);
-        missions.push_back(Make("Endure", 6, "Survive with little health", "3:00", "Two fighters",
-                                "Health left", n, e));
+        missions.push_back(
+            Make("Endure", 6, "Survive with little health", "3:00", "Two fighters", "Health left", n, e));
     }
     {
         TestMissionBlock n = Battle(7, 2, 3, 2, 9), e = Battle(7, 1, 2, 2, 9);
         Ranks(&n, 10, 7, 5, 3, 1);
         Ranks(&e, 8, 5, 3, 2, 1);
-        missions.push_back(Make("Reflect", 7, "Reflect the shots back", "3:00", "Two fighters", "Reflections", n, e));
+        missions.push_back(
+            Make("Reflect", 7, "Reflect the shots back", "3:00", "Two fighters", "Reflections", n, e));
     }
     {
         // Fighter 1 is the escort on the player's team; one enemy waits apart from the field.

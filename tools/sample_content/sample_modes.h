@@ -9,7 +9,7 @@
 using SampleTextEntries = std::vector<std::pair<std::string, std::string>>;
 
 struct SampleStory {
-    SampleTextEntries texts;       // story-pack scripts and event files
+    SampleTextEntries texts;           // story-pack scripts and event files
     std::vector<std::string> pictures; // story-pack pictures the scripts name
     std::vector<std::string> music;    // sound-pack music the scripts and the story scene name
 };

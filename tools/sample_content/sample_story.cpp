@@ -8,8 +8,8 @@
 #include <string>
 
 namespace {
-const char* const kNames[STORY_SCRIPT_COUNT] = {"Orvela", "Bryn",   "Torven", "Dulvey", "Hopsin",
-                                                "Yrsa",   "Pwyn",   "Zamiro", "Sesi",   "Garro"};
+const char* const kNames[STORY_SCRIPT_COUNT] = {"Orvela", "Bryn", "Torven", "Dulvey", "Hopsin",
+                                                "Yrsa",   "Pwyn", "Zamiro", "Sesi",   "Garro"};
 
 // Characters a random opponent never becomes: the forms and partners past the roster.
 std::vector<int> Excluded() {
@@ -101,7 +101,8 @@ std::vector<TestStoryEvent> Scene(const std::string& player, int playerId, const
 
 SampleStory MakeSampleStory() {
     SampleStory out;
-    out.music = {"Sound\\Story\\Bgm_Prologue.ogg", "Sound\\Story\\Bgm_Story.ogg", "Sound\\Story\\Bgm_Ending.ogg"};
+    out.music = {"Sound\\Story\\Bgm_Prologue.ogg", "Sound\\Story\\Bgm_Story.ogg",
+                 "Sound\\Story\\Bgm_Ending.ogg"};
     for (int k = 0; k < STORY_SCRIPT_COUNT; ++k) {
         const std::string name = kNames[k];
         const std::string events = "Data\\Event_" + name + "_";
@@ -109,7 +110,8 @@ SampleStory MakeSampleStory() {
         const int first = (k + 1) % STORY_SCRIPT_COUNT, ally = (k + 2) % STORY_SCRIPT_COUNT;
         TestStoryStage one = Stage(events + "1.txt", 0, 99, k % 18);
         one.fighters = {Fighter(k, 0, 0, -10, 0), Fighter(first, 1, 0, 10, 1)};
-        out.texts.push_back({one.eventFile, MakeStoryEventFile(Scene(name, k, kNames[first], first, 1, false))});
+        out.texts.push_back(
+            {one.eventFile, MakeStoryEventFile(Scene(name, k, kNames[first], first, 1, false))});
 
         // Stage 2 asks whether story character k + 5 fought in stage 1: it never has, so the
         // second condition holds and either a random newcomer or that character comes.
@@ -128,7 +130,8 @@ SampleStory MakeSampleStory() {
         rival.fighters = {Fighter(k, 0, 0, -10, 0), Fighter(partner, 1, 0, 10, 2)};
         c.variants = {random, rival};
         out.texts.push_back({random.eventFile, MakeStoryEventFile(Scene(name, k, "Newcomer", 17, 2, false))});
-        out.texts.push_back({rival.eventFile, MakeStoryEventFile(Scene(name, k, kNames[partner], partner, 2, false))});
+        out.texts.push_back(
+            {rival.eventFile, MakeStoryEventFile(Scene(name, k, kNames[partner], partner, 2, false))});
 
         // Stage 3: the player and an ally against two, on lives.
         TestStoryStage three = Stage(events + "3.txt", 3, 9, (k + 6) % 18);
@@ -140,7 +143,8 @@ SampleStory MakeSampleStory() {
         three.fighters = {Fighter(k, 0, -4, -10, 0), Fighter(ally, 0, 4, -10, 2),
                           Fighter((k + 3) % STORY_SCRIPT_COUNT, 1, -4, 10, 3),
                           Fighter((k + 4) % STORY_SCRIPT_COUNT, 1, 4, 10, 3)};
-        out.texts.push_back({three.eventFile, MakeStoryEventFile(Scene(name, k, kNames[(k + 3) % 10], (k + 3) % 10, 3, true))});
+        out.texts.push_back({three.eventFile, MakeStoryEventFile(Scene(name, k, kNames[(k + 3) % 10],
+                                                                       (k + 3) % 10, 3, true))});
 
         TestStoryScript script;
         script.pictureA = "Texture\\Story\\StoryCard_" + name + ".dds";

@@ -11,15 +11,16 @@ std::string Vector(const float v[3]) {
 std::string MakeMissionBlock(const TestMissionBlock& b) {
     const double entries = double(b.entries.size());
     std::string out = "{\r\n  " + TextNumber(b.entryCount < 0 ? entries : b.entryCount) + " " +
-                      TextNumber(b.stageId) + " " + TextNumber(b.music) + " " + TextNumber(b.scoringKind) + " " +
-                      TextNumber(b.timeLimit) + " " + TextNumber(b.onField < 0 ? entries : b.onField) + " " +
-                      TextNumber(b.targetCount) + " " + TextNumber(b.targetOption) + "\r\n ";
+                      TextNumber(b.stageId) + " " + TextNumber(b.music) + " " + TextNumber(b.scoringKind) +
+                      " " + TextNumber(b.timeLimit) + " " + TextNumber(b.onField < 0 ? entries : b.onField) +
+                      " " + TextNumber(b.targetCount) + " " + TextNumber(b.targetOption) + "\r\n ";
     for (double rank : b.ranks)
         out += " " + TextNumber(rank);
     out += "\r\n";
     for (const TestMissionEntry& e : b.entries) {
         out += "  (";
-        for (int n : {e.chara, e.team, e.colour, e.training, e.mpRegen, e.burstGain, e.damageTaken, e.comLevel})
+        for (int n :
+             {e.chara, e.team, e.colour, e.training, e.mpRegen, e.burstGain, e.damageTaken, e.comLevel})
             out += TextNumber(n) + " ";
         out += TextNumber(e.actionLocks) + "  " + Vector(e.start) + "  " + Vector(e.facing) + ")\r\n";
     }

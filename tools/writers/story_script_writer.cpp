@@ -74,9 +74,10 @@ std::string MakeStoryStageBody(const TestStoryStage& s) {
     std::string out = "  " + QuotedText(s.eventFile) + "\r\n ";
     for (const std::string& caption : s.captions)
         out += " " + QuotedText(caption);
-    out += "\r\n  " + Count(s.fighterCount, s.fighters.size()) + " " + Count(s.fieldCount, s.fighters.size()) + " " +
-           TextNumber(s.stageId) + " " + TextNumber(s.battleMusic) + " " + TextNumber(s.titleImage) + "   " +
-           TextNumber(s.reserveRule) + " " + TextNumber(s.targetFighter) + " " + TextNumber(s.livesPerTeam) + "   " +
+    out += "\r\n  " + Count(s.fighterCount, s.fighters.size()) + " " +
+           Count(s.fieldCount, s.fighters.size()) + " " + TextNumber(s.stageId) + " " +
+           TextNumber(s.battleMusic) + " " + TextNumber(s.titleImage) + "   " + TextNumber(s.reserveRule) +
+           " " + TextNumber(s.targetFighter) + " " + TextNumber(s.livesPerTeam) + "   " +
            TextNumber(s.timeLimit) + " " + Count(s.activeAtStart, s.fighters.size()) + "\r\n";
     for (const TestStoryEntry& e : s.fighters)
         out += Entry(e);
