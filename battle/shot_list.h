@@ -3,11 +3,13 @@
 #pragma once
 
 #include "engine/math/vector.h"
+#include "fighter/chara_link.h"
 
 #include <cstdint>
 
 struct CChara;
 struct CEffectInstance;
+struct CStage;
 
 // One shot type's parameters; each shot works on its own copy.
 struct tag_KLDSHOTPARAM {
@@ -55,8 +57,8 @@ struct CShot {
     ShotTrail trail;
     CShot* next;
     CShot* prev;
-    CChara* owner;
-    CChara* target;
+    CCharaLink owner; // null once that fighter has ended
+    CCharaLink target;
     CEffectInstance* effects[3];
     uint16_t serial;
 
@@ -64,6 +66,22 @@ struct CShot {
     CShot();
     // Frees the trail and the shot's effect instances, unlinks the shot and frees it.
     void Destroy();
+    // Ends the shot at its next update (its lifetime becomes 0).
+    void Kill();
+    // Starts the second phase of a waiting shot; non-zero tells the caller to drop the shot
+    // from its fighter's list.
+    uint32_t Launch();
+
+    CkldVector3* GetDirection() { return &direction; }
+    tag_KLDSHOTPARAM* GetParam() { return &param; }
+    uint8_t GetType() const { return param.type; }
+    float GetRadius() const { return param.radius; }
+    CChara* GetTarget() const { return target; }
+    CShot* GetNext() const { return next; }
+    CShot* GetPrev() const { return prev; }
+    uint16_t GetSerial() const { return serial; }
+    void SetNext(CShot* s) { next = s; }
+    void SetPrev(CShot* s) { prev = s; }
 };
 
 // A shared draw buffer: the bytes the drawing code fills and draws from, in its vertex
@@ -89,6 +107,15 @@ int InitShots();
 void ReleaseShots();
 // Destroys every live shot and starts the serials again from 0.
 void ClearShots();
+// A new shot of type 0..148 at the position, linked at the end of the list; direction null:
+// aimed at the target with a random scatter. Serial 0xFFFF takes the next automatic serial.
+// Null when it cannot be allocated or initialised.
+CShot* CreateShot(const CkldVector3* position, const CkldVector3* direction, float value, uint8_t type,
+                  CChara* owner, CChara* target, uint16_t serial);
+// The first live shot with that serial, or null.
+CShot* FindShotBySerial(uint16_t serial);
+// Runs every live shot's update once.
+void UpdateShots();
 
 // The sentinels; null while the list is not set up.
 CShot* GetShotListHead();

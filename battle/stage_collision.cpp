@@ -80,6 +80,14 @@ uint32_t CStage::Intersect(CBattleCamera* camera) {
     return camera ? Intersect(&camera->goalEye, &camera->direction) : 0;
 }
 
+uint32_t CStage::GetTriangleCount() const {
+    return HasTriangles(this) ? collisionIndices.faceCount : 0;
+}
+
+bool CStage::GetTriangle(uint32_t i, CkldVector3* a, CkldVector3* b, CkldVector3* c) const {
+    return i < GetTriangleCount() && TriangleCorners(this, i, a, b, c);
+}
+
 uint32_t KeepInStage(CStage* stage, CkldVector3* centre, float r) {
     if (!stage || !centre) return 0;
     const CkldVector3& h = stage->halfExtents;

@@ -112,6 +112,10 @@ struct CStage {
     CMeshVertexPositions* GetCollisionVertices() { return &collisionVertices; }
     CMeshFaceIndices* GetCollisionIndices() { return &collisionIndices; }
     CkldVector3* GetHalfExtents() { return &halfExtents; }
+    // The collision triangles walked in index order: their count (0 without a mesh), and the
+    // corners of triangle i, false when i or one of its indices lies outside the arrays.
+    uint32_t GetTriangleCount() const;
+    bool GetTriangle(uint32_t i, CkldVector3* a, CkldVector3* b, CkldVector3* c) const;
     // Null for n of 32 or more.
     CkldVector3* GetStartPosition(uint8_t n) { return n < STAGE_START_SLOTS ? &startPositions[n] : nullptr; }
     CkldVector3* GetStartDirection(uint8_t n) {

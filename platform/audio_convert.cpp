@@ -1,17 +1,118 @@
-// Conversion of buffer PCM to the mixer's 44100 Hz stereo 16-bit, through SDL_AudioStream.
+// Conversion of buffer PCM to the mixer's 44100 Hz stereo 16-bit: 8-bit samples recentred,
+// mono doubled, other rates resampled through a windowed sinc. Each mixer frame is worked
+// out from its own exact position in the source, so a sound converted whole and the same
+// sound converted piece by piece (streams) give the same frames.
 #include "platform/audio_internal.h"
+#include "platform/byte_order.h"
 
-#include <SDL.h>
-
-#include <cstring>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace {
-SDL_AudioStream* NewStream(const AudioFormat* f) {
-    return SDL_NewAudioStream(f->bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB,
-                              static_cast<Uint8>(f->channels), static_cast<int>(f->sampleRate), AUDIO_S16SYS,
-                              2, static_cast<int>(AUDIO_MIX_RATE));
+// Zero crossings of the sinc on each side of a mixer frame, at the lower of the two rates.
+constexpr int ZeroCrossings = 8;
+// Rates whose positions fall on at most this many fractions of a source frame get their
+// weights worked out once; other rates work them out frame by frame.
+constexpr uint32_t MaxTablePhases = 4096;
+constexpr double Pi = 3.14159265358979323846;
+
+struct Frame {
+    int16_t left, right;
+};
+
+Frame ReadFrame(const AudioFormat& f, const uint8_t* p) {
+    if (f.bitsPerSample == 8) {
+        const int16_t l = int16_t((p[0] - 128) * 256);
+        return {l, f.channels == 2 ? int16_t((p[1] - 128) * 256) : l};
+    }
+    const int16_t l = int16_t(GetLe16(p));
+    return {l, f.channels == 2 ? int16_t(GetLe16(p + 2)) : l};
 }
+
+int16_t Round(float v) {
+    const float r = std::nearbyint(v);
+    return int16_t(r > 32767.0f ? 32767.0f : (r < -32768.0f ? -32768.0f : r));
+}
+
+// Mixer frame g lies at source position g x rate / 44100 = g x step / phases: whole frame
+// `base`, fraction `phase` / phases. It is made from the source frames base - left ..
+// base - left + taps - 1.
+struct Resampler {
+    uint32_t step = 1, phases = 1;
+    int taps = 1, left = 0;
+    double cutoff = 1.0, halfWidth = 0.0;
+    std::vector<float> table; // phases x taps, when worked out once
+
+    explicit Resampler(uint32_t rate) {
+        const uint32_t g = std::gcd(rate, AUDIO_MIX_RATE);
+        step = rate / g;
+        phases = AUDIO_MIX_RATE / g;
+        if (rate == AUDIO_MIX_RATE) return; // each frame is its own source frame
+        // Below the source's rate the cutoff follows the mixer's, so nothing folds back.
+        cutoff = std::min(1.0, double(AUDIO_MIX_RATE) / rate);
+        halfWidth = ZeroCrossings / cutoff;
+        const int reach = int(std::ceil(halfWidth));
+        taps = 2 * reach;
+        left = reach - 1;
+        if (phases > MaxTablePhases) return;
+        table.resize(size_t(phases) * size_t(taps));
+        for (uint32_t p = 0; p < phases; ++p)
+            Weights(p, table.data() + size_t(p) * size_t(taps));
+    }
+
+    bool Identity() const { return taps == 1; }
+    uint64_t Base(uint64_t g) const { return g * step / phases; }
+    // The source frames after the last one mixer frame g needs.
+    uint64_t Needs(uint64_t g) const { return Base(g) + uint64_t(taps - left); }
+
+    // Blackman-windowed sinc weights of one fraction, scaled to sum to 1 so a steady
+    // level stays exactly that level.
+    void Weights(uint32_t phase, float* w) const {
+        std::vector<double> d(static_cast<size_t>(taps));
+        double sum = 0.0;
+        for (int j = 0; j < taps; ++j) {
+            const double x = double(phase) / phases + double(left - j);
+            const double u = x / halfWidth;
+            double v = 0.0;
+            if (std::fabs(u) < 1.0) {
+                const double s = x == 0.0 ? 1.0 : std::sin(Pi * cutoff * x) / (Pi * cutoff * x);
+                v = s * (0.42 + 0.5 * std::cos(Pi * u) + 0.08 * std::cos(2.0 * Pi * u));
+            }
+            d[size_t(j)] = v;
+            sum += v;
+        }
+        for (int j = 0; j < taps; ++j)
+            w[j] = float(d[size_t(j)] / sum);
+    }
+
+    // Mixer frame g from the source, `at(n)` giving source frame n (silence outside it).
+    template <typename At> void Make(uint64_t g, At at, std::vector<float>& scratch, int16_t* out) const {
+        const uint64_t base = Base(g);
+        if (Identity()) {
+            const Frame f = at(int64_t(base));
+            out[0] = f.left;
+            out[1] = f.right;
+            return;
+        }
+        const uint32_t phase = uint32_t(g * step % phases);
+        const float* w = scratch.data();
+        if (table.empty())
+            Weights(phase, scratch.data());
+        else
+            w = table.data() + size_t(phase) * size_t(taps);
+        float l = 0.0f, r = 0.0f;
+        const int64_t first = int64_t(base) - left;
+        for (int j = 0; j < taps; ++j) {
+            const Frame f = at(first + j);
+            l += w[j] * f.left;
+            r += w[j] * f.right;
+        }
+        out[0] = Round(l);
+        out[1] = Round(r);
+    }
+};
 } // namespace
 
 bool AudioFormatValid(const AudioFormat* format) {
@@ -28,90 +129,70 @@ uint32_t AudioMixFramesFor(uint32_t sampleRate, uint64_t srcFrames) {
 
 int AudioConvertToMix(const AudioFormat* format, const uint8_t* src, uint32_t srcFrames, int16_t* dst,
                       uint32_t dstFrames) {
-    if (dstFrames == 0) return 1;
+    if (!AudioFormatValid(format)) return 0;
     const uint32_t block = format->channels * (format->bitsPerSample / 8);
-    if (format->channels == 2 && format->bitsPerSample == 16 && format->sampleRate == AUDIO_MIX_RATE) {
-        // Already the mixer's format: copied as it stands.
-        const uint32_t n = srcFrames < dstFrames ? srcFrames : dstFrames;
-        std::memcpy(dst, src, size_t(n) * 4);
-        if (n < dstFrames) std::memset(dst + size_t(n) * 2, 0, size_t(dstFrames - n) * 4);
-        return 1;
-    }
-    SDL_AudioStream* stream = NewStream(format);
-    if (!stream) return 0;
-    int ok = 1;
-    // Fed in pieces so that a large sound never needs one huge request.
-    const uint32_t piece = 65536;
-    std::vector<uint8_t> out;
-    for (uint32_t at = 0; at < srcFrames && ok; at += piece) {
-        const uint32_t n = srcFrames - at < piece ? srcFrames - at : piece;
-        if (SDL_AudioStreamPut(stream, src + size_t(at) * block, static_cast<int>(n * block)) != 0) ok = 0;
-    }
-    if (ok && SDL_AudioStreamFlush(stream) != 0) ok = 0;
-    uint32_t got = 0;
-    while (ok && got < dstFrames) {
-        const int avail = SDL_AudioStreamAvailable(stream);
-        if (avail <= 0) break;
-        const uint32_t want = dstFrames - got;
-        const int n = SDL_AudioStreamGet(stream, dst + size_t(got) * 2, static_cast<int>(want * 4));
-        if (n < 0) {
-            ok = 0;
-            break;
-        }
-        if (n == 0) break;
-        got += static_cast<uint32_t>(n) / 4;
-    }
-    SDL_FreeAudioStream(stream);
-    if (!ok) return 0;
-    for (uint32_t i = got; i < dstFrames; ++i) {
-        dst[size_t(i) * 2] = got ? dst[size_t(got - 1) * 2] : 0;
-        dst[size_t(i) * 2 + 1] = got ? dst[size_t(got - 1) * 2 + 1] : 0;
-    }
+    const Resampler rs(format->sampleRate);
+    std::vector<float> scratch(size_t(rs.taps));
+    auto at = [&](int64_t n) {
+        return n >= 0 && n < int64_t(srcFrames) ? ReadFrame(*format, src + size_t(n) * block) : Frame{0, 0};
+    };
+    for (uint32_t g = 0; g < dstFrames; ++g)
+        rs.Make(g, at, scratch, dst + size_t(g) * 2);
     return 1;
 }
 
 struct AudioConverter {
     AudioFormat format;
-    SDL_AudioStream* stream;
-    bool started;
+    Resampler resampler;
+    std::vector<float> scratch;
+    std::vector<Frame> history; // source frames from historyFirst on
+    uint64_t historyFirst = 0;
+    uint64_t taken = 0; // source frames taken since the reset
+    uint64_t given = 0; // mixer frames given since the reset
 };
 
 AudioConverter* AudioConverterNew(const AudioFormat* format) {
-    SDL_AudioStream* stream = NewStream(format);
-    if (!stream) return nullptr;
-    return new AudioConverter{*format, stream, false};
+    if (!AudioFormatValid(format)) return nullptr;
+    auto* c = new AudioConverter{*format, Resampler(format->sampleRate), {}, {}};
+    c->scratch.resize(size_t(c->resampler.taps));
+    return c;
 }
 
 void AudioConverterFree(AudioConverter* c) {
-    if (!c) return;
-    SDL_FreeAudioStream(c->stream);
     delete c;
 }
 
 void AudioConverterReset(AudioConverter* c) {
-    SDL_AudioStreamClear(c->stream);
-    c->started = false;
+    c->history.clear();
+    c->historyFirst = c->taken = c->given = 0;
 }
 
-int AudioConverterRun(AudioConverter* c, const uint8_t* src, uint32_t srcFrames, int16_t* dst,
-                      uint32_t dstFrames) {
+int AudioConverterRun(AudioConverter* c, const uint8_t* src, uint32_t srcFrames, std::vector<int16_t>* out,
+                      uint64_t* first) {
     const uint32_t block = c->format.channels * (c->format.bitsPerSample / 8);
-    if (srcFrames && SDL_AudioStreamPut(c->stream, src, static_cast<int>(srcFrames * block)) != 0) return 0;
-    const int avail = SDL_AudioStreamAvailable(c->stream) / 4;
-    uint32_t have = avail > 0 ? static_cast<uint32_t>(avail) : 0;
-    if (have > dstFrames) have = dstFrames;
-    // The first piece: the frames still inside the resampler come first as silence.
-    const uint32_t lead = c->started ? 0 : dstFrames - have;
-    c->started = true;
-    std::memset(dst, 0, size_t(lead) * 4);
-    const int got =
-        have ? SDL_AudioStreamGet(c->stream, dst + size_t(lead) * 2, static_cast<int>(have * 4)) : 0;
-    if (got < 0) return 0;
-    const uint32_t done = lead + static_cast<uint32_t>(got) / 4;
-    // A frame or two short by rounding: the last frame held.
-    for (uint32_t i = done; i < dstFrames; ++i) {
-        dst[size_t(i) * 2] = done ? dst[size_t(done - 1) * 2] : 0;
-        dst[size_t(i) * 2 + 1] = done ? dst[size_t(done - 1) * 2 + 1] : 0;
+    for (uint32_t i = 0; i < srcFrames; ++i)
+        c->history.push_back(ReadFrame(c->format, src + size_t(i) * block));
+    c->taken += srcFrames;
+    *first = c->given;
+    out->clear();
+    const Resampler& rs = c->resampler;
+    auto at = [c](int64_t n) {
+        // Before the first frame taken: silence, as before the start of a whole sound.
+        return n < int64_t(c->historyFirst) ? Frame{0, 0} : c->history[size_t(n - int64_t(c->historyFirst))];
+    };
+    while (rs.Needs(c->given) <= c->taken) {
+        int16_t frame[2];
+        rs.Make(c->given, at, c->scratch, frame);
+        out->push_back(frame[0]);
+        out->push_back(frame[1]);
+        ++c->given;
+    }
+    // Only what the next frames still reach is kept.
+    const int64_t keep = int64_t(rs.Base(c->given)) - rs.left;
+    if (keep > int64_t(c->historyFirst)) {
+        const size_t drop = std::min(size_t(keep - int64_t(c->historyFirst)), c->history.size());
+        c->history.erase(c->history.begin(), c->history.begin() + long(drop));
+        c->historyFirst += drop;
     }
     return 1;
 }

@@ -4,22 +4,27 @@
 #include "platform/audio.h"
 
 #include <cstdint>
+#include <vector>
 
 // Mixer frames that srcFrames frames at the given rate become (rounded down).
 uint32_t AudioMixFramesFor(uint32_t sampleRate, uint64_t srcFrames);
-// Converts srcFrames frames of the format into exactly dstFrames stereo 44100 Hz frames
-// (a short conversion is padded with its last frame). 1, or 0 when the converter fails.
+// Converts srcFrames frames of the format into dstFrames stereo 44100 Hz frames, with
+// silence before and after the source. 1, or 0 for a format the buffers do not take.
 int AudioConvertToMix(const AudioFormat* format, const uint8_t* src, uint32_t srcFrames, int16_t* dst,
                       uint32_t dstFrames);
 // Whether the format is one the buffers take.
 bool AudioFormatValid(const AudioFormat* format);
 
-// A conversion that runs on from one call to the next, for buffers refilled piece by piece
-// in play order (streams): the resampler's state carries over, so the pieces join without
-// a seam. The first piece after a reset starts with the resampler's few frames of delay.
+// A conversion that runs on from one piece to the next, for buffers refilled piece by piece
+// in play order (streams). Each run gives the mixer frames that the source so far fully
+// decides, exactly as a whole conversion of the same source gives them; the last few frames
+// of a piece at another rate wait for the start of the next piece.
 struct AudioConverter;
 AudioConverter* AudioConverterNew(const AudioFormat* format);
 void AudioConverterFree(AudioConverter* converter);
+// What follows is converted as the start of a sound (silence before it).
 void AudioConverterReset(AudioConverter* converter);
-int AudioConverterRun(AudioConverter* converter, const uint8_t* src, uint32_t srcFrames, int16_t* dst,
-                      uint32_t dstFrames);
+// Takes the next srcFrames frames; `out` gets the frames now decided (interleaved stereo)
+// and `first` the number of the first of them, counted from the reset.
+int AudioConverterRun(AudioConverter* converter, const uint8_t* src, uint32_t srcFrames,
+                      std::vector<int16_t>* out, uint64_t* first);

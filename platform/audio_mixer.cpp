@@ -21,9 +21,11 @@ struct AudioSamples {
     std::vector<uint8_t> source;
     std::vector<int16_t> mixed;
     int refs;
-    // Pieces written in play order are converted continuously (null: the mixer's format).
+    // Pieces written in play order are converted continuously (streams at other rates).
     AudioConverter* converter;
-    uint32_t convertNext; // the byte where the next continuous piece starts
+    uint32_t convertNext;  // the byte where the next continuous piece starts
+    bool convertFresh;     // the next piece starts a new run (a new play position)
+    uint32_t convertBase;  // the mixer frame where the run started
 };
 } // namespace
 
@@ -142,6 +144,7 @@ AudioBuffer* AudioCreateBuffer(const AudioFormat* format, uint32_t bytes) {
     s->source.assign(bytes, format->bitsPerSample == 8 ? 0x80 : 0);
     s->mixed.assign(size_t(frames) * 2, 0);
     s->refs = 1;
+    s->convertFresh = true;
     auto* b = new AudioBuffer{};
     b->samples = s;
     b->gain = 1.0f;
@@ -196,25 +199,42 @@ int AudioUnlock(AudioBuffer* buffer, uint32_t offset, uint32_t bytes) {
     const uint32_t end = (offset + bytes) / s->block;
     const uint32_t mixFirst = AudioMixFramesFor(s->format.sampleRate, first);
     const uint32_t mixEnd = std::min(AudioMixFramesFor(s->format.sampleRate, end), s->frames);
-    if (mixEnd <= mixFirst) return 1;
     // Converted outside the lock; only the copy into the mixer's samples is guarded.
-    std::vector<int16_t> converted(size_t(mixEnd - mixFirst) * 2);
     const uint8_t* src = s->source.data() + size_t(first) * s->block;
-    const bool piece =
-        bytes < s->bytes && AudioMixFramesFor(s->format.sampleRate, end - first) != end - first;
-    if (piece) {
-        // A piece of a buffer at another rate: continuous with the piece before it when it
-        // follows that one, so refilled halves join without a seam.
-        if (!s->converter) s->converter = AudioConverterNew(&s->format);
-        if (!s->converter) return 0;
-        if (offset != s->convertNext % s->bytes) AudioConverterReset(s->converter);
-        s->convertNext = offset + bytes;
-        if (!AudioConverterRun(s->converter, src, end - first, converted.data(), mixEnd - mixFirst)) return 0;
-    } else if (!AudioConvertToMix(&s->format, src, end - first, converted.data(), mixEnd - mixFirst)) {
-        return 0;
+    const bool piece = bytes < s->bytes && s->format.sampleRate != AUDIO_MIX_RATE;
+    if (!piece) {
+        if (mixEnd <= mixFirst) return 1;
+        std::vector<int16_t> converted(size_t(mixEnd - mixFirst) * 2);
+        if (!AudioConvertToMix(&s->format, src, end - first, converted.data(), mixEnd - mixFirst)) return 0;
+        std::lock_guard<std::mutex> guard(Lock);
+        std::memcpy(s->mixed.data() + size_t(mixFirst) * 2, converted.data(), converted.size() * 2);
+        return 1;
     }
+    // A piece of a buffer at another rate, continuous with the piece before it when it
+    // follows that one: its frames go where the run puts them, the first few finishing
+    // the piece before, so refilled halves join as if the sound had been converted whole.
+    if (!s->converter) s->converter = AudioConverterNew(&s->format);
+    if (!s->converter) return 0;
+    bool fresh;
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        fresh = s->convertFresh;
+        s->convertFresh = false;
+    }
+    if (fresh || offset != s->convertNext % s->bytes) {
+        AudioConverterReset(s->converter);
+        s->convertBase = mixFirst;
+    }
+    s->convertNext = offset + bytes;
+    std::vector<int16_t> converted;
+    uint64_t at = 0;
+    if (!AudioConverterRun(s->converter, src, end - first, &converted, &at)) return 0;
     std::lock_guard<std::mutex> guard(Lock);
-    std::memcpy(s->mixed.data() + size_t(mixFirst) * 2, converted.data(), converted.size() * 2);
+    for (size_t i = 0; i < converted.size() / 2; ++i) {
+        const size_t frame = size_t((s->convertBase + at + i) % s->frames);
+        s->mixed[frame * 2] = converted[i * 2];
+        s->mixed[frame * 2 + 1] = converted[i * 2 + 1];
+    }
     return 1;
 }
 
@@ -256,6 +276,8 @@ int AudioSetPosition(AudioBuffer* buffer, uint32_t offset) {
     if (!buffer || offset >= buffer->samples->bytes) return 0;
     std::lock_guard<std::mutex> guard(Lock);
     buffer->cursor = FrameOfByte(buffer->samples, offset);
+    // Pieces written from here on are a new run, not the continuation of the last one.
+    buffer->samples->convertFresh = true;
     return 1;
 }
 

@@ -279,6 +279,9 @@ struct GfxTextureDesc {
 };
 GfxTexture* GfxCreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                              uint32_t format, uint32_t pool);
+// A texture starts with one holder; each added reference needs its own release, and the
+// last release deletes the texture.
+void GfxAddRefTexture(GfxTexture* texture);
 void GfxReleaseTexture(GfxTexture* texture);
 void GfxGetTextureDesc(const GfxTexture* texture, GfxTextureDesc* desc);
 int GfxLockRect(GfxTexture* texture, uint32_t level, GfxLockedRect* out, uint32_t flags);

@@ -17,6 +17,8 @@ struct GfxTexture {
     // Sampler states last sent for this texture (filters and addressing).
     uint32_t sentSampler[GFXSAMP_COUNT] = {};
     bool samplerSent = false;
+    // Holders of the texture; the last release deletes it.
+    uint32_t references = 1;
 };
 
 struct GfxStateBlock {

@@ -120,8 +120,12 @@ GfxTexture* GfxCreateTexture(uint32_t width, uint32_t height, uint32_t levels, u
     return t;
 }
 
+void GfxAddRefTexture(GfxTexture* t) {
+    if (t) t->references++;
+}
+
 void GfxReleaseTexture(GfxTexture* t) {
-    if (!t) return;
+    if (!t || --t->references > 0) return;
     if (gfxDevice) {
         if (gfxDevice->state.texture == t) GfxSetTexture(0, nullptr);
         if (t->name && GfxUseContext()) glDeleteTextures(1, &t->name);

@@ -1,6 +1,7 @@
 // Image files decoded for textures: our own DDS reader (DXT1/3/5 and the uncompressed
-// formats) and stb_image for BMP, PNG, JPG and TGA. Every reader checks each size against
-// what the file holds and fails with a result code, never reading past the bytes given.
+// formats), libpng for PNG, libjpeg-turbo for JPG and stb_image for BMP and TGA. Every
+// reader checks each size against what the file holds and fails with a result code, never
+// reading past the bytes given.
 #pragma once
 
 #include <cstddef>

@@ -1,13 +1,12 @@
 // The image front: the kind is told by the first bytes (DDS, BMP, PNG, JPG; TGA has no
 // signature and is tried last), sizes are checked before decoding, pixels come out ARGB.
+// BMP and TGA go through stb_image, built for those two formats only.
 #include "platform/gfx.h"
-#include "platform/image.h"
+#include "platform/image_internal.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_BMP
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
@@ -25,21 +24,17 @@ bool Starts(const uint8_t* data, size_t size, const char* magic, size_t n) {
     return size >= n && memcmp(data, magic, n) == 0;
 }
 
-int Decode(const uint8_t* data, size_t size, uint32_t fileType, ImageData* out) {
+int DecodeStb(const uint8_t* data, size_t size, uint32_t fileType, ImageData* out) {
     int w = 0, h = 0, channels = 0;
     int len = int(size);
     if (!stbi_info_from_memory(data, len, &w, &h, &channels)) return IMAGE_ERROR_CORRUPT;
-    if (w <= 0 || h <= 0 || uint32_t(w) > IMAGE_MAX_SIDE || uint32_t(h) > IMAGE_MAX_SIDE ||
-        uint64_t(w) * uint64_t(h) > maxDecodedPixels)
-        return IMAGE_ERROR_BAD_SIZE;
+    if (w <= 0 || h <= 0 || ImageCheckSize(uint64_t(w), uint64_t(h)) != IMAGE_OK) return IMAGE_ERROR_BAD_SIZE;
     stbi_uc* rgba = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
     if (!rgba) return IMAGE_ERROR_CORRUPT;
     out->pixels.resize(size_t(w) * size_t(h));
-    for (size_t i = 0; i < out->pixels.size(); i++) {
-        const stbi_uc* p = rgba + i * 4;
-        out->pixels[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    }
+    memcpy(out->pixels.data(), rgba, out->pixels.size() * 4);
     stbi_image_free(rgba);
+    ImagePackRgba(out->pixels.data(), out->pixels.size());
     bool alpha = channels == 2 || channels == 4;
     uint32_t format = alpha ? GFXFMT_A8R8G8B8 : (channels == 1 ? GFXFMT_L8 : GFXFMT_X8R8G8B8);
     out->info = ImageInfo{uint32_t(w), uint32_t(h), format, fileType};
@@ -51,6 +46,25 @@ void ImageSetMaxDecodedPixels(uint64_t pixels) {
     maxDecodedPixels = pixels;
 }
 
+uint64_t ImageMaxDecodedPixels() {
+    return maxDecodedPixels;
+}
+
+int ImageCheckSize(uint64_t width, uint64_t height) {
+    if (width == 0 || height == 0 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE ||
+        width * height > maxDecodedPixels)
+        return IMAGE_ERROR_BAD_SIZE;
+    return IMAGE_OK;
+}
+
+void ImagePackRgba(uint32_t* texels, size_t count) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(texels);
+    for (size_t i = 0; i < count; i++) {
+        const uint8_t* p = bytes + i * 4;
+        texels[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+}
+
 int ImageDecode(const uint8_t* data, size_t size, ImageData* out) {
     *out = ImageData{};
     if (!data || size == 0) return IMAGE_ERROR_EMPTY;
@@ -59,20 +73,19 @@ int ImageDecode(const uint8_t* data, size_t size, ImageData* out) {
     if (Starts(data, size, "DDS ", 4))
         result = ImageDecodeDds(data, size, out);
     else if (Starts(data, size, "BM", 2))
-        result = Decode(data, size, IMAGE_FILE_BMP, out);
+        result = DecodeStb(data, size, IMAGE_FILE_BMP, out);
     else if (Starts(data, size, "\x89PNG", 4))
-        result = Decode(data, size, IMAGE_FILE_PNG, out);
+        result = ImageDecodePng(data, size, out);
     else if (Starts(data, size, "\xFF\xD8", 2))
-        result = Decode(data, size, IMAGE_FILE_JPG, out);
+        result = ImageDecodeJpeg(data, size, out);
     else if (size >= 18) {
-        result = Decode(data, size, IMAGE_FILE_TGA, out);
+        result = DecodeStb(data, size, IMAGE_FILE_TGA, out);
         if (result == IMAGE_ERROR_CORRUPT) result = IMAGE_ERROR_UNKNOWN_FORMAT;
     } else
         result = IMAGE_ERROR_UNKNOWN_FORMAT;
     if (result != IMAGE_OK) *out = ImageData{};
     return result;
 }
-
 const char* ImageResultText(int result) {
     switch (result) {
     case IMAGE_OK:

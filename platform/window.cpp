@@ -1,5 +1,6 @@
 // The game window over SDL2: creation, placement, cursor and the message queue.
 #include "platform/window.h"
+#include "platform/ime.h"
 #include "platform/sys.h"
 #include "platform/text.h"
 #include "platform/window_internal.h"
@@ -7,6 +8,7 @@
 #include <SDL.h>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -14,13 +16,24 @@ namespace {
 SDL_Window* sdlWindow = nullptr;
 WindowProcFn windowProc = nullptr;
 int cursorCounter = 0;
+// A message and, for a composition message, the strings it carries.
+struct QueuedMessage {
+    WindowMessage message;
+    std::shared_ptr<const ImeStrings> ime;
+};
 std::mutex queueMutex;
-std::deque<WindowMessage> queue;
+std::deque<QueuedMessage> queue;
 bool videoStarted = false;
+// Key states as of the last key event translated (GetKeyState's view).
+bool keyDown[256] = {};
+// A composition is open: editing text arrived and has not ended.
+bool composing = false;
+// Text input events of one poll, taken as one result.
+std::string typedText;
 
-void Post(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+void Post(uint32_t message, uintptr_t wParam, intptr_t lParam, std::shared_ptr<const ImeStrings> ime = nullptr) {
     std::lock_guard<std::mutex> lock(queueMutex);
-    queue.push_back(WindowMessage{message, wParam, lParam});
+    queue.push_back(QueuedMessage{WindowMessage{message, wParam, lParam}, std::move(ime)});
 }
 
 uint32_t VirtualKeyOf(SDL_Keycode key) {
@@ -46,12 +59,77 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
     return 0;
 }
 
-// Typed text arrives as UTF-8; the game takes CP936 bytes, one character message each.
-void PostTypedText(const char* utf8) {
-    std::string cp936;
-    TextUtf8ToCp936(utf8, cp936);
-    for (unsigned char c : cp936)
-        Post(WMSG_CHAR, c, 0);
+bool PrintableAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c > 0x7E) return false;
+    return !text.empty();
+}
+
+void EndComposition() {
+    if (!composing) return;
+    composing = false;
+    Post(WMSG_IME_COMPOSITION, 0, 0, std::make_shared<const ImeStrings>());
+    Post(WMSG_IME_ENDCOMPOSITION, 0, 0);
+}
+
+// Typed text arrives as UTF-8. Plain keys give one character message per byte; anything
+// else (a finished composition, characters outside ASCII) is one result string in CP936.
+void FlushTypedText() {
+    if (typedText.empty()) return;
+    std::string text;
+    text.swap(typedText);
+    if (!composing && PrintableAscii(text)) {
+        for (unsigned char c : text)
+            Post(WMSG_CHAR, c, 0);
+        return;
+    }
+    auto strings = std::make_shared<ImeStrings>();
+    TextUtf8ToCp936(text, strings->result);
+    Post(WMSG_IME_COMPOSITION, IME_GCS_RESULTSTR, IME_GCS_RESULTSTR, strings);
+    if (composing) {
+        composing = false;
+        Post(WMSG_IME_ENDCOMPOSITION, 0, 0);
+    }
+}
+
+// The composition string in CP936 with an attribute byte per byte: the input method's
+// selected characters (start and length count characters) are the target clause.
+void OnTextEditing(const char* utf8, int start, int length) {
+    if (!utf8 || !*utf8) {
+        EndComposition();
+        return;
+    }
+    auto strings = std::make_shared<ImeStrings>();
+    int index = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p; index++) {
+        int n = *p < 0x80 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
+        int k = 0;
+        while (k < n && p[k])
+            k++;
+        std::string cp936;
+        TextUtf8ToCp936(std::string(reinterpret_cast<const char*>(p), size_t(k)), cp936);
+        p += k;
+        uint8_t attribute = IME_ATTR_INPUT;
+        if (length > 0) attribute = index >= start && index < start + length ? IME_ATTR_TARGET_CONVERTED : IME_ATTR_CONVERTED;
+        strings->composition += cp936;
+        strings->attributes.append(cp936.size(), char(attribute));
+    }
+    if (!composing) {
+        composing = true;
+        Post(WMSG_IME_STARTCOMPOSITION, 0, 0);
+    }
+    Post(WMSG_IME_COMPOSITION, 0, IME_GCS_COMPSTR | IME_GCS_COMPATTR, strings);
+}
+
+void OnKey(uint32_t vk, bool down, bool shift, bool control, bool alt) {
+    keyDown[VKEY_SHIFT] = shift;
+    keyDown[VKEY_CONTROL] = control;
+    if (vk < 256 && vk != VKEY_SHIFT && vk != VKEY_CONTROL) keyDown[vk] = down;
+    alt = alt || vk == VKEY_MENU;
+    uint32_t msg = down ? (alt ? WMSG_SYSKEYDOWN : WMSG_KEYDOWN) : (alt ? WMSG_SYSKEYUP : WMSG_KEYUP);
+    Post(msg, vk, 0);
+    // Ctrl+Enter types a line feed.
+    if (down && !alt && control && vk == VKEY_RETURN) Post(WMSG_CHAR, '\n', 0);
 }
 
 void TranslateEvent(const SDL_Event& e) {
@@ -68,14 +146,19 @@ void TranslateEvent(const SDL_Event& e) {
     case SDL_KEYUP: {
         uint32_t vk = VirtualKeyOf(e.key.keysym.sym);
         if (!vk) break;
-        bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || vk == VKEY_MENU;
-        uint32_t msg = e.type == SDL_KEYDOWN ? (alt ? WMSG_SYSKEYDOWN : WMSG_KEYDOWN)
-                                             : (alt ? WMSG_SYSKEYUP : WMSG_KEYUP);
-        Post(msg, vk, 0);
+        const uint16_t mod = e.key.keysym.mod;
+        OnKey(vk, e.type == SDL_KEYDOWN, (mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0);
         break;
     }
     case SDL_TEXTINPUT:
-        PostTypedText(e.text.text);
+        typedText += e.text.text;
+        break;
+    case SDL_TEXTEDITING:
+        OnTextEditing(e.edit.text, e.edit.start, e.edit.length);
+        break;
+    case SDL_TEXTEDITING_EXT:
+        OnTextEditing(e.editExt.text, e.editExt.start, e.editExt.length);
+        SDL_free(e.editExt.text);
         break;
     default:
         break;
@@ -104,15 +187,35 @@ void WindowPumpEvents() {
     }
     if (!videoStarted || !SysIsMainThread()) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PollEvent(&e)) {
+        if (e.type != SDL_TEXTINPUT) FlushTypedText();
         TranslateEvent(e);
+    }
+    FlushTypedText();
+}
+
+void WindowInjectKey(uint32_t vk, bool down, uint32_t modifiers) {
+    OnKey(vk, down, (modifiers & WINDOW_MOD_SHIFT) != 0, (modifiers & WINDOW_MOD_CONTROL) != 0, false);
+}
+
+void WindowInjectTextInput(const char* utf8) {
+    typedText += utf8 ? utf8 : "";
+    FlushTypedText();
+}
+
+void WindowInjectTextEditing(const char* utf8, int start, int length) {
+    OnTextEditing(utf8, start, length);
+}
+
+uint16_t WindowGetKeyState(uint32_t vk) {
+    return vk < 256 && keyDown[vk] ? 0x8000 : 0;
 }
 
 bool WindowQuitPending() {
     if (SysQuitSignalled()) return true;
     std::lock_guard<std::mutex> lock(queueMutex);
-    for (const WindowMessage& m : queue)
-        if (m.message == WMSG_CLOSE || m.message == WMSG_QUIT) return true;
+    for (const QueuedMessage& m : queue)
+        if (m.message.message == WMSG_CLOSE || m.message.message == WMSG_QUIT) return true;
     return false;
 }
 
@@ -130,6 +233,8 @@ int WindowCreate(const WindowDesc* desc) {
         fprintf(stderr, "QZV: the window cannot be created: %s\n", SDL_GetError());
         return 0;
     }
+    // Compositions come to the game to draw, also when they are long.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_StopTextInput();
     SysSetMainThreadPump(WindowPumpEvents);
     return 1;
@@ -200,10 +305,15 @@ void WindowEnableScreenSaver(bool enable) {
 
 int WindowPeekMessage(WindowMessage* out) {
     WindowPumpEvents();
-    std::lock_guard<std::mutex> lock(queueMutex);
-    if (queue.empty()) return 0;
-    *out = queue.front();
-    queue.pop_front();
+    QueuedMessage taken;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        if (queue.empty()) return 0;
+        taken = std::move(queue.front());
+        queue.pop_front();
+    }
+    if (taken.ime) ImeSetCurrent(*taken.ime);
+    *out = taken.message;
     return 1;
 }
 

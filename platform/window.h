@@ -93,5 +93,17 @@ void WindowPumpEvents();
 // came. Any thread may ask.
 bool WindowQuitPending();
 
+// Key state as the window procedure asks for it: bit 0x8000 while the key is down, as of
+// the last key message made.
+uint16_t WindowGetKeyState(uint32_t vk);
+
+// The events the system delivers, fed in by tests and tools through the same translation:
+// a key (with its modifiers), typed text and the input method's composition (start and
+// length of the selected part in characters; an empty text ends the composition).
+enum WindowModifier : uint32_t { WINDOW_MOD_SHIFT = 1, WINDOW_MOD_CONTROL = 2 };
+void WindowInjectKey(uint32_t vk, bool down, uint32_t modifiers);
+void WindowInjectTextInput(const char* utf8);
+void WindowInjectTextEditing(const char* utf8, int start, int length);
+
 // A modal box with an OK button when a display exists; always also written to stderr.
 void ShowMessageBox(const char* text, const char* title);

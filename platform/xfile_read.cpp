@@ -286,10 +286,8 @@ struct Reader {
                 mesh.materials.clear();
                 if (!ReadMaterialList(c, mesh, faceCount)) return false;
             } else if (TypeIs(c, "XSkinMeshHeader")) {
-                float h[3];
-                if (!cn.Floats(h, 3)) return Fail("short skin header");
-                mesh.maxWeightsPerVertex = uint32_t(h[0]);
-                mesh.maxWeightsPerFace = uint32_t(h[1]);
+                if (!cn.U(mesh.maxWeightsPerVertex) || !cn.U(mesh.maxWeightsPerFace))
+                    return Fail("bad skin header");
             } else if (TypeIs(c, "SkinWeights")) {
                 XSkinWeights sw;
                 if (c.strs.empty()) return Fail("skin weights without a bone name");

@@ -1,5 +1,6 @@
 // The game's window procedure.
 #include "net/text_entry_line.h"
+#include "platform/ime.h"
 #include "platform/window.h"
 #include "shell/config_store.h"
 #include "shell/game.h"
@@ -57,10 +58,18 @@ intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     case WMSG_CHAR:
         if (CTextEntryLine* line = GetChatInput()) line->InsertChar(uint8_t(wParam));
         return 0;
-    case WMSG_IME_STARTCOMPOSITION:
     case WMSG_IME_COMPOSITION:
+        // A finished composition goes into the entry line whole, or not at all.
+        if (uint32_t(lParam) & IME_GCS_RESULTSTR)
+            if (CTextEntryLine* line = GetChatInput()) {
+                char result[TEXT_ENTRY_LINE_SIZE];
+                uint32_t n = ImeGetCompositionString(IME_GCS_RESULTSTR, result, sizeof result - 1);
+                result[n] = 0;
+                line->InsertImeResult(result);
+            }
+        return 0;
+    case WMSG_IME_STARTCOMPOSITION:
     case WMSG_IME_NOTIFY:
-        // The window layer delivers finished IME text as character messages.
         return 0;
     case WMSG_SYSKEYUP:
         if (wParam == VKEY_MENU) return 0;

@@ -38,28 +38,6 @@ uint32_t LineCount(const char* text) {
     }
 }
 
-// One glyph's grey rows as alpha over white, clipped to [left, width) x [top, height).
-void WriteGlyph(const CTextTexels* tex, const FontGlyph& g, int64_t x0, int64_t y0, int64_t left, int64_t top,
-                CTextWritten* written) {
-    for (uint32_t r = 0; r < g.blackBoxY; r++) {
-        int64_t y = y0 + r;
-        if (y < top || y >= int64_t(tex->height)) continue;
-        uint8_t* row = tex->bits + y * tex->pitch;
-        const uint8_t* src = g.grey.data() + size_t(r) * g.pitch;
-        for (uint32_t c = 0; c < g.pitch; c++) {
-            int64_t x = x0 + c;
-            if (x < left || x >= int64_t(tex->width)) continue;
-            uint8_t* texel = row + x * 4;
-            uint32_t grey = std::min<uint32_t>(src[c], FONT_GREY_LEVELS - 1);
-            texel[0] = texel[1] = texel[2] = 0xFF;
-            texel[3] = uint8_t(grey * 255 >> 6);
-            written->left = std::min(written->left, uint32_t(x));
-            written->right = std::max(written->right, uint32_t(x + 1));
-            written->top = std::min(written->top, uint32_t(y));
-            written->bottom = std::max(written->bottom, uint32_t(y + 1));
-        }
-    }
-}
 } // namespace
 
 void TextCacheReset(CTextStringCache* cache, uint32_t width, uint32_t height) {
@@ -107,6 +85,30 @@ int TextCachePlace(CTextStringCache* cache, const CTextGlyphSource* source, cons
     return 1;
 }
 
+void TextWriteGlyph(const CTextTexels* tex, const FontGlyph& g, int64_t x0, int64_t y0,
+                    const CTextWritten& clip, CTextWritten* written) {
+    const int64_t right = std::min<int64_t>(clip.right, tex->width);
+    const int64_t bottom = std::min<int64_t>(clip.bottom, tex->height);
+    for (uint32_t r = 0; r < g.blackBoxY; r++) {
+        int64_t y = y0 + r;
+        if (y < int64_t(clip.top) || y >= bottom) continue;
+        uint8_t* row = tex->bits + y * tex->pitch;
+        const uint8_t* src = g.grey.data() + size_t(r) * g.pitch;
+        for (uint32_t c = 0; c < g.pitch; c++) {
+            int64_t x = x0 + c;
+            if (x < int64_t(clip.left) || x >= right) continue;
+            uint8_t* texel = row + x * 4;
+            uint32_t grey = std::min<uint32_t>(src[c], FONT_GREY_LEVELS - 1);
+            texel[0] = texel[1] = texel[2] = 0xFF;
+            texel[3] = uint8_t(grey * 255 >> 6);
+            written->left = std::min(written->left, uint32_t(x));
+            written->right = std::max(written->right, uint32_t(x + 1));
+            written->top = std::min(written->top, uint32_t(y));
+            written->bottom = std::max(written->bottom, uint32_t(y + 1));
+        }
+    }
+}
+
 CTextStringEntry* TextCacheRender(CTextStringCache* cache, const CTextGlyphSource* source,
                                   const CTextTexels* texels, const char* text,
                                   const CTextPlacement& placement, CTextWritten* written) {
@@ -138,7 +140,8 @@ CTextStringEntry* TextCacheRender(CTextStringCache* cache, const CTextGlyphSourc
             if (!source->getGlyph(source->user, t.code, &glyph)) continue;
             if (glyph.pitch < glyph.blackBoxX || glyph.grey.size() < size_t(glyph.pitch) * glyph.blackBoxY)
                 continue;
-            WriteGlyph(texels, glyph, x + glyph.originX, y + (m.ascent - glyph.originY), startX, top, &box);
+            const CTextWritten clip{uint32_t(startX), uint32_t(top), UINT32_MAX, UINT32_MAX};
+            TextWriteGlyph(texels, glyph, x + glyph.originX, y + (m.ascent - glyph.originY), clip, &box);
             advance = int64_t(glyph.originX) + glyph.blackBoxX;
         }
         x += advance;

@@ -64,6 +64,12 @@ struct CTextWritten {
     uint32_t left, top, right, bottom;
 };
 
+// Writes a glyph's grey rows with its top-left texel at (x0, y0): white, the coverage as
+// alpha; nothing outside [clip.left, clip.right) x [clip.top, clip.bottom) or the texels.
+// `written` grows to cover the texels written.
+void TextWriteGlyph(const CTextTexels* texels, const FontGlyph& glyph, int64_t x0, int64_t y0,
+                    const CTextWritten& clip, CTextWritten* written);
+
 // Renders the string at its placement into the texels (white, coverage as alpha; no texel
 // outside the texture or left of or above the string's rectangle is written) and adds its
 // entry. Returns the entry; `written` (optional) gets the texels it wrote.

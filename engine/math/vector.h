@@ -131,6 +131,23 @@ struct CkldVector4 {
     }
 };
 
+// Two floats: a 2D scale or point.
+struct CkldVector2 {
+    float x, y;
+
+    CkldVector2() : x(0.0f), y(0.0f) {}
+    CkldVector2(const CkldVector2&) = default;
+    CkldVector2& operator=(const CkldVector2&) = default;
+
+    static CkldVector2 Make(float nx, float ny) {
+        CkldVector2 r;
+        r.x = nx;
+        r.y = ny;
+        return r;
+    }
+};
+
 // Key-frame records and messages rely on these plain layouts.
-static_assert(sizeof(CkldVector3) == 12 && sizeof(CkldVector4) == 16);
-static_assert(std::is_trivially_copyable_v<CkldVector3> && std::is_trivially_copyable_v<CkldVector4>);
+static_assert(sizeof(CkldVector2) == 8 && sizeof(CkldVector3) == 12 && sizeof(CkldVector4) == 16);
+static_assert(std::is_trivially_copyable_v<CkldVector2> && std::is_trivially_copyable_v<CkldVector3> &&
+              std::is_trivially_copyable_v<CkldVector4>);

@@ -4,6 +4,7 @@
 #include "engine/model/dmf_effect.h"
 #include "engine/model/dmf_model.h"
 #include "engine/model/model_texture.h"
+#include "platform/byte_order.h"
 #include "platform/xfile_mesh.h"
 
 #include <algorithm>
@@ -27,8 +28,12 @@ const char* Extension(const std::string& name) {
     return dot == std::string::npos ? "" : name.c_str() + dot + 1;
 }
 
+// v x 255 truncated toward zero, low byte. Beyond 2^31 every float is a multiple of 256, so
+// its low byte is 0 (and so is a NaN's); only the rest goes through an integer.
 uint32_t ColourByte(float v) {
-    return uint32_t(int32_t(v * 255.0f)) & 0xFF;
+    const float x = v * 255.0f;
+    if (!(std::fabs(x) < 2147483648.0f)) return 0;
+    return uint32_t(int32_t(x)) & 0xFF;
 }
 
 void Put(std::vector<uint8_t>& out, const void* p, size_t n) {
@@ -226,8 +231,8 @@ bool CDmfModel::Build() {
         if (vertexFormat & DMF_NORMAL) Put(vertexBytes, v.normal, 12);
         if (vertexFormat & DMF_COLOR) {
             const uint32_t argb = DmfColourArgb(v.colour);
-            const uint8_t b[4] = {uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16),
-                                  uint8_t(argb >> 24)};
+            uint8_t b[4];
+            PutLe32(b, argb);
             Put(vertexBytes, b, 4);
         }
         if (vertexFormat & DMF_TEXCOORD) Put(vertexBytes, v.uv, 8);

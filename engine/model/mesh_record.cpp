@@ -19,6 +19,13 @@ void SetMeshMaterial(CMeshMaterial* m, const XMaterial& x) {
     m->power = x.power;
 }
 
+XMaterial DefaultMeshMaterial() {
+    XMaterial m{};
+    m.diffuse[0] = m.diffuse[1] = m.diffuse[2] = 0.5f;
+    m.diffuse[3] = 1.0f;
+    return m;
+}
+
 namespace {
 
 CMeshDeviceHooks deviceHooks{};
@@ -116,12 +123,7 @@ bool MeshLoadBytes(CMeshRecord* r, const uint8_t* bytes, size_t size, const CMod
     auto mesh = std::make_unique<XMesh>();
     if (!XFileRead(bytes, size, file, nullptr) || !XMeshBuildCollapsed(file, *mesh, nullptr)) return false;
     // A mesh without materials draws with one plain material.
-    if (mesh->materials.empty()) {
-        XMaterial m{};
-        m.diffuse[0] = m.diffuse[1] = m.diffuse[2] = 0.5f;
-        m.diffuse[3] = 1.0f;
-        mesh->materials.push_back(m);
-    }
+    if (mesh->materials.empty()) mesh->materials.push_back(DefaultMeshMaterial());
     XMeshAttributeSort(*mesh);
     const uint32_t count = uint32_t(mesh->materials.size());
     r->materials = static_cast<CMeshMaterial*>(calloc(count, sizeof(CMeshMaterial)));

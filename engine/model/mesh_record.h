@@ -22,6 +22,8 @@ struct CMeshMaterial {
 // A material as a model file gives it: ambient from the diffuse colour, specular and
 // emissive opaque.
 void SetMeshMaterial(CMeshMaterial* m, const XMaterial& x);
+// What a mesh without a material list draws with, static or skinned: opaque mid grey.
+XMaterial DefaultMeshMaterial();
 
 // Where a loaded mesh goes on the device: made from the interleaved vertices and the
 // 16-bit indices, released with the record. Empty hooks keep meshes on the CPU only.

@@ -6,6 +6,7 @@
 #include "engine/pack_file.h"
 #include "platform/window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -105,12 +106,7 @@ CHierarchyMeshContainer* CreateContainer(const XMeshData& data, const CModelText
     c->materials = static_cast<CMeshMaterial*>(calloc(count, sizeof(CMeshMaterial)));
     c->textures = static_cast<GfxTexture**>(calloc(count, sizeof(GfxTexture*)));
     c->textureFiles = static_cast<char**>(calloc(count, sizeof(char*)));
-    if (data.materials.empty()) {
-        // Grey with no alpha, specular equal to the diffuse colour.
-        CMeshMaterial& m = c->materials[0];
-        m.diffuse[0] = m.diffuse[1] = m.diffuse[2] = 0.5f;
-        memcpy(m.specular, m.diffuse, sizeof m.specular);
-    }
+    if (data.materials.empty()) SetMeshMaterial(&c->materials[0], DefaultMeshMaterial());
     for (uint32_t i = 0; i < data.materials.size(); ++i) {
         const XMaterial& x = data.materials[i];
         SetMeshMaterial(&c->materials[i], x);
@@ -472,7 +468,8 @@ void CSkinMeshRecord::ResetInstanceTime(int instance) {
 
 double CSkinMeshRecord::GetAnimationLength(int set) const {
     if (!masterController || set < 0 || uint32_t(set) >= animationSetCount) return 0.0;
-    return XAnimSetPeriod(*masterController, set) - 0.0001;
+    // A set whose keys all sit at time 0 has no length, never a negative one.
+    return std::max(0.0, XAnimSetPeriod(*masterController, set) - 0.0001);
 }
 
 void CSkinMeshRecord::UpdateFrameMatrices(CHierarchyFrame* frame, const CkldMatrix* parent) {

@@ -1,6 +1,6 @@
 // The .x reader over files made by the test writers and over real files made elsewhere.
 #include "platform/xfile.h"
-#include "tests/support/xfile_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <cstdlib>
 #include <functional>
@@ -171,6 +171,14 @@ TEST(XFileRead, BadInputFailsCleanly) {
              w.Ints({1, 9});
              std::vector<float> f(17, 0.0f);
              w.Floats(f);
+             w.Close();
+             w.Close();
+         }},
+        {"negative skin header count",
+         [&](XTokenWriter& w) {
+             mesh(w, {1, 3, 0, 1, 2});
+             w.Open("XSkinMeshHeader", "");
+             w.Floats({-1, 2, 1});
              w.Close();
              w.Close();
          }},

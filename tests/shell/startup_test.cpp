@@ -231,4 +231,22 @@ TEST(WindowProcTest, TypingAndEditingKeysReachTheEntryLineOnlyWhileItTakesThem) 
     SetChatEntryEnabled(0);
     TextEntryLine.Destroy();
 }
+
+TEST(WindowProcTest, AFinishedCompositionReachesTheEntryLineAsOneResult) {
+    ASSERT_EQ(TextEntryLine.Init(TEXT_ENTRY_CAPACITY), 1);
+    SetChatEntryEnabled(1);
+    SceneMode = SCENE_NETWORK;
+    WindowMessage m;
+    while (WindowPeekMessage(&m)) {
+    }
+    WindowInjectTextEditing("\xE4\xB8\xAD", 0, 1);
+    WindowInjectTextInput("\xE4\xB8\xAD\xE6\x96\x87"); // two characters
+    WindowInjectTextInput("a");
+    while (WindowPeekMessage(&m))
+        WindowProc(m.message, m.wParam, m.lParam);
+    EXPECT_STREQ(TextEntryLine.text, "\xD6\xD0\xCE\xC4" "a");
+    SceneMode = SCENE_TITLE;
+    SetChatEntryEnabled(0);
+    TextEntryLine.Destroy();
+}
 } // namespace

@@ -1,5 +1,6 @@
 // Xvfb, xdotool and xwd driven as child processes.
 #include "tests/support/x_display.h"
+#include "platform/byte_order.h"
 
 #include <cerrno>
 #include <csignal>
@@ -13,10 +14,6 @@
 namespace {
 enum : size_t { XWD_HEADER_FIELDS = 25, XWD_COLOUR_BYTES = 12 };
 enum { XWD_ZPIXMAP = 2, XWD_TRUECOLOR = 4, XWD_DIRECTCOLOR = 5 };
-
-uint32_t BigEndian32(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 // The 8-bit value of the channel under the mask.
 uint32_t Channel(uint32_t pixel, uint32_t mask) {
@@ -68,7 +65,7 @@ bool ParseXwd(const std::string& bytes, XScreenshot* out, std::string* reason) {
     }
     uint32_t h[XWD_HEADER_FIELDS];
     for (size_t i = 0; i < XWD_HEADER_FIELDS; ++i)
-        h[i] = BigEndian32(b + 4 * i);
+        h[i] = GetBe32(b + 4 * i);
     const uint32_t headerSize = h[0], version = h[1], format = h[2], width = h[4], height = h[5];
     const uint32_t byteOrder = h[7], bitsPerPixel = h[11], bytesPerLine = h[12], visual = h[13];
     const uint32_t masks[3] = {h[14], h[15], h[16]}, colours = h[19];
@@ -109,7 +106,8 @@ bool ParseXwd(const std::string& bytes, XScreenshot* out, std::string* reason) {
 }
 
 bool XDisplayToolsInstalled() {
-    return !FindProgram("Xvfb").empty() && !FindProgram("xdotool").empty() && !FindProgram("xwd").empty();
+    return !FindProgram("Xvfb").empty() && !FindProgram("xdotool").empty() && !FindProgram("xwd").empty() &&
+           !FindProgram("xwininfo").empty();
 }
 
 XDisplay::~XDisplay() {
@@ -226,13 +224,18 @@ int XDisplay::RunClient(const std::vector<std::string>& argv, std::string* outpu
 }
 
 unsigned long XDisplay::WaitForWindow(const std::string& title, int timeoutMs) {
+    // xwininfo, not xdotool: it also reads titles set as UTF-8 text, such as a message box's.
+    const std::string quoted = "\"" + title + "\":";
     for (int waited = 0; waited <= timeoutMs; waited += 100) {
-        std::string ids;
-        if (RunClient({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &ids) == 0) {
-            unsigned long id = strtoul(ids.c_str(), nullptr, 10);
-            if (id) return id;
+        std::string tree;
+        if (RunClient({"xwininfo", "-root", "-children"}, &tree) == 0) {
+            for (size_t at = tree.find(quoted); at != std::string::npos; at = tree.find(quoted, at + 1)) {
+                const size_t line = tree.rfind('\n', at);
+                const unsigned long id = strtoul(tree.c_str() + (line == std::string::npos ? 0 : line + 1), nullptr, 16);
+                if (id && WindowShown(id)) return id;
+            }
         }
-        usleep(100000);
+        if (waited < timeoutMs) usleep(100000);
     }
     return 0;
 }
@@ -261,4 +264,19 @@ bool XDisplay::Screenshot(unsigned long window, XScreenshot* out, std::string* r
         return false;
     }
     return ParseXwd(dump, out, reason);
+}
+
+bool XDisplay::Click(unsigned long window, int x, int y) {
+    const std::string id = std::to_string(window);
+    if (RunClient({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y)}, nullptr) != 0)
+        return false;
+    if (RunClient({"xdotool", "mousedown", "1"}, nullptr) != 0) return false;
+    usleep(100 * 1000);
+    return RunClient({"xdotool", "mouseup", "1"}, nullptr) == 0;
+}
+
+bool XDisplay::WindowShown(unsigned long window) {
+    std::string state;
+    if (RunClient({"xwininfo", "-id", std::to_string(window)}, &state) != 0) return false;
+    return state.find("IsViewable") != std::string::npos;
 }

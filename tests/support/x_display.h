@@ -1,5 +1,6 @@
 // A virtual X display for tests that run the real game in a window: Xvfb on a free display
-// number, keys pressed through XTEST (xdotool), screenshots through xwd, parsed here.
+// number, keys pressed and clicks made through XTEST (xdotool), windows found by xwininfo,
+// screenshots through xwd, parsed here.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@ struct XScreenshot {
 // false with the reason when the bytes are not one or are cut short.
 bool ParseXwd(const std::string& bytes, XScreenshot* out, std::string* reason);
 
-// True when Xvfb, xdotool and xwd are installed (scripts/setup.sh installs them).
+// True when Xvfb, xdotool, xwd and xwininfo are installed (scripts/setup.sh installs them).
 bool XDisplayToolsInstalled();
 
 class XDisplay {
@@ -45,6 +46,10 @@ class XDisplay {
     bool PressKey(const std::string& key, int holdMs = 150);
     // The window's pixels (window 0: the whole screen).
     bool Screenshot(unsigned long window, XScreenshot* out, std::string* reason);
+    // Clicks the left mouse button at a point of the window, as a user would.
+    bool Click(unsigned long window, int x, int y);
+    // Whether the window still exists and is mapped.
+    bool WindowShown(unsigned long window);
 
   private:
     // Runs an X client on this display; its exit code (-1 when it could not run), its output.

@@ -1,5 +1,7 @@
 // Writes small images of every kind the readers take into the fuzz corpus folders.
-#include "tests/support/image_writer.h"
+#include "platform/byte_order.h"
+#include "tools/writers/image_codec_writer.h"
+#include "tools/writers/image_writer.h"
 
 #include <cstdio>
 #include <string>
@@ -12,10 +14,6 @@ bool Save(const std::string& path, const ImageBytes& bytes) {
     return fclose(f) == 0 && ok;
 }
 
-constexpr uint32_t FourCC(char a, char b, char c, char d) {
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
-           uint32_t(uint8_t(d)) << 24;
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -31,8 +29,8 @@ int main(int argc, char** argv) {
         dxt5.push_back(b);
     ImageBytes dds32 = WriteDdsMasked(2, 2, px, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
     ImageBytes dds16 = WriteDdsMasked(2, 2, px, 16, 0xF800, 0x7E0, 0x1F, 0);
-    ImageBytes ddsDxt1 = WriteDdsBlocks(4, 4, FourCC('D', 'X', 'T', '1'), dxt1);
-    ImageBytes ddsDxt5 = WriteDdsBlocks(4, 4, FourCC('D', 'X', 'T', '5'), dxt5);
+    ImageBytes ddsDxt1 = WriteDdsBlocks(4, 4, GetLe32("DXT1"), dxt1);
+    ImageBytes ddsDxt5 = WriteDdsBlocks(4, 4, GetLe32("DXT5"), dxt5);
     bool ok = true;
     for (const char* dir : {"/dds_fuzz/", "/image_fuzz/"}) {
         ok &= Save(root + dir + "a8r8g8b8.dds", dds32);
@@ -43,5 +41,19 @@ int main(int argc, char** argv) {
     ok &= Save(root + "/image_fuzz/small.bmp", WriteBmp24(2, 2, px));
     ok &= Save(root + "/image_fuzz/small.png", WritePng32(2, 2, px));
     ok &= Save(root + "/image_fuzz/small.tga", WriteTga32(2, 2, px));
+    // The layouts other tools write: palette with alpha entries, 16-bit grey, interlaced,
+    // and JPEG baseline, progressive, grey and CMYK.
+    ok &= Save(root + "/image_fuzz/palette.png",
+               WritePngLayout(2, 2, {PNG_LAYOUT_PALETTE, 4, false, {0, 1, 2, 1}, {0xFF0000, 0x00FF00, 0x0000FF}, {0x80}}));
+    ok &= Save(root + "/image_fuzz/grey16.png", WritePngLayout(2, 2, {PNG_LAYOUT_GREY, 16, false, {0, 0x1234, 0xFFFF, 0x8000}}));
+    ok &= Save(root + "/image_fuzz/interlaced.png",
+               WritePngLayout(3, 3, {PNG_LAYOUT_RGBA, 8, true, std::vector<uint16_t>(36, 0x7F)}));
+    std::vector<uint32_t> gradient;
+    for (uint32_t i = 0; i < 64; i++)
+        gradient.push_back(0xFF000000u | i * 4 << 16 | (255 - i * 4) << 8 | 0x40);
+    ok &= Save(root + "/image_fuzz/baseline.jpg", WriteJpeg(8, 8, gradient, JPEG_COLOR, false));
+    ok &= Save(root + "/image_fuzz/progressive.jpg", WriteJpeg(8, 8, gradient, JPEG_COLOR, true));
+    ok &= Save(root + "/image_fuzz/grey.jpg", WriteJpeg(8, 8, gradient, JPEG_GREY, true));
+    ok &= Save(root + "/image_fuzz/cmyk.jpg", WriteJpeg(8, 8, gradient, JPEG_CMYK, false));
     return ok ? 0 : 1;
 }

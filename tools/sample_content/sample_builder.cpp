@@ -6,17 +6,19 @@
 #include "fighter/chara_record.h"
 #include "platform/sys.h"
 #include "shell/resource_catalogue_table.h"
-#include "tests/support/chara_file_writer.h"
-#include "tests/support/efc_writer.h"
-#include "tests/support/index_fixture.h"
-#include "tests/support/movie_writer.h"
-#include "tests/support/ogg_writer.h"
-#include "tests/support/stage_writer.h"
-#include "tests/support/wave_writer.h"
-#include "tests/support/xfile_writer.h"
-#include "tools/pack_tool/pack_writer.h"
 #include "tools/sample_content/placeholder_art.h"
 #include "tools/sample_content/sample_modes.h"
+#include "tools/writers/chara_file_writer.h"
+#include "tools/writers/efc_writer.h"
+#include "tools/writers/file_bytes.h"
+#include "tools/writers/index_writer.h"
+#include "tools/writers/movie_writer.h"
+#include "tools/writers/ogg_writer.h"
+#include "tools/writers/pack_writer.h"
+#include "tools/writers/stage_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
+#include "tools/writers/wave_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,11 +195,22 @@ struct Bone {
     float offset[3];
 };
 
+// One animation set of a sample model: over `seconds` it turns one bone about one axis by
+// `degrees` and back.
+struct MotionSet {
+    const char* name;
+    float seconds;
+    uint32_t bone;
+    uint32_t axis; // 0 x, 1 y, 2 z
+    float degrees;
+};
+
 // A skinned model: a box of half size `half` on every bone, each weighted wholly to its bone
-// and textured with material min(bone, materials - 1), and one looping animation set that
-// sways the first bone.
+// and textured with material min(bone, materials - 1), and its animation sets (by default one
+// looping set that sways the first bone).
 std::vector<uint8_t> SkinnedModel(const std::string& name, const std::vector<Bone>& bones,
-                                  uint32_t materials = 1, float half = 2.0f) {
+                                  uint32_t materials = 1, float half = 2.0f,
+                                  const std::vector<MotionSet>& sets = {{"Stand", 1.0f, 0, 1, 11.459156f}}) {
     XFileData d = OneFrameModel("Scene");
     d.ticksPerSecond = 30.0;
     std::vector<std::array<float, 3>> world(bones.size());
@@ -239,17 +252,23 @@ std::vector<uint8_t> SkinnedModel(const std::string& name, const std::vector<Bon
     m.maxWeightsPerVertex = 1;
     m.maxWeightsPerFace = 1;
     d.meshes.push_back(m);
-    XAnimationSet stand;
-    stand.name = "Stand";
-    XAnimation a;
-    a.frameName = bones[0].name;
-    const float c = std::cos(0.1f), n = std::sin(0.1f);
-    a.rotation = {{0, {1, 0, 0, 0}}, {15, {c, 0, n, 0}}, {30, {1, 0, 0, 0}}};
-    a.position = {{0, {bones[0].offset[0], bones[0].offset[1], bones[0].offset[2]}},
-                  {30, {bones[0].offset[0], bones[0].offset[1], bones[0].offset[2]}}};
-    stand.animations.push_back(a);
-    stand.lastKeyTime = 30;
-    d.animationSets.push_back(stand);
+    for (const MotionSet& ms : sets) {
+        XAnimationSet set;
+        set.name = ms.name;
+        const Bone& b = bones[ms.bone < bones.size() ? ms.bone : 0];
+        XAnimation a;
+        a.frameName = b.name;
+        const uint32_t ticks = uint32_t(std::lround(ms.seconds * 30.0f));
+        const float c = std::cos(ms.degrees * 0.5f * kDegToRad), n = std::sin(ms.degrees * 0.5f * kDegToRad);
+        XRotationKey turned{ticks / 2, {c, 0, 0, 0}};
+        turned.q[1 + ms.axis] = n;
+        a.rotation = {{0, {1, 0, 0, 0}}, turned, {ticks, {1, 0, 0, 0}}};
+        a.position = {{0, {b.offset[0], b.offset[1], b.offset[2]}},
+                      {ticks, {b.offset[0], b.offset[1], b.offset[2]}}};
+        set.animations.push_back(a);
+        set.lastKeyTime = ticks;
+        d.animationSets.push_back(set);
+    }
     return XWriteText(d);
 }
 
@@ -414,15 +433,56 @@ bool WriteLoose(const std::string& folder, const std::string& gamePath, const st
     return true;
 }
 
-// The character's figure: six boxes, one per material, and the bone that carries its first bit.
+// The character's figure, 8 units tall: six boxes, one per material, and the bone that
+// carries its first bit.
 std::vector<Bone> CharaBones() {
-    return {{"Hips", -1, {0, 40, 0}}, {"Chest", 0, {0, 20, 0}}, {"Head", 1, {0, 20, 0}},
-            {"ArmL", 1, {16, 0, 0}},  {"ArmR", 1, {-16, 0, 0}}, {"Legs", 0, {0, -24, 0}},
-            {"BitA", 2, {0, 16, -8}}};
+    return {{"Hips", -1, {0, 4, 0}},      {"Chest", 0, {0, 2, 0}},    {"Head", 1, {0, 2, 0}},
+            {"ArmL", 1, {1.6f, 0, 0}},    {"ArmR", 1, {-1.6f, 0, 0}}, {"Legs", 0, {0, -2.4f, 0}},
+            {"BitA", 2, {0, 1.6f, -0.8f}}};
 }
 
 std::vector<Bone> WeaponBones() {
-    return {{"Grip", -1, {0, 0, 0}}, {"Blade", 0, {0, 0, -12}}, {"BitB", 1, {0, 0, -12}}};
+    return {{"Grip", -1, {0, 0, 0}}, {"Blade", 0, {0, 0, -1.2f}}, {"BitB", 1, {0, 0, -1.2f}}};
+}
+
+// The figure's animation sets. Every motion role of the character plays one of them, so every
+// state that waits for its motion ends; only the standing set loops.
+const std::vector<MotionSet>& CharaMotionSets() {
+    static const std::vector<MotionSet> sets = {
+        {"Stand", 1.0f, 0, 1, 11.459156f}, {"Walk", 0.8f, 5, 0, 30},   {"Run", 0.6f, 5, 0, 50},
+        {"Step", 0.5f, 0, 0, 20},          {"Dash", 0.7f, 1, 0, 40},   {"Guard", 0.5f, 3, 1, 60},
+        {"Charge", 0.8f, 1, 1, 30},        {"Hit", 0.5f, 1, 0, -30},   {"Tumble", 1.0f, 0, 0, 180},
+        {"Down", 1.2f, 0, 0, 90},          {"Shot", 0.5f, 4, 0, 80},   {"Melee", 0.4f, 4, 2, 90},
+        {"Finisher", 0.8f, 4, 2, 180},     {"Skill", 1.2f, 1, 1, 180}, {"Win", 1.5f, 2, 0, 30},
+        {"Lose", 1.5f, 2, 0, -40},         {"Burst", 1.0f, 1, 2, 30}};
+    return sets;
+}
+
+// The set each motion role plays: runs of roles from `first` share a set. Roles that loop when
+// set (the charge loop and some skill poses) stay 0, which marks them absent.
+void FillMotionTable(uint8_t* table) {
+    static const struct {
+        uint8_t first, set;
+    } runs[] = {{0, 0},   {1, 1},  {5, 3},   {7, 2},   {9, 4},   {11, 3},  {15, 5},
+                {16, 6},  {17, 0}, {18, 16}, {19, 3},  {20, 7},  {25, 8},  {34, 9},
+                {38, 3},  {40, 7}, {41, 0},  {47, 10}, {51, 11}, {61, 12}, {64, 11},
+                {66, 13}, {78, 0}, {84, 13}, {94, 0},  {96, 13}, {98, 15}, {99, 14}};
+    const size_t n = sizeof runs / sizeof runs[0];
+    for (size_t i = 0; i < n; ++i) {
+        const int last = i + 1 < n ? runs[i + 1].first : 100;
+        for (int r = runs[i].first; r < last; ++r)
+            table[r] = runs[i].set;
+    }
+}
+
+// The weapon's own animations: at rest, then four swings.
+const std::vector<MotionSet>& WeaponMotionSets() {
+    static const std::vector<MotionSet> sets = {{"Rest", 1.0f, 0, 1, 0},
+                                                {"Swing", 0.5f, 1, 0, 60},
+                                                {"Raise", 0.6f, 1, 0, -45},
+                                                {"Spin", 0.8f, 0, 2, 180},
+                                                {"Hold", 1.0f, 1, 0, 10}};
+    return sets;
 }
 
 // Placeholder numbers for the fixed block: a fighter of middling speed and strength.
@@ -433,8 +493,8 @@ void SetSampleFixedBlock(TestChara* c, int i, const std::string& model) {
     SetCharaU16(c, 298, 1000);
     for (int g = 0; g < 3; ++g)
         SetCharaF32(c, 300 + 4 * size_t(g), 0.1f);
-    SetCharaF32(c, 312, 300);
-    SetCharaF32(c, 316, 1.5f);
+    SetCharaF32(c, 312, 30); // walking speed, units per second
+    SetCharaF32(c, 316, 45); // running speed
     SetCharaF32(c, 320, 10);
     SetCharaU16(c, 328, 0xFFFF); // no burst effect
     SetCharaU8(c, 330, 255);     // no forms
@@ -452,7 +512,7 @@ void SetSampleFixedBlock(TestChara* c, int i, const std::string& model) {
         SetCharaF32(c, 432 + 4 * m, 0.1f);
         SetCharaF32(c, 488 + 4 * m, 0.2f);
         SetCharaF32(c, 544 + 4 * m, 5);
-        SetCharaU8(c, 600 + m, 0x08);
+        SetCharaU8(c, 600 + m, m < 10 ? 0x08 : 0x18); // the right arm; specials both arms
         SetCharaU8(c, 614 + m, 1);
         SetCharaF32(c, 628 + 4 * m, 0.2f);
         SetCharaU8(c, 698 + m, 255);
@@ -469,7 +529,7 @@ void SetSampleFixedBlock(TestChara* c, int i, const std::string& model) {
     SetCharaName(c, 863, 64, "Head");
     SetCharaF32(c, 932, 15);
     SetCharaF32(c, 936, 60);
-    SetCharaF32(c, 940, 30);
+    SetCharaF32(c, 940, 3);
     SetCharaF32(c, 956, 0.2f);
     for (size_t g = 0; g < 3; ++g)
         SetCharaU16(c, 960 + 2 * g, 0xFFFF);
@@ -479,24 +539,34 @@ void SetSampleFixedBlock(TestChara* c, int i, const std::string& model) {
     SetCharaU8(c, 1208, 8);
     SetCharaU8(c, 1209, 4);
     SetCharaU8(c, 1224, 4);
-    SetCharaF32(c, 1236, -12); // the second edge at the blade tip
+    SetCharaF32(c, 1236, -1.2f); // the second edge at the blade tip
     SetCharaU8(c, 1277, 60);
-    SetCharaF32(c, 1280, 90);
-    SetCharaF32(c, 1284, 15);
-    SetCharaF32(c, 1288, 15);
-    SetCharaF32(c, 1292, 45);
-    SetCharaF32(c, 1296, 15);
+    SetCharaF32(c, 1280, 8); // height
+    SetCharaF32(c, 1284, 2); // radius
+    SetCharaF32(c, 1288, 2); // body box half extents
+    SetCharaF32(c, 1292, 4);
+    SetCharaF32(c, 1296, 2);
+}
+
+// Voice lines 0 to 25: the core plays lines 2 to 25. Hurt lines outrank the calls, the burst
+// and the end of the battle outrank both.
+float VoicePriority(int line) {
+    if (line >= 15 && line <= 16) return 4;
+    if (line == 13) return 3;
+    if (line >= 3 && line <= 8) return 2;
+    return 1;
 }
 
 // Character i: its definition file, with the models, textures and voices it names put in its
-// pack so that it loads. Every pack also holds one staff model the characters share by name.
+// pack so that it loads. Every pack also holds one staff model and one set of voice lines that
+// the characters share by name.
 std::string SampleChara(int i, std::map<std::string, std::vector<uint8_t>>& pack) {
     const std::string dir = Numbered("Model\\Sample%02d\\", i + 1);
     const std::string model = dir + "Sample.x", weapon = dir + "Weapon.x", shield = dir + "Shield.x";
     const std::string staff = "Model\\Common\\Staff.x";
-    pack[model] = SkinnedModel(model, CharaBones(), 6, 6.0f);
+    pack[model] = SkinnedModel(model, CharaBones(), 6, 0.6f, CharaMotionSets());
     AddModelTextures(pack, model, 6);
-    pack[weapon] = SkinnedModel(weapon, WeaponBones(), 1, 3.0f);
+    pack[weapon] = SkinnedModel(weapon, WeaponBones(), 1, 0.3f, WeaponMotionSets());
     AddModelTextures(pack, weapon, 1);
     pack[shield] = BoxModel(shield);
     AddModelTextures(pack, shield, 1);
@@ -518,10 +588,15 @@ std::string SampleChara(int i, std::map<std::string, std::vector<uint8_t>>& pack
             c.variants[k].push_back(name);
         }
     }
+    // Hurt spheres (mask 0) on the body, sphere 1 the body sphere; attack spheres on the arms
+    // and the legs.
     c.hitSpheres = {
-        TestCharaHitSphere{"Hips", 20, 1, {0, 0, 0}}, TestCharaHitSphere{"Chest", 20, 2, {0, 0, 0}},
-        TestCharaHitSphere{"Head", 12, 4, {0, 4, 0}}, TestCharaHitSphere{"ArmR", 10, 8, {0, 0, 0}}};
-    c.attachPoints = {TestCharaAttachPoint{4, {0, 0, -10}}, TestCharaAttachPoint{3, {0, 0, -10}}};
+        TestCharaHitSphere{"Hips", 2, 0, {0, 0, 0}},       TestCharaHitSphere{"Chest", 2, 0, {0, 0, 0}},
+        TestCharaHitSphere{"Head", 1.2f, 0, {0, 0.4f, 0}}, TestCharaHitSphere{"ArmR", 1, 8, {0, 0, 0}},
+        TestCharaHitSphere{"ArmL", 1, 16, {0, 0, 0}},      TestCharaHitSphere{"Legs", 1.5f, 0, {0, 0, 0}},
+        TestCharaHitSphere{"Legs", 1, 32, {0, -1, 0}}};
+    // The muzzles at the hands.
+    c.attachPoints = {TestCharaAttachPoint{4, {0, 0, -1}}, TestCharaAttachPoint{3, {0, 0, -1}}};
     TestCharaWeapon w{weapon};
     w.handBone = 4;
     w.animated = 1;
@@ -529,19 +604,89 @@ std::string SampleChara(int i, std::map<std::string, std::vector<uint8_t>>& pack
     c.weapons[1].handBone = 3;
     c.weapons[2].handBone = 4;
     c.bits = {TestCharaBit{"BitA"}, TestCharaBit{"BitB"}};
-    for (int v = 1; v <= 4; ++v) {
+    for (int v = 0; v < 26; ++v) {
         TestCharaVoice voice;
-        voice.file = Numbered("Sound\\Sample%02d\\", i + 1) + Numbered("Vo_%02d.wav", v);
-        voice.priority = float(v);
+        voice.file = Numbered("Sound\\Sample\\Vo_%02d.wav", v);
+        voice.priority = VoicePriority(v);
         voice.expression[0] = uint8_t(v % 2);
-        pack[voice.file] = Sound(voice.file, false);
+        voice.expression[2] = uint8_t(v % 2);
+        if (!pack.count(voice.file)) pack[voice.file] = Sound(voice.file, false);
         c.voices.push_back(voice);
     }
+    FillMotionTable(c.motionTable);
     c.partMotions = {{0, 0, 0, 0}};
     c.expressions[0] = {{{0, 0}}, {{1, 0}, {2, 0.1f}, {0, 0.2f}}};
     c.expressions[1] = {{{1, 0}}};
     c.expressions[2] = {{{0, 0}}, {{1, 0}}};
     return MakeCharaFile(c);
+}
+
+// A face of the collision mesh as two triangles whose normal (by the stage's rule, (c1 - c0) x
+// (c2 - c1)) points along `facing`.
+void AddCollisionQuad(std::vector<float>& positions, std::vector<uint32_t>& triangles, const float q[4][3],
+                      const float facing[3]) {
+    const uint32_t base = uint32_t(positions.size() / 3);
+    for (int k = 0; k < 4; ++k)
+        positions.insert(positions.end(), q[k], q[k] + 3);
+    float a[3], b[3];
+    for (int k = 0; k < 3; ++k) {
+        a[k] = q[1][k] - q[0][k];
+        b[k] = q[2][k] - q[1][k];
+    }
+    const float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const bool along = n[0] * facing[0] + n[1] * facing[1] + n[2] * facing[2] > 0;
+    const uint32_t order[2][6] = {{0, 1, 2, 0, 2, 3}, {0, 2, 1, 0, 3, 2}};
+    for (uint32_t k : order[along ? 0 : 1])
+        triangles.push_back(base + k);
+}
+
+// The stage's collision model: the floor of the box and the eight pillars of its arena model
+// (their four sides and tops).
+std::string CollisionModel(const float h[3]) {
+    std::vector<float> positions;
+    std::vector<uint32_t> triangles;
+    const float up[3] = {0, 1, 0};
+    const float floor[4][3] = {
+        {-h[0], -h[1], -h[2]}, {h[0], -h[1], -h[2]}, {h[0], -h[1], h[2]}, {-h[0], -h[1], h[2]}};
+    AddCollisionQuad(positions, triangles, floor, up);
+    const float px = h[0] * 0.05f, pz = h[2] * 0.05f, top = 0.2f * h[1];
+    for (int i = 0; i < 8; ++i) {
+        const float angle = float(i) * 0.785398f;
+        const float cx = 0.6f * h[0] * std::cos(angle), cz = 0.6f * h[2] * std::sin(angle);
+        const float x0 = cx - px, x1 = cx + px, z0 = cz - pz, z1 = cz + pz, y0 = -h[1];
+        const float sides[4][4][3] = {{{x0, y0, z0}, {x1, y0, z0}, {x1, top, z0}, {x0, top, z0}},
+                                      {{x1, y0, z1}, {x0, y0, z1}, {x0, top, z1}, {x1, top, z1}},
+                                      {{x0, y0, z1}, {x0, y0, z0}, {x0, top, z0}, {x0, top, z1}},
+                                      {{x1, y0, z0}, {x1, y0, z1}, {x1, top, z1}, {x1, top, z0}}};
+        const float out[4][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
+        for (int f = 0; f < 4; ++f)
+            AddCollisionQuad(positions, triangles, sides[f], out[f]);
+        const float cap[4][3] = {{x0, top, z0}, {x1, top, z0}, {x1, top, z1}, {x0, top, z1}};
+        AddCollisionQuad(positions, triangles, cap, up);
+    }
+    return MakeTriangleMeshX(positions, triangles);
+}
+
+// A sample stage: the walled arena, its collision model, and 32 start points in four rings at
+// mid height, each facing the centre.
+TestStage SampleStage(int i, std::map<std::string, std::vector<uint8_t>>& pack) {
+    TestStage stage;
+    stage.halfExtents[0] = stage.halfExtents[2] = 250;
+    stage.halfExtents[1] = 100;
+    stage.model = Numbered("Stage\\Sample%02d\\Ground.x", i + 1);
+    stage.collision = Numbered("Stage\\Sample%02d\\Hit.x", i + 1);
+    stage.collisionFlag = 1;
+    pack[stage.model] = ArenaModel(stage.model, stage.halfExtents);
+    AddModelTextures(pack, stage.model, 2);
+    pack[stage.collision] = Bytes(CollisionModel(stage.halfExtents));
+    for (int s = 0; s < 32; ++s) {
+        const float radius = 40.0f * float(1 + (s / 8 + 1) % 4), angle = float(s % 8) * 0.785398f;
+        stage.starts[s][0] = radius * std::cos(angle);
+        stage.starts[s][2] = radius * std::sin(angle);
+        stage.startDirections[s][0] = -std::cos(angle);
+        stage.startDirections[s][2] = -std::sin(angle);
+    }
+    return stage;
 }
 
 // Characters, stages and missions: loose definition files and index files, with the models
@@ -556,15 +701,7 @@ bool AddIndexedContent(const std::string& folder, Packs& packs, std::string* rea
     }
     for (int i = 0; i < STAGE_COUNT; ++i) {
         const std::string file = Numbered("Data\\Stage\\Stage%02d.dat", i + 1);
-        TestStage stage;
-        stage.model = Numbered("Stage\\Sample%02d\\Ground.x", i + 1);
-        packs[GetStagePack(uint32_t(i))][stage.model] = ArenaModel(stage.model, stage.halfExtents);
-        AddModelTextures(packs[GetStagePack(uint32_t(i))], stage.model, 2);
-        for (int s = 0; s < 32; ++s) {
-            stage.starts[s][0] = float((s % 8) * 10 - 35);
-            stage.starts[s][2] = float((s / 8) * 10 - 15);
-            stage.startDirections[s][2] = 1.0f;
-        }
+        const TestStage stage = SampleStage(i, packs[GetStagePack(uint32_t(i))]);
         if (!WriteLoose(folder, file, Bytes(MakeStage(stage)), reason)) return false;
         stageFiles.push_back(file);
     }

@@ -1,8 +1,8 @@
 // Writes small stage files and effect definition files of every version into the corpus folders
 // of their fuzz targets.
-#include "tests/support/efc_writer.h"
-#include "tests/support/stage_writer.h"
-#include "tests/support/temp_folder.h"
+#include "tools/writers/efc_writer.h"
+#include "tools/writers/file_bytes.h"
+#include "tools/writers/stage_writer.h"
 
 #include <cstdio>
 #include <string>
@@ -21,6 +21,20 @@ TestStage ObjectStage() {
         s.objects.push_back(o);
     }
     return s;
+}
+
+// The stage fuzz target reads the bytes after a stage file as its collision mesh: a u16
+// vertex count, x, y, z floats, u16 corners. A floor and one wall.
+std::string CollisionTail() {
+    const float corners[][3] = {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}, {20, 40, -50}, {20, 40, 50}};
+    const uint16_t faces[] = {0, 1, 2, 0, 2, 3, 1, 4, 5, 1, 5, 2};
+    std::string out;
+    auto put = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+    const uint16_t count = 6;
+    put(&count, 2);
+    put(corners, sizeof(corners));
+    put(faces, sizeof(faces));
+    return out;
 }
 
 TestEfc Effect(float version) {
@@ -64,6 +78,7 @@ int main(int argc, char** argv) {
     std::string dir = std::string(argv[1]) + "/";
     bool ok = WriteFileBytes(dir + "stage_file_fuzz/empty.stg", MakeStage(TestStage{}));
     ok = WriteFileBytes(dir + "stage_file_fuzz/objects.stg", MakeStage(ObjectStage())) && ok;
+    ok = WriteFileBytes(dir + "stage_file_fuzz/collision.stg", MakeStage(ObjectStage()) + CollisionTail()) && ok;
     for (float v : {1.02f, 1.05f, 1.07f, 1.08f, 1.09f}) {
         char name[64];
         snprintf(name, sizeof(name), "efc_file_fuzz/v%.2f.efc", double(v));

@@ -3,7 +3,8 @@
 #include "engine/model/dmf_model.h"
 #include "engine/token_reader.h"
 #include "tests/support/dmf_writer.h"
-#include "tests/support/xfile_writer.h"
+#include "tests/support/temp_folder.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -91,6 +92,37 @@ TEST(DmfRuntime, StridesAndPackedVertices) {
     m.Free();
     EXPECT_TRUE(m.vertexBytes.empty());
     EXPECT_TRUE(m.materials.empty());
+}
+
+TEST(DmfRuntime, VertexColourBytesAreTruncatedLowBytes) {
+    // Each channel x 255 truncated toward zero, low byte; far outside the byte range the
+    // low byte of such a large number is 0.
+    struct Row {
+        const char* colour; // r g b a
+        uint32_t argb;
+    } rows[] = {
+        {"1 0.5 0 1", 0xFFFF7F00u},
+        {"1.5 2 0 1", 0xFF7EFE00u},
+        {"-0.5 0 0 1", 0xFF810000u},
+        {"1e30 -1e30 1e7 1", 0xFF000000u},
+        {"0 0 0 3e9", 0x00000000u},
+    };
+    for (const Row& r : rows) {
+        CDmfModel m;
+        const std::string v = std::string("P 0 0 0 C ") + r.colour;
+        ASSERT_TRUE(Parse(DmfWriter()
+                              .Vertex(0x5, {v, "P 1 0 0 C 0 0 0 0", "P 0 1 0 C 0 0 0 0"})
+                              .MaterialList(1)
+                              .Material("", {{0, 1, 2}})
+                              .Text(),
+                          m))
+            << r.colour;
+        ASSERT_TRUE(m.Build()) << r.colour;
+        ASSERT_EQ(m.vertexStride, 16u);
+        uint32_t argb;
+        memcpy(&argb, &m.vertexBytes[12], 4);
+        EXPECT_EQ(argb, r.argb) << r.colour;
+    }
 }
 
 TEST(DmfRuntime, BuildRefusesBrokenFaces) {

@@ -1,9 +1,12 @@
 // Skinned models: loading, bones, instances, cross-fades, poses and hit spheres.
+#include "engine/model/mesh_record.h"
 #include "engine/model/skin_mesh_record.h"
-#include "tests/support/xfile_writer.h"
+#include "tests/support/temp_folder.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +82,42 @@ TEST(SkinMeshRecord, FailedLoads) {
     one.animationSets.resize(1);
     EXPECT_TRUE(SkinLoadFile(&r, WriteTempFile("one.x", XWriteBinary(one)).c_str()));
     EXPECT_EQ(r.animationSetCount, 1u);
+}
+
+TEST(SkinMeshRecord, MeshWithoutMaterialsLooksLikeTheStaticOne) {
+    XFileData d = XSampleModel();
+    d.meshes[0].materials.clear();
+    d.meshes[0].faceMaterials.clear();
+    const std::string path = WriteTempFile("no_materials.x", XWriteText(d));
+    CSkinMeshRecord skin;
+    ASSERT_TRUE(SkinLoadFile(&skin, path.c_str()));
+    CMeshRecord mesh;
+    ASSERT_TRUE(MeshLoadFile(&mesh, path.c_str()));
+    ASSERT_EQ(skin.meshContainers[0]->materialCount, 1u);
+    ASSERT_EQ(mesh.GetMaterialCount(), 1u);
+    const CMeshMaterial& a = skin.meshContainers[0]->materials[0];
+    const CMeshMaterial& b = *mesh.GetMaterial(0);
+    EXPECT_FLOAT_EQ(a.diffuse[3], 1.0f); // seen, not fully transparent
+    EXPECT_FLOAT_EQ(a.diffuse[0], 0.5f);
+    EXPECT_EQ(memcmp(&a, &b, sizeof a), 0);
+    mesh.Free();
+}
+
+TEST(SkinMeshRecord, ASetWithAllKeysAtZeroHasNoLength) {
+    XFileData d = XSampleModel();
+    for (XAnimation& a : d.animationSets[1].animations) {
+        for (XRotationKey& k : a.rotation)
+            k.time = 0;
+        for (XVectorKey& k : a.scale)
+            k.time = 0;
+        for (XVectorKey& k : a.position)
+            k.time = 0;
+    }
+    CSkinMeshRecord r;
+    ASSERT_TRUE(SkinLoadFile(&r, WriteTempFile("still_set.x", XWriteText(d)).c_str()));
+    EXPECT_NEAR(r.GetAnimationLength(0), 0.9999, 1e-9);
+    EXPECT_EQ(r.GetAnimationLength(1), 0.0);
+    r.Free();
 }
 
 TEST(SkinMeshRecord, InstancesAndTheirFlags) {

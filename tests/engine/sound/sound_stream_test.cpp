@@ -4,13 +4,16 @@
 #include "engine/sound/wave_reader.h"
 #include "platform/audio.h"
 #include "platform/audio_internal.h"
+#include "platform/byte_order.h"
 #include "platform/sys.h"
-#include "tests/support/ogg_writer.h"
 #include "tests/support/sound_harness.h"
-#include "tests/support/wave_writer.h"
+#include "tools/writers/ogg_writer.h"
+#include "tools/writers/wave_writer.h"
 
 #include <cmath>
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 constexpr uint32_t Second = 44100;
@@ -47,7 +50,7 @@ std::vector<int16_t> Decode(const std::vector<uint8_t>& ogg) {
     EXPECT_TRUE(DecodeOggWhole(MemFileOpen(ogg.data(), uint32_t(ogg.size())), &wf, &pcm));
     std::vector<int16_t> out(pcm.size() / 2);
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = int16_t(pcm[i * 2] | (pcm[i * 2 + 1] << 8));
+        out[i] = int16_t(GetLe16(&pcm[i * 2]));
     return out;
 }
 
@@ -85,43 +88,70 @@ TEST_F(SoundStreamTest, StreamToTheEndEqualsTheWholeDecode) {
     }
 }
 
-TEST_F(SoundStreamTest, OtherRatesJoinAtTheHalves) {
-    // 48 kHz mono, refilled a second at a time, against one continuous conversion of it all.
-    const uint32_t frames = 48000 * 5 / 2;
-    std::vector<int16_t> tone(frames);
-    for (uint32_t i = 0; i < frames; ++i)
-        tone[i] = int16_t(9000 * std::sin(i * 0.0291) + 3000 * std::sin(i * 0.00171));
-    const auto pcm = Pcm16Bytes(tone);
-    WaveSpec spec;
-    spec.channels = 1;
-    spec.sampleRate = 48000;
-    spec.data = pcm;
-    const auto wave = WriteWave(spec);
-    const AudioFormat format{1, 16, 48000};
-    AudioConverter* c = AudioConverterNew(&format);
-    const uint32_t mixFrames = AudioMixFramesFor(48000, frames);
-    std::vector<int16_t> whole(size_t(mixFrames) * 2);
-    ASSERT_TRUE(AudioConverterRun(c, pcm.data(), frames, whole.data(), mixFrames));
-    AudioConverterFree(c);
-
-    ASSERT_TRUE(LoadStreamMemory("m.wav", wave.data(), uint32_t(wave.size()), 0, 1));
-    ASSERT_TRUE(PlayStream(0, 0, -1.0f));
-    const auto out = MixStream(0, Second * 4);
-    int worst = 0;
-    size_t at = 0;
-    // The last frames of the reference are the resampler's held tail: left out.
-    for (size_t i = 0; i < whole.size() - 2 * 1000; ++i)
-        if (std::abs(out[i] - whole[i]) > worst) {
-            worst = std::abs(out[i] - whole[i]);
-            at = i / 2;
+TEST_F(SoundStreamTest, StreamedAndWholePlaybackMatchAtEveryRate) {
+    // 3.5 s: the first two halves, two refills, and an end inside the second refill.
+    struct Row {
+        const char* kind;
+        uint32_t rate;
+        uint16_t channels, bits;
+    } rows[] = {
+        {"wav", 8000, 1, 16},  {"wav", 8000, 2, 16},  {"wav", 11025, 1, 8}, {"wav", 22050, 1, 16},
+        {"wav", 22050, 2, 8},  {"wav", 44100, 1, 16}, {"wav", 44100, 2, 8}, {"wav", 48000, 1, 16},
+        {"wav", 48000, 2, 16}, {"wav", 96000, 1, 16}, {"wav", 96000, 2, 16}, {"ogg", 22050, 1, 16},
+        {"ogg", 48000, 2, 16},
+    };
+    for (const Row& r : rows) {
+        const std::string name = std::string(r.kind) + " " + std::to_string(r.rate) + " Hz " +
+                                 std::to_string(r.channels) + " x " + std::to_string(r.bits) + " bits";
+        const uint32_t frames = r.rate * 7 / 2;
+        const auto signal = TestSignal(frames, r.channels, r.rate);
+        std::vector<uint8_t> bytes;
+        if (std::string(r.kind) == "ogg") {
+            bytes = EncodeOgg(signal, r.channels, r.rate);
+        } else {
+            WaveSpec spec;
+            spec.channels = r.channels;
+            spec.bitsPerSample = r.bits;
+            spec.sampleRate = r.rate;
+            if (r.bits == 16) {
+                spec.data = Pcm16Bytes(signal);
+            } else {
+                for (int16_t v : signal)
+                    spec.data.push_back(uint8_t((v >> 8) + 128));
+            }
+            bytes = WriteWave(spec);
         }
-    // The resampler's phase may move by a fraction of a frame where a piece starts (under
-    // a frame's change of this tone, about 240), never a gap or a repeat.
-    EXPECT_LE(worst, 150) << "at frame " << at;
-    int loud = 0;
-    for (size_t i = 0; i < 2 * 40000; ++i)
-        loud = std::max(loud, std::abs(int(out[i])));
-    EXPECT_GT(loud, 5000); // it is the signal, not silence on both sides
+        const std::string file = std::string("s.") + r.kind;
+        ASSERT_TRUE(LoadSoundMemory(file.c_str(), bytes.data(), uint32_t(bytes.size()), 0, 1, 1)) << name;
+        const uint32_t length = AudioGetBufferBytes(GetSoundRecord(1)->master) / (r.channels * r.bits / 8);
+        const uint32_t played = AudioMixFramesFor(r.rate, length);
+        ASSERT_TRUE(PlaySound(1, 0, 0, 1)) << name;
+        const auto whole = MixFrames(played);
+        EXPECT_FALSE(IsSoundPlaying(1, 0)) << name;
+        FreeSound(1);
+
+        mixed = 0;
+        ASSERT_TRUE(LoadStreamMemory(file.c_str(), bytes.data(), uint32_t(bytes.size()), 0, 1)) << name;
+        ASSERT_TRUE(PlayStream(0, 0, -1.0f)) << name;
+        const auto out = MixStream(0, played + Second);
+        // Frame for frame from the first: no silence in front, nothing lost or doubled at
+        // the refills, then silence once the resampler's ringing after the last source
+        // frame (under 8 frames of the lower rate) has passed.
+        size_t diff = 0, firstDiff = 0;
+        for (size_t i = 0; i < whole.size(); ++i)
+            if (out[i] != whole[i] && diff++ == 0) firstDiff = i / 2;
+        EXPECT_EQ(diff, 0u) << name << ", first at frame " << firstDiff;
+        const size_t ringing = 8 * Second / std::min(r.rate, Second) + 1;
+        size_t loud = 0;
+        for (size_t i = whole.size() + 2 * ringing; i < out.size(); ++i)
+            loud += out[i] != 0;
+        EXPECT_EQ(loud, 0u) << name;
+        int start = 0;
+        for (size_t i = 0; i < 2 * 441; ++i)
+            start = std::max(start, std::abs(int(whole[i])));
+        EXPECT_GT(start, 1000) << name << ": the sound is there from its first 10 ms";
+        FreeSound(0);
+    }
 }
 
 TEST_F(SoundStreamTest, LoopStartContinuesWhereItSays) {
@@ -172,17 +202,40 @@ TEST_F(SoundStreamTest, StreamThatRunsDryGoesSilent) {
     EXPECT_EQ(loud, 0u);
 }
 
+// The threads of this process, as the system counts them.
+size_t ProcessThreads() {
+    size_t n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (const dirent* e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
 TEST_F(SoundStreamTest, ThreadsEndWithTheirRecord) {
     const auto ogg = EncodeOgg(TestSignal(Second * 3, 1, 22050), 1, 22050);
+    const size_t before = ProcessThreads();
+    ASSERT_GT(before, 0u);
     for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Loading again into the slot destroys the record of the round before (paused in round 1).
         ASSERT_TRUE(LoadStreamMemory("t.ogg", ogg.data(), uint32_t(ogg.size()), 4, 1));
+        EXPECT_EQ(ProcessThreads(), before);
         ASSERT_TRUE(PlayStream(4, 0, 0.0f));
         ASSERT_TRUE(PlayStream(4, 0, 0.0f)); // the first thread is ended before the second starts
+        EXPECT_EQ(ProcessThreads(), before + 1);
         MixFrames(Second + 10);
-        if (round == 0) FreeSound(4);
+        if (round == 0) {
+            FreeSound(4);
+            EXPECT_EQ(ProcessThreads(), before);
+        }
         if (round == 1) PauseAllSounds(); // destroyed while paused
     }
     // The last one goes with the shut-down.
+    StopTestSound();
+    EXPECT_LE(ProcessThreads(), before);
+    ASSERT_TRUE(StartTestSound());
 }
 
 TEST_F(SoundStreamTest, StreamHalvesAreOneSecond) {
