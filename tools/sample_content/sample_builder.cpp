@@ -6,6 +6,7 @@
 #include "fighter/chara_record.h"
 #include "platform/sys.h"
 #include "shell/resource_catalogue_table.h"
+#include "tools/sample_content/lobby_content.h"
 #include "tools/sample_content/placeholder_art.h"
 #include "tools/sample_content/sample_modes.h"
 #include "tools/writers/chara_file_writer.h"
@@ -729,6 +730,8 @@ int BuildSampleContent(const std::string& gameFolder, std::string* reason) {
     AddSceneResources(packs);
     AddStoryContent(packs);
     if (!AddIndexedContent(folder, packs, reason)) return 0;
+    // The lobby's screens and their picture atlas.
+    if (!BuildLobbyContent(folder, &packs[PACK_EXDATA01][kLobbyAtlasEntry], reason)) return 0;
     for (int i = 0; i < DATA_PACK_COUNT; ++i) {
         std::vector<PackWriterEntry> entries;
         for (auto& [name, bytes] : packs[i])
