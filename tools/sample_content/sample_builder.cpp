@@ -6,17 +6,20 @@
 #include "fighter/chara_record.h"
 #include "platform/sys.h"
 #include "shell/resource_catalogue_table.h"
-#include "tests/support/chara_file_writer.h"
-#include "tests/support/efc_writer.h"
-#include "tests/support/index_fixture.h"
-#include "tests/support/movie_writer.h"
-#include "tests/support/ogg_writer.h"
-#include "tests/support/stage_writer.h"
-#include "tests/support/triangle_mesh_writer.h"
-#include "tests/support/wave_writer.h"
-#include "tests/support/xfile_writer.h"
-#include "tools/pack_tool/pack_writer.h"
+#include "tools/sample_content/lobby_content.h"
 #include "tools/sample_content/placeholder_art.h"
+#include "tools/sample_content/sample_modes.h"
+#include "tools/writers/chara_file_writer.h"
+#include "tools/writers/efc_writer.h"
+#include "tools/writers/file_bytes.h"
+#include "tools/writers/index_writer.h"
+#include "tools/writers/movie_writer.h"
+#include "tools/writers/ogg_writer.h"
+#include "tools/writers/pack_writer.h"
+#include "tools/writers/stage_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
+#include "tools/writers/wave_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +29,7 @@
 #include <set>
 
 namespace {
-enum { CHARACTER_COUNT = 27, STAGE_COUNT = 12, MISSION_COUNT = 3 };
+enum { CHARACTER_COUNT = 27, STAGE_COUNT = 12 };
 
 using Packs = std::map<std::string, std::vector<uint8_t>>[DATA_PACK_COUNT];
 
@@ -454,6 +457,17 @@ void AddSceneResources(Packs& packs) {
     packs[PACK_GAMEDATA]["Shader\\QZVEffects.fx"] = Bytes("// QZV custom effects: built into the program.\n");
 }
 
+// The story scripts with their event files, pictures and music.
+void AddStoryContent(Packs& packs) {
+    const SampleStory story = MakeSampleStory();
+    for (const auto& [name, text] : story.texts)
+        packs[PACK_STORYDATA][name] = Bytes(text);
+    for (const std::string& name : story.pictures)
+        packs[PACK_STORYDATA][name] = Picture(name);
+    for (const std::string& name : story.music)
+        packs[PACK_SOUNDDATA][name] = Sound(name, true);
+}
+
 std::string Numbered(const char* format, int n) {
     char name[64];
     snprintf(name, sizeof name, format, n);
@@ -747,10 +761,8 @@ bool AddIndexedContent(const std::string& folder, Packs& packs, std::string* rea
         if (!WriteLoose(folder, file, Bytes(MakeStage(stage)), reason)) return false;
         stageFiles.push_back(file);
     }
-    for (int i = 0; i < MISSION_COUNT; ++i) {
-        const std::string entry = Numbered("Mission\\Mission%02d.txt", i + 1);
-        MissionHead head{Numbered("Sample mission %d", i + 1), 0, {"Sample", "", "", "", ""}};
-        packs[PACK_MISSIONDATA][entry] = Bytes(MakeMissionHead(head));
+    for (const auto& [entry, text] : MakeSampleMissions()) {
+        packs[PACK_MISSIONDATA][entry] = Bytes(text);
         missions.push_back(entry);
     }
     return WriteLoose(folder, "Data\\CharaUnity.dat", Bytes(MakeCharaUnity(charaFiles, 16, 8)), reason) &&
@@ -771,7 +783,10 @@ int BuildSampleContent(const std::string& gameFolder, std::string* reason) {
         p.clear();
     AddCatalogue(packs);
     AddSceneResources(packs);
+    AddStoryContent(packs);
     if (!AddIndexedContent(folder, packs, reason)) return 0;
+    // The lobby's screens and their picture atlas.
+    if (!BuildLobbyContent(folder, &packs[PACK_EXDATA01][kLobbyAtlasEntry], reason)) return 0;
     for (int i = 0; i < DATA_PACK_COUNT; ++i) {
         std::vector<PackWriterEntry> entries;
         for (auto& [name, bytes] : packs[i])
