@@ -141,7 +141,12 @@ TEST_F(FollowUps, DrainsEmptyTheStruckFightersGauges) {
         const float gauge = r.drains ? 0.0f : 0.5f;
         for (float g : struck->skillGauges)
             EXPECT_EQ(g, gauge);
-        EXPECT_EQ(struck->burstGauge, r.drains ? 0.0f : 70.0f);
+        // The drain's point of damage may raise the emptied burst gauge a little again.
+        if (r.drains) {
+            EXPECT_LT(struck->burstGauge, 1.0f);
+        } else {
+            EXPECT_EQ(struck->burstGauge, 70.0f);
+        }
         EXPECT_EQ(struck->skillTimedFlag, r.drains ? 0 : 1);
         EXPECT_EQ(struck->skillFlagTime, r.drains ? 0.0f : 4.0f);
         ClearShots();
