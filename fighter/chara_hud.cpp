@@ -175,7 +175,7 @@ uint32_t BuildBurstRing(float gauge, bool flash, float L, float B, CScreenColour
     return pairs;
 }
 
-void CChara::DrawHud(CStage* stage, const CkldVector3* eye, const int32_t* rect, CChara** others,
+void CChara::DrawHud(CStage* stage, const CBattleCamera* view, const int32_t* rect, CChara** others,
                      uint8_t count, float battleTime, uint32_t clock) {
     if (!rect) return;
     const float L = float(rect[0]), T = float(rect[1]), R = float(rect[2]), B = float(rect[3]);
@@ -210,12 +210,12 @@ void CChara::DrawHud(CStage* stage, const CkldVector3* eye, const int32_t* rect,
     DrawTime(L, T, battleTime, clock);
     DrawCombo(this, L, T);
     DrawTrainingDamage(this, L, T);
-    if (eye) {
-        DrawLockOnMarker(eye, target, kWhite);
+    if (view) {
+        DrawLockOnMarker(&view->eye, target, kWhite);
         for (const CCharaLink& extra : extraTargets)
-            if (extra.Get() != target.Get()) DrawLockOnMarker(eye, extra, HUD_GREY);
-        DrawThreatMarks(eye, rect, this, others, count, msCounter);
+            if (extra.Get() != target.Get()) DrawLockOnMarker(&view->eye, extra, HUD_GREY);
     }
+    DrawThreatMarks(view, rect, this, others, count, msCounter);
     const uint8_t panels = std::min<uint8_t>(others ? count : 0, 6);
     for (uint8_t i = 0; i < panels; ++i)
         if (others[i]) others[i]->DrawStatusPanel(rect, uint8_t(panels - i), this);

@@ -36,7 +36,6 @@ void DrawFromBuffers(CShotBuffer* vertices, CShotBuffer* indices, uint32_t verte
                               reinterpret_cast<const uint16_t*>(indices->data), vertices->data,
                               GfxVertexSize(vertices->format));
 }
-} // namespace
 
 uint16_t AfterimageTexture(uint8_t rosterIndex) {
     // A roster entry past the table draws in white.
@@ -44,6 +43,7 @@ uint16_t AfterimageTexture(uint8_t rosterIndex) {
         rosterIndex < sizeof AfterimageColours ? AfterimageColours[rosterIndex] : kWhiteTrace;
     return uint16_t(kAfterimageTextureFirst + colour);
 }
+} // namespace
 
 void CChara::DrawTrail(const CkldVector3* first, const CkldVector3* second, uint8_t count) {
     CShotBuffer* vb = GetShotRibbonVertexBuffer();

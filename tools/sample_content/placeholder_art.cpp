@@ -50,6 +50,8 @@ const Glyph Font[] = {
     {'.', {0, 0, 0, 0, 0, 0x0C, 0x0C}},
     {'\\', {0, 0x10, 0x08, 0x04, 0x02, 0x01, 0}},
     {'-', {0, 0, 0, 0x1F, 0, 0, 0}},
+    {':', {0, 0x0C, 0x0C, 0, 0x0C, 0x0C, 0}},
+    {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0, 0x04}},
 };
 
 const uint8_t* FindGlyph(char c) {
@@ -115,6 +117,28 @@ std::vector<uint8_t> RenderLabel(uint32_t width, uint32_t height, const std::str
                 if (x >= width || y >= height) continue;
                 if (rows[gy / scale] & (0x10 >> (gx / scale))) mask[size_t(y) * width + x] = 1;
             }
+    }
+    return mask;
+}
+
+std::vector<uint8_t> RenderCellText(uint32_t width, uint32_t height, const std::string& text) {
+    std::vector<uint8_t> mask(size_t(width) * height, 0);
+    if (text.empty()) return mask;
+    // The largest scale at which the text fits on one line, one pixel of margin around it.
+    const uint32_t n = uint32_t(text.size());
+    const uint32_t textWidth = 6 * n - 1;
+    uint32_t scale = 0;
+    for (uint32_t s = 1; s <= 64; ++s)
+        if (textWidth * s + 2 <= width && 7 * s + 2 <= height) scale = s;
+    if (scale == 0) return mask;
+    const uint32_t x0 = (width - textWidth * scale) / 2, y0 = (height - 7 * scale) / 2;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t* rows = FindGlyph(text[i]);
+        if (!rows) continue;
+        for (uint32_t gy = 0; gy < 7 * scale; ++gy)
+            for (uint32_t gx = 0; gx < 5 * scale; ++gx)
+                if (rows[gy / scale] & (0x10 >> (gx / scale)))
+                    mask[size_t(y0 + gy) * width + x0 + uint32_t(i) * 6 * scale + gx] = 1;
     }
     return mask;
 }

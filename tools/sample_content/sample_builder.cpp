@@ -6,6 +6,7 @@
 #include "fighter/chara_record.h"
 #include "platform/sys.h"
 #include "shell/resource_catalogue_table.h"
+#include "tools/sample_content/battle_art.h"
 #include "tools/sample_content/lobby_content.h"
 #include "tools/sample_content/placeholder_art.h"
 #include "tools/sample_content/sample_modes.h"
@@ -599,7 +600,7 @@ void SetSampleFixedBlock(TestChara* c, int i, const std::string& model) {
     SetCharaU8(c, 1209, 4);
     SetCharaU8(c, 1224, 4);
     SetCharaF32(c, 1236, -1.2f); // the second edge at the blade tip
-    SetCharaU8(c, 1277, 60);
+    SetCharaU8(c, 1277, 30); // the weapon trails' trace texture
     SetCharaF32(c, 1280, 8); // height
     SetCharaF32(c, 1284, 2); // radius
     SetCharaF32(c, 1288, 2); // body box half extents
@@ -785,6 +786,7 @@ int BuildSampleContent(const std::string& gameFolder, std::string* reason) {
     for (auto& p : packs)
         p.clear();
     AddCatalogue(packs);
+    AddBattleArt(packs);
     AddSceneResources(packs);
     AddStoryContent(packs);
     if (!AddIndexedContent(folder, packs, reason)) return 0;
