@@ -60,7 +60,10 @@ void CChara::DrawTrail(const CkldVector3* first, const CkldVector3* second, uint
     }
     const bool special = state == CHARA_SKILL && skillId == kTrailSkill;
     GfxSetTexture(0, TextureOf(special ? kSpecialTrailTexture : trailTexture));
+    // The ribbon's vertices carry their colour and no normal: lit, they would show black.
+    SetDeviceRenderState(GFXRS_LIGHTING, 0);
     DrawFromBuffers(vb, ib, 2 * n, 4 * (n - 1));
+    SetDeviceRenderState(GFXRS_LIGHTING, 1);
 }
 
 void CChara::DrawAfterimage() {

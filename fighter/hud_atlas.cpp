@@ -191,7 +191,7 @@ uint32_t ListHudCells(CHudCell* out, uint32_t capacity) {
     for (uint8_t t = 0; t < 4; ++t) {
         list.Add(HUD_ATLAS, TeamBadges[t], HUD_CELL_BADGE, t, TeamColours[t], "");
         list.Add(HUD_ATLAS, TeamPlates[t], HUD_CELL_BADGE, t, TeamColours[t], "TEAM");
-        list.Add(HUD_ATLAS, StockPips[t], HUD_CELL_PIP, t, TeamColours[t], "");
+        list.Add(HUD_ATLAS, StockPips[t], HUD_CELL_PIP, t, 0xFFFFFFFF, ""); // over the plate
     }
     for (uint8_t r = 0; r < HUD_ROSTER_COUNT; ++r) {
         const uint16_t atlas = HudRosterAtlas(r);

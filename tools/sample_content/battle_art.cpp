@@ -92,15 +92,18 @@ void DrawCell(Canvas& c, const CHudCell& cell) {
     const TexelRect& r = cell.rect;
     const float w = float(r.right - r.left), h = float(r.bottom - r.top), half = std::min(w, h) / 2;
     switch (cell.kind) {
-    case HUD_CELL_PANEL:
+    case HUD_CELL_PANEL: {
+        // A texel short of the cell's edges: one panel's cell reaches into the radar's.
+        const TexelRect inner = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
         if (cell.colour >> 24) {
-            c.Fill(r, cell.colour);
-            c.Frame(r, 2, kBorder);
+            c.Fill(inner, cell.colour);
+            c.Frame(inner, 2, kBorder);
         } else {
-            c.Frame(r, 3, 0xFFFFE040); // a highlight around what it frames
+            c.Frame(inner, 3, 0xFFFFE040); // a highlight around what it frames
         }
-        c.Text(r, cell.label, 0xFFFFFFFF);
+        c.Text(inner, cell.label, 0xFFFFFFFF);
         break;
+    }
     case HUD_CELL_LABEL:
     case HUD_CELL_DIGIT:
         c.Text(r, cell.kind == HUD_CELL_DIGIT ? std::string(1, char('0' + cell.index)) : cell.label,

@@ -503,13 +503,14 @@ std::vector<Bone> WeaponBones() {
 }
 
 // The figure's animation sets. Every motion role of the character plays one of them, so every
-// state that waits for its motion ends; only the standing set loops.
+// state that waits for its motion ends; only the standing set loops. A combo hit swings the
+// right arm level, so the blade's trail sweeps out a fan.
 const std::vector<MotionSet>& CharaMotionSets() {
     static const std::vector<MotionSet> sets = {
         {"Stand", 1.0f, 0, 1, 11.459156f}, {"Walk", 0.8f, 5, 0, 30},   {"Run", 0.6f, 5, 0, 50},
         {"Step", 0.5f, 0, 0, 20},          {"Dash", 0.7f, 1, 0, 40},   {"Guard", 0.5f, 3, 1, 60},
         {"Charge", 0.8f, 1, 1, 30},        {"Hit", 0.5f, 1, 0, -30},   {"Tumble", 1.0f, 0, 0, 180},
-        {"Down", 1.2f, 0, 0, 90},          {"Shot", 0.5f, 4, 0, 80},   {"Melee", 0.4f, 4, 2, 90},
+        {"Down", 1.2f, 0, 0, 90},          {"Shot", 0.5f, 4, 0, 80},   {"Melee", 0.4f, 4, 1, 90},
         {"Finisher", 0.8f, 4, 2, 180},     {"Skill", 1.2f, 1, 1, 180}, {"Win", 1.5f, 2, 0, 30},
         {"Lose", 1.5f, 2, 0, -40},         {"Burst", 1.0f, 1, 2, 30},  {"Recover", 0.6f, 1, 0, 20},
         {"Blown", 0.8f, 0, 0, -60},        {"TumbleBack", 1.0f, 0, 0, -150}, {"Recoil", 0.5f, 1, 0, -20}};
