@@ -1,4 +1,4 @@
-#include "tests/support/movie_writer.h"
+#include "tools/writers/movie_writer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,6 +1,6 @@
 // One frame, one mesh, faces in the given order.
-#include "tests/support/triangle_mesh_writer.h"
-#include "tests/support/xfile_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 namespace {
 // The text file of one frame holding the mesh.

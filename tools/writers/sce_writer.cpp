@@ -1,16 +1,14 @@
-#include "tests/support/sce_writer.h"
+#include "tools/writers/sce_writer.h"
+#include "platform/byte_order.h"
 
 #include <cstring>
 
 namespace {
 void U32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; i++)
-        out.push_back(uint8_t(v >> (8 * i)));
+    AppendLe32(&out, v);
 }
 void F32(std::vector<uint8_t>& out, float f) {
-    uint32_t v;
-    memcpy(&v, &f, 4);
-    U32(out, v);
+    AppendLeF32(&out, f);
 }
 void Name(std::vector<uint8_t>& out, bool named, const std::string& name) {
     if (!named) {

@@ -1,4 +1,4 @@
-#include "tests/support/ogg_writer.h"
+#include "tools/writers/ogg_writer.h"
 
 #include <cstdlib>
 #include <vorbis/vorbisenc.h>

@@ -1,26 +1,27 @@
-#include "tests/support/chara_file_writer.h"
+#include "tools/writers/chara_file_writer.h"
+#include "platform/byte_order.h"
 
 #include <cstring>
 
 namespace {
-void Put(std::string* out, size_t at, uint64_t v, size_t bytes) {
+// Writes a field of 1, 2 or 4 bytes at `at`, growing the string to hold it.
+void Put(std::string* out, size_t at, uint32_t v, size_t bytes) {
     if (out->size() < at + bytes) out->resize(at + bytes);
-    for (size_t i = 0; i < bytes; ++i)
-        (*out)[at + i] = char(v >> (8 * i));
-}
-
-uint32_t Bits(float f) {
-    uint32_t b;
-    memcpy(&b, &f, 4);
-    return b;
+    char* p = &(*out)[at];
+    if (bytes == 1)
+        *p = char(v);
+    else if (bytes == 2)
+        PutLe16(p, uint16_t(v));
+    else
+        PutLe32(p, v);
 }
 
 struct Out {
     std::string s;
     void U8(uint8_t v) { s.push_back(char(v)); }
-    void U16(uint16_t v) { Put(&s, s.size(), v, 2); }
-    void U32(uint32_t v) { Put(&s, s.size(), v, 4); }
-    void F32(float v) { U32(Bits(v)); }
+    void U16(uint16_t v) { AppendLe16(&s, v); }
+    void U32(uint32_t v) { AppendLe32(&s, v); }
+    void F32(float v) { AppendLeF32(&s, v); }
     void Vec(const float v[3]) {
         for (int i = 0; i < 3; ++i)
             F32(v[i]);
@@ -44,7 +45,8 @@ void SetCharaU32(TestChara* c, size_t at, uint32_t v) {
     Put(&c->fixed, at, v, 4);
 }
 void SetCharaF32(TestChara* c, size_t at, float v) {
-    Put(&c->fixed, at, Bits(v), 4);
+    if (c->fixed.size() < at + 4) c->fixed.resize(at + 4);
+    PutLeF32(&c->fixed[at], v);
 }
 void SetCharaName(TestChara* c, size_t at, size_t size, const std::string& name) {
     std::string field = name.substr(0, size);

@@ -2,7 +2,7 @@
 // any colour type, depth and interlace, JPEG baseline or progressive in grey, colour or CMYK.
 #pragma once
 
-#include "tests/support/image_writer.h"
+#include "tools/writers/image_writer.h"
 
 #include <cstdint>
 #include <vector>

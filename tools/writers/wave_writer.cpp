@@ -1,17 +1,15 @@
-#include "tests/support/wave_writer.h"
-#include "tests/support/temp_folder.h"
+#include "tools/writers/wave_writer.h"
+#include "platform/byte_order.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace {
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    AppendLe32(&out, v);
 }
 void Put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+    AppendLe16(&out, v);
 }
 void PutChunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8_t>& body,
               int64_t sizeField = -1) {
@@ -68,8 +66,4 @@ std::vector<int16_t> TestSignal(uint32_t frames, uint16_t channels, uint32_t rat
         }
     }
     return out;
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
 }

@@ -1,19 +1,17 @@
-#include "tests/support/image_writer.h"
+#include "tools/writers/image_writer.h"
+#include "platform/byte_order.h"
 
 #include <zlib.h>
 
 namespace {
 void Put16(ImageBytes& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
+    AppendLe16(&out, uint16_t(v));
 }
 void Put32(ImageBytes& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
+    AppendLe32(&out, v);
 }
 void PutBe32(ImageBytes& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8)
-        out.push_back(uint8_t(v >> s));
+    AppendBe32(&out, v);
 }
 
 void PngChunk(ImageBytes& out, const char* type, const ImageBytes& data) {
@@ -135,8 +133,9 @@ ImageBytes WriteDdsMasked(uint32_t width, uint32_t height, const std::vector<uin
     };
     for (uint32_t p : argb) {
         uint32_t t = pack(p >> 16 & 0xFF, r) | pack(p >> 8 & 0xFF, g) | pack(p & 0xFF, b) | pack(p >> 24, a);
-        for (uint32_t i = 0; i < bitCount / 8; i++)
-            out.push_back(uint8_t(t >> (8 * i)));
+        uint8_t bytes[4];
+        PutLe32(bytes, t);
+        out.insert(out.end(), bytes, bytes + bitCount / 8);
     }
     return out;
 }

@@ -81,10 +81,6 @@ uint32_t XFloatWord(float f);
 // blockSize bytes.
 std::vector<uint8_t> XCompress(const std::vector<uint8_t>& plain, size_t blockSize = 32768);
 
-// Writes bytes to a file of that name in a temporary folder of this test process and
-// returns its path.
-std::string WriteTempFile(const std::string& name, const std::vector<uint8_t>& bytes);
-
 // A small model: root frame "Root" with a child "Body" holding a skinned quad mesh of two
 // materials, a second top-level frame "Tail", two animation sets "Walk" and "Run".
 XFileData XSampleModel();

@@ -1,5 +1,6 @@
 // Writes .efc files: whole records built at their offsets, then cut to the version's size.
-#include "tests/support/efc_writer.h"
+#include "tools/writers/efc_writer.h"
+#include "platform/byte_order.h"
 
 #include <cstring>
 
@@ -9,19 +10,9 @@ struct Record {
     explicit Record(size_t n) : b(n, '\0') {}
     void Put(size_t at, const void* p, size_t n) { b.replace(at, n, static_cast<const char*>(p), n); }
     void U8(size_t at, uint8_t v) { b[at] = char(v); }
-    void U16(size_t at, uint16_t v) {
-        U8(at, uint8_t(v));
-        U8(at + 1, uint8_t(v >> 8));
-    }
-    void U32(size_t at, uint32_t v) {
-        U16(at, uint16_t(v));
-        U16(at + 2, uint16_t(v >> 16));
-    }
-    void F32(size_t at, float f) {
-        uint32_t v;
-        memcpy(&v, &f, 4);
-        U32(at, v);
-    }
+    void U16(size_t at, uint16_t v) { PutLe16(&b[at], v); }
+    void U32(size_t at, uint32_t v) { PutLe32(&b[at], v); }
+    void F32(size_t at, float f) { PutLeF32(&b[at], f); }
     void Vec(size_t at, const float* v) {
         for (int i = 0; i < 3; ++i)
             F32(at + 4 * i, v[i]);

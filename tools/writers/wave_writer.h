@@ -1,6 +1,8 @@
 // Writers of WAVE fixtures: well-formed files and files with chosen faults.
 #pragma once
 
+#include "tools/writers/file_bytes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +27,3 @@ std::vector<uint8_t> Pcm16Bytes(const std::vector<int16_t>& samples);
 // A test signal: frames x channels samples, each channel a sine of its own frequency with a
 // little noise, so that every stretch of it is distinct.
 std::vector<int16_t> TestSignal(uint32_t frames, uint16_t channels, uint32_t rate, uint32_t seed = 1);
-
-// Writes bytes to a file (as the text form in temp_folder.h); true on success.
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);

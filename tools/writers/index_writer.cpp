@@ -1,6 +1,6 @@
-#include "tests/support/index_fixture.h"
-#include "tests/support/chara_file_writer.h"
-#include "tests/support/pack_fixture.h"
+#include "tools/writers/index_writer.h"
+#include "platform/byte_order.h"
+#include "tools/writers/chara_file_writer.h"
 
 std::string MakeNameField(const std::string& name) {
     std::string field = name.substr(0, 260);
@@ -11,7 +11,7 @@ std::string MakeNameField(const std::string& name) {
 namespace {
 std::string Head(uint16_t version, std::initializer_list<uint8_t> counts) {
     std::string out;
-    PutU16At(&out, 0, version);
+    AppendLe16(&out, version);
     for (uint8_t c : counts)
         out.push_back(char(c));
     return out;
@@ -50,7 +50,7 @@ std::string MakeStageFile(const std::string& modelFile, const std::string& colli
     std::string file(1672, '\0');
     file.replace(32, 260, MakeNameField(modelFile.substr(0, 259)));
     file.replace(292, 260, MakeNameField(collisionFile.substr(0, 259)));
-    PutU32At(&file, 824, collisionFlag);
+    PutLe32(&file[824], collisionFlag);
     return file;
 }
 

@@ -1,5 +1,6 @@
 // The pack writer.
-#include "tools/pack_tool/pack_writer.h"
+#include "tools/writers/pack_writer.h"
+#include "platform/byte_order.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,13 +10,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-void PutU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
 bool Fail(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
@@ -33,14 +27,14 @@ bool BuildPackImage(const std::vector<PackWriterEntry>& entries, std::vector<uin
     if (total > 0xFFFFFFFFu) return Fail(error, "pack larger than 4 GiB");
     image->assign(size_t(total), 0);
     uint8_t* out = image->data();
-    PutU32(out, uint32_t(entries.size()));
+    PutLe32(out, uint32_t(entries.size()));
     uint32_t offset = uint32_t(4 + entries.size() * 268);
     for (size_t i = 0; i < entries.size(); ++i) {
         uint8_t* rec = out + 4 + i * 268;
         const PackWriterEntry& e = entries[i];
         std::copy(e.name.begin(), e.name.end(), rec);
-        PutU32(rec + 260, uint32_t(e.data.size()));
-        PutU32(rec + 264, offset);
+        PutLe32(rec + 260, uint32_t(e.data.size()));
+        PutLe32(rec + 264, offset);
         std::copy(e.data.begin(), e.data.end(), out + offset);
         offset += uint32_t(e.data.size());
     }

@@ -1,4 +1,4 @@
-#include "tests/support/image_codec_writer.h"
+#include "tools/writers/image_codec_writer.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // Writes the stage file layout: header, objects, box, fog, light, start points.
-#include "tests/support/stage_writer.h"
+#include "tools/writers/stage_writer.h"
+#include "platform/byte_order.h"
 
 #include <cstring>
 
@@ -7,19 +8,9 @@ namespace {
 struct Out {
     std::string b;
     void U8(uint8_t v) { b.push_back(char(v)); }
-    void U16(uint16_t v) {
-        U8(uint8_t(v));
-        U8(uint8_t(v >> 8));
-    }
-    void U32(uint32_t v) {
-        U16(uint16_t(v));
-        U16(uint16_t(v >> 16));
-    }
-    void F32(float f) {
-        uint32_t v;
-        memcpy(&v, &f, 4);
-        U32(v);
-    }
+    void U16(uint16_t v) { AppendLe16(&b, v); }
+    void U32(uint32_t v) { AppendLe32(&b, v); }
+    void F32(float f) { AppendLeF32(&b, f); }
     void Vec(const float* v) {
         for (int i = 0; i < 3; ++i)
             F32(v[i]);

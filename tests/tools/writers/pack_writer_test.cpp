@@ -1,4 +1,4 @@
-#include "tools/pack_tool/pack_writer.h"
+#include "tools/writers/pack_writer.h"
 #include "engine/pack_file.h"
 #include "tests/support/temp_folder.h"
 

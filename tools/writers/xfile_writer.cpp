@@ -1,7 +1,6 @@
 // Test writers of .x files in the three encodings.
-#include "tests/support/xfile_writer.h"
-
-#include "tests/support/temp_folder.h"
+#include "tools/writers/xfile_writer.h"
+#include "platform/byte_order.h"
 
 #include <cmath>
 #include <cstdio>
@@ -72,13 +71,11 @@ XBinaryTokenWriter::XBinaryTokenWriter() {
 }
 
 void XBinaryTokenWriter::Word(uint16_t w) {
-    bytes.push_back(uint8_t(w));
-    bytes.push_back(uint8_t(w >> 8));
+    AppendLe16(&bytes, w);
 }
 
 void XBinaryTokenWriter::Dword(uint32_t d) {
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(uint8_t(d >> (8 * i)));
+    AppendLe32(&bytes, d);
 }
 
 namespace {
@@ -111,11 +108,8 @@ void XBinaryTokenWriter::Ints(const std::vector<uint32_t>& v) {
 void XBinaryTokenWriter::Floats(const std::vector<float>& v) {
     Word(7);
     Dword(uint32_t(v.size()));
-    for (float f : v) {
-        uint32_t bits;
-        memcpy(&bits, &f, 4);
-        Dword(bits);
-    }
+    for (float f : v)
+        AppendLeF32(&bytes, f);
 }
 
 void XBinaryTokenWriter::String(const std::string& s) {
@@ -354,9 +348,7 @@ std::vector<uint8_t> XCompress(const std::vector<uint8_t>& plain, size_t blockSi
     std::vector<uint8_t> out(plain.begin(), plain.begin() + 16);
     const bool binary = memcmp(&plain[8], "bin ", 4) == 0;
     memcpy(&out[8], binary ? "bzip" : "tzip", 4);
-    const uint32_t total = uint32_t(plain.size());
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(total >> (8 * i)));
+    AppendLe32(&out, uint32_t(plain.size()));
     if (blockSize > 32768) blockSize = 32768;
     for (size_t pos = 16; pos < plain.size();) {
         const size_t raw = std::min(blockSize, plain.size() - pos);
@@ -373,10 +365,8 @@ std::vector<uint8_t> XCompress(const std::vector<uint8_t>& plain, size_t blockSi
         const size_t n = packed.size() - zs.avail_out;
         deflateEnd(&zs);
         const uint16_t rawSize = uint16_t(raw), packedSize = uint16_t(n + 2);
-        out.push_back(uint8_t(rawSize));
-        out.push_back(uint8_t(rawSize >> 8));
-        out.push_back(uint8_t(packedSize));
-        out.push_back(uint8_t(packedSize >> 8));
+        AppendLe16(&out, rawSize);
+        AppendLe16(&out, packedSize);
         out.push_back('C');
         out.push_back('K');
         out.insert(out.end(), packed.begin(), packed.begin() + long(n));
@@ -539,11 +529,4 @@ XFileData XGridModel(uint32_t triangles, uint32_t bones) {
     set.lastKeyTime = 30;
     d.animationSets.push_back(set);
     return d;
-}
-
-std::string WriteTempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    static TempFolder folder;
-    const std::string path = folder.File(name);
-    WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
-    return path;
 }

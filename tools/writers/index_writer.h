@@ -1,4 +1,4 @@
-// Index files, character and stage files and mission file heads for tests.
+// Index files, character and stage files and mission file heads.
 #pragma once
 
 #include <cstdint>

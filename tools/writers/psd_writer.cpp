@@ -1,15 +1,14 @@
-#include "tests/support/psd_writer.h"
+#include "tools/writers/psd_writer.h"
+#include "platform/byte_order.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
 
 void U16(Bytes& out, uint16_t v) {
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
+    AppendBe16(&out, v);
 }
 void U32(Bytes& out, uint32_t v) {
-    for (int i = 3; i >= 0; i--)
-        out.push_back(uint8_t(v >> (8 * i)));
+    AppendBe32(&out, v);
 }
 void Append(Bytes& out, const Bytes& more) {
     out.insert(out.end(), more.begin(), more.end());

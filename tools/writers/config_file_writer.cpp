@@ -1,5 +1,6 @@
 // Settings files of every version for tests.
-#include "tests/support/config_file_writer.h"
+#include "tools/writers/config_file_writer.h"
+#include "platform/byte_order.h"
 
 #include <cstring>
 #include <fstream>
@@ -10,12 +11,10 @@ void U8(std::vector<uint8_t>& out, uint8_t v) {
     out.push_back(v);
 }
 void U16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v & 0xFF));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+    AppendLe16(&out, v);
 }
 void U32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
+    AppendLe32(&out, v);
 }
 void Text(std::vector<uint8_t>& out, const std::string& text, size_t field) {
     for (size_t i = 0; i < field; ++i)
@@ -83,9 +82,7 @@ std::vector<uint8_t> WriteTestConfigFile(const TestConfigFile& f) {
             U8(out, 0);
             U8(out, 0);
             U32(out, m.value);
-            uint32_t bits;
-            std::memcpy(&bits, &m.time, 4);
-            U32(out, bits);
+            AppendLeF32(&out, m.time);
         }
         U32(out, f.survivalBest);
         for (size_t i = 0; i < 8; ++i) {
