@@ -55,8 +55,11 @@ void RunFormAndBurst(CChara* f) {
     } else if (f->burst) {
         DrainBurst(f, true);
     } else if (f->revertForm < kNoForm && Free(f)) {
-        SpawnAtBodySphere(f, kFormChangeEffect, ATTACH_NONE);
-        f->ChangeForm(GetFormRecord(f->revertForm), 1, 1);
+        // Only a form the character index holds is returned to.
+        if (const CCharaRecord* back = GetFormRecord(f->revertForm)) {
+            SpawnAtBodySphere(f, kFormChangeEffect, ATTACH_NONE);
+            f->ChangeForm(back, 1, 1);
+        }
     }
 }
 
