@@ -6,12 +6,6 @@
 
 #include <cstring>
 
-CkldVector3 YawForward(float yaw) {
-    CkldMatrix turn;
-    turn.SetRotationY(yaw);
-    return CkldVector3::Make(0, 0, -1).Transformed(turn);
-}
-
 float BurstFactor(const CChara* f) {
     return f->burst ? 1.8f : 1.0f;
 }

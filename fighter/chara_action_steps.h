@@ -1,16 +1,15 @@
-// Small steps the fighter's actions share: the forward vector of a yaw, the burst's speed-up,
-// a motion's progress, carried momentum slowing down, directions toward another fighter, the
-// random turn of a fired shot, and MP paid or gained within its range.
+// Small steps the fighter's actions share (beside the shapes of fighter/chara_geometry.h): the burst's
+// speed-up, a motion's progress, carried momentum slowing down, directions toward another fighter, the random
+// turn of a fired shot, and MP paid or gained within its range.
 #pragma once
 
 #include "engine/math/vector.h"
+#include "fighter/chara_geometry.h"
 
 #include <cstdint>
 
 struct CChara;
 
-// (0, 0, -1) turned about the vertical by yaw degrees.
-CkldVector3 YawForward(float yaw);
 // 1.8 while the magic burst is on, else 1.
 float BurstFactor(const CChara* f);
 // The current motion's time over its length, at most 1 (a looping motion runs on); 1 for a

@@ -47,9 +47,8 @@ uint32_t UpdateFadeTimer(CChara* f, CBattleCamera* camera, float gap) {
 
 void CChara::BanishMoveTo(CChara* other, float gap) {
     if (!other) return;
-    CkldMatrix turn;
-    turn.SetRotationY(dashAngle + other->facing.y);
-    position = other->position + CkldVector3::Make(0, 0, other->radius + radius + gap).Transformed(turn);
+    position = other->position + TurnedByYaw(CkldVector3::Make(0, 0, other->radius + radius + gap),
+                                             dashAngle + other->facing.y);
     const CkldVector3 toOther = other->position - position;
     TurnYawToward(&toOther, 0);
     SpawnEffect(&position, &facing, 1, kBanishEffect, 0, 0.0f, ATTACH_NONE, ATTACH_NONE, EFFECT_SLOT_NONE, 1);

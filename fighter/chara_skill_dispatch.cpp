@@ -54,9 +54,7 @@ uint32_t SkillDispatcher(CChara* f, CBattleCamera* camera, CChara** fighters, ui
     if (f->LetsMomentumCoast() && length > 1) {
         const float brake = f->skillId == kHardBrakeRoutine ? 2.3f : 1.5f;
         SlowVelocity(f, length, f->dashSpeed * BurstFactor(f) * brake * dt);
-        const CkldVector3 step = f->velocity * dt;
-        f->position += step;
-        if (CkldVector3* body = f->GetHitSphereCentre(1)) *body += step;
+        MoveFighterBy(f, f->velocity * dt);
     }
     uint32_t result = 1; // a skill without a routine ends at once
     if (SkillRoutine routine = GetSkillRoutine(f->skillId)) {
