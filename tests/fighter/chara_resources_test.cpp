@@ -7,14 +7,14 @@
 #include "engine/sound/sound.h"
 #include "fighter/chara_record.h"
 #include "shell/index_files.h"
-#include "tests/support/chara_file_writer.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/image_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/triangle_mesh_writer.h"
-#include "tests/support/xfile_writer.h"
+#include "tools/writers/chara_file_writer.h"
+#include "tools/writers/image_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <cstdlib>
 #include <functional>

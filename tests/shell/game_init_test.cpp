@@ -16,9 +16,9 @@
 #include "shell/index_files.h"
 #include "shell/loading_lock.h"
 #include "shell/scene_switch.h"
-#include "tests/support/index_fixture.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tools/writers/index_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

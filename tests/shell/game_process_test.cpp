@@ -2,12 +2,12 @@
 // in a window on a virtual X display where keys are pressed and the screen is read back.
 #include "shell/config_file.h"
 #include "tests/support/game_process.h"
-#include "tests/support/image_writer.h"
 #include "tests/support/message_box_answer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/splash_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_display.h"
+#include "tools/writers/image_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,9 @@
 #include "engine/graphics/resource_tables.h"
 #include "engine/graphics/text_texture.h"
 #include "platform/window.h"
-#include "tests/support/image_writer.h"
-#include "tests/support/xfile_writer.h"
+#include "tests/support/temp_folder.h"
+#include "tools/writers/image_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <gtest/gtest.h>
 

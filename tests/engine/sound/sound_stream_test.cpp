@@ -4,10 +4,11 @@
 #include "engine/sound/wave_reader.h"
 #include "platform/audio.h"
 #include "platform/audio_internal.h"
+#include "platform/byte_order.h"
 #include "platform/sys.h"
-#include "tests/support/ogg_writer.h"
 #include "tests/support/sound_harness.h"
-#include "tests/support/wave_writer.h"
+#include "tools/writers/ogg_writer.h"
+#include "tools/writers/wave_writer.h"
 
 #include <cmath>
 #include <dirent.h>
@@ -49,7 +50,7 @@ std::vector<int16_t> Decode(const std::vector<uint8_t>& ogg) {
     EXPECT_TRUE(DecodeOggWhole(MemFileOpen(ogg.data(), uint32_t(ogg.size())), &wf, &pcm));
     std::vector<int16_t> out(pcm.size() / 2);
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = int16_t(pcm[i * 2] | (pcm[i * 2 + 1] << 8));
+        out[i] = int16_t(GetLe16(&pcm[i * 2]));
     return out;
 }
 
