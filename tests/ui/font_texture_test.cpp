@@ -37,6 +37,8 @@ TEST_F(FontTextureTest, CreateNamesTheTextureAfterTheFace) {
     EXPECT_EQ(font.usage, uint32_t(GFXUSAGE_DYNAMIC));
     CFontTexture none;
     EXPECT_EQ(none.Create(64, 64, GFXFMT_A8R8G8B8, nullptr, 24), 0);
+    CFontTexture sixteenBits;
+    EXPECT_EQ(sixteenBits.Create(64, 64, GFXFMT_R5G6B5, "SIMHEI", 24), 0);
 }
 
 TEST_F(FontTextureTest, CellsPackInRowsUntilTheTextureIsFull) {
