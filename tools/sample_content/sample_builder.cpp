@@ -16,7 +16,9 @@
 #include "tests/support/wave_writer.h"
 #include "tests/support/xfile_writer.h"
 #include "tools/pack_tool/pack_writer.h"
+#include "tools/sample_content/dxt_encoder.h"
 #include "tools/sample_content/placeholder_art.h"
+#include "tools/sample_content/sprite_sheets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,9 +64,12 @@ uint32_t TextureSize(const std::string& name) {
     return 256;
 }
 
+// A sprite sheet shows in each area what it stands for; other pictures show their name.
 std::vector<uint8_t> Picture(const std::string& name) {
     const uint32_t size = TextureSize(name);
     if (EndsWith(name, ".bmp")) return LabelBmp(size, size, name);
+    const std::vector<SheetArea> areas = SheetAreas(name);
+    if (!areas.empty()) return EncodeDxtDds(size, size, PaintSheet(size, size, name, areas));
     return LabelDds(size, size, name);
 }
 
