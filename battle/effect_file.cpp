@@ -2,6 +2,7 @@
 // record whose fields beyond the stored size stay zero.
 #include "battle/effect_file.h"
 #include "battle/particles.h"
+#include "platform/byte_order.h"
 
 #include <cstring>
 #include <new>
@@ -12,13 +13,25 @@ struct RecordReader {
     const uint8_t* p;
     uint32_t size;
     uint32_t U8(uint32_t at) const { return at < size ? p[at] : 0; }
-    uint32_t U16(uint32_t at) const { return U8(at) | U8(at + 1) << 8; }
-    uint32_t U32(uint32_t at) const { return U16(at) | U16(at + 2) << 16; }
+    // The n bytes at `at`, each beyond the record's size a zero.
+    void Field(uint32_t at, uint8_t* out, uint32_t n) const {
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = uint8_t(U8(at + i));
+    }
+    uint32_t U16(uint32_t at) const {
+        uint8_t b[2];
+        Field(at, b, 2);
+        return GetLe16(b);
+    }
+    uint32_t U32(uint32_t at) const {
+        uint8_t b[4];
+        Field(at, b, 4);
+        return GetLe32(b);
+    }
     float F32(uint32_t at) const {
-        uint32_t bits = U32(at);
-        float f;
-        memcpy(&f, &bits, 4);
-        return f;
+        uint8_t b[4];
+        Field(at, b, 4);
+        return GetLeF32(b);
     }
     CkldVector3 Vec(uint32_t at) const { return CkldVector3::Make(F32(at), F32(at + 4), F32(at + 8)); }
     void Name(uint32_t at, char* out) const {

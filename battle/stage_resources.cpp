@@ -11,6 +11,7 @@
 #include "engine/model/dmf_model.h"
 #include "engine/sound/sound.h"
 #include "fighter/battle_camera.h"
+#include "platform/byte_order.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -157,16 +158,7 @@ ShakenView ViewOf(CStage* s, const CBattleCamera* camera, const CCameraOverride*
 }
 
 void PutI16(uint8_t* p, float unit) {
-    int16_t v = int16_t(unit * 10000.0f);
-    p[0] = uint8_t(v & 0xFF);
-    p[1] = uint8_t((v >> 8) & 0xFF);
-}
-
-void PutF32(uint8_t* p, float f) {
-    uint32_t bits;
-    memcpy(&bits, &f, 4);
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(bits >> (8 * i));
+    PutLe16(p, uint16_t(int16_t(unit * 10000.0f)));
 }
 } // namespace
 
@@ -306,9 +298,9 @@ void CStage::ShakeEyeAndTarget(uint8_t* out, const CBattleCamera* camera, const 
     ShakenView v = ViewOf(this, camera, override, shakeOn);
     CkldVector3 dir = (v.d + v.offset).Normalized();
     CkldVector3 up = v.up.Normalized();
-    PutF32(out, v.eye.x);
-    PutF32(out + 4, v.eye.y);
-    PutF32(out + 8, v.eye.z);
+    PutLeF32(out, v.eye.x);
+    PutLeF32(out + 4, v.eye.y);
+    PutLeF32(out + 8, v.eye.z);
     PutI16(out + 12, dir.x);
     PutI16(out + 14, dir.y);
     PutI16(out + 16, dir.z);

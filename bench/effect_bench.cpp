@@ -12,11 +12,11 @@
 #include "engine/pack_file.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
-#include "tests/support/efc_writer.h"
-#include "tests/support/image_writer.h"
 #include "tests/support/offscreen_device.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tools/writers/efc_writer.h"
+#include "tools/writers/image_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

@@ -8,8 +8,8 @@
 #include "engine/graphics/texture_record.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
-#include "tests/support/image_writer.h"
 #include "tests/support/offscreen_device.h"
+#include "tools/writers/image_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

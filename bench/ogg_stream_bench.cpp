@@ -3,8 +3,8 @@
 #include "engine/sound/mem_file.h"
 #include "engine/sound/ogg_stream.h"
 #include "engine/sound/wave_reader.h"
-#include "tests/support/ogg_writer.h"
-#include "tests/support/wave_writer.h"
+#include "tools/writers/ogg_writer.h"
+#include "tools/writers/wave_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

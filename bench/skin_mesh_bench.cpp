@@ -1,7 +1,7 @@
 // Skinned models through the engine record: a 50,000-triangle model loaded from each
 // encoding, and three 60-bone models posed and skinned on the CPU every frame.
 #include "engine/model/skin_mesh_record.h"
-#include "tests/support/xfile_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <benchmark/benchmark.h>
 

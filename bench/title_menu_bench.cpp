@@ -11,9 +11,10 @@
 #include "platform/window.h"
 #include "shell/config_store.h"
 #include "shell/title_scene.h"
-#include "tests/support/image_writer.h"
 #include "tests/support/offscreen_device.h"
-#include "tests/support/xfile_writer.h"
+#include "tests/support/temp_folder.h"
+#include "tools/writers/image_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

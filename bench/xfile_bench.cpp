@@ -3,7 +3,7 @@
 #include "platform/xfile.h"
 #include "platform/xfile_anim.h"
 #include "platform/xfile_mesh.h"
-#include "tests/support/xfile_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,6 +9,7 @@ const uint8_t CloseOrder[DATA_PACK_COUNT] = {
     PACK_GAMEDATA,  PACK_SOUNDDATA,   PACK_EFFECTDATA, PACK_STAGEDATA, PACK_CHARADATA,
     PACK_STORYDATA, PACK_MISSIONDATA, PACK_LOADING,    PACK_EXDATA01,  PACK_EXDATA02,
 };
+void (*CloseObserver)(int pack) = nullptr;
 } // namespace
 
 const char* const DataPackPaths[DATA_PACK_COUNT] = {
@@ -28,6 +29,12 @@ int OpenDataPacks() {
 }
 
 void CloseDataPacks() {
-    for (uint8_t i : CloseOrder)
+    for (uint8_t i : CloseOrder) {
         DataPacks[i].Close();
+        if (CloseObserver) CloseObserver(i);
+    }
+}
+
+void SetDataPackCloseObserver(void (*observer)(int pack)) {
+    CloseObserver = observer;
 }

@@ -30,3 +30,6 @@ CPackFile* GetPackFiles();
 int OpenDataPacks();
 // Closes the ten packs in the shut-down order.
 void CloseDataPacks();
+// Test seam: called with each pack's index right after CloseDataPacks has closed it; null for
+// none.
+void SetDataPackCloseObserver(void (*observer)(int pack));

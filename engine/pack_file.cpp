@@ -1,6 +1,7 @@
 // The pack reader: the directory is kept in memory, each read reopens the pack.
 #include "engine/pack_file.h"
 #include "engine/helpers/file_name.h"
+#include "platform/byte_order.h"
 #include "platform/sys.h"
 
 #include <cstdio>
@@ -9,10 +10,6 @@
 #include <string>
 
 namespace {
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // Length of an open file, or -1.
 long FileLength(FILE* f) {
     if (fseek(f, 0, SEEK_END) != 0) return -1;
@@ -57,7 +54,7 @@ bool CPackFile::Open(const char* packPath) {
     long length = FileLength(f);
     uint8_t head[4];
     bool ok = length >= 4 && fread(head, 1, 4, f) == 4;
-    uint32_t count = ok ? GetU32(head) : 0;
+    uint32_t count = ok ? GetLe32(head) : 0;
     // The directory must lie inside the file.
     ok = ok && uint64_t(count) * PACK_ENTRY_BYTES <= uint64_t(length - 4);
     uint8_t* raw = nullptr;
@@ -72,8 +69,8 @@ bool CPackFile::Open(const char* packPath) {
             // Every name must end within its field.
             ok = memchr(r, 0, PACK_NAME_SIZE) != nullptr;
             memcpy(table[i].name, r, PACK_NAME_SIZE);
-            table[i].size = GetU32(r + 260);
-            table[i].offset = GetU32(r + 264);
+            table[i].size = GetLe32(r + 260);
+            table[i].offset = GetLe32(r + 264);
         }
     }
     fclose(f);

@@ -1,9 +1,9 @@
 // The fighter record's lifetime: construction, the battle reset and destruction, and what a
 // fighter leaves behind in the effect and sound modules when it ends.
 #include "fighter/chara.h"
-#include "fighter/chara_arrays.h"
 #include "engine/graphics/resource_tables.h"
 #include "engine/sound/sound.h"
+#include "fighter/chara_arrays.h"
 
 #include <cstring>
 #include <new>

@@ -7,8 +7,8 @@
 
 #include "fighter/battle_camera.h"
 #include "fighter/chara_net_record.h"
-#include "fighter/chara_state.h"
 #include "fighter/chara_record.h"
+#include "fighter/chara_state.h"
 
 #include <cstdint>
 

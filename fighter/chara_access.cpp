@@ -1,10 +1,10 @@
 // The fighter's small accessors, predicates and setters, its battle rules, the skill camera
 // placed at the body and the stage darkening steps.
 #include "battle/shot_list.h"
+#include "engine/frame_timer.h"
 #include "engine/graphics/resource_tables.h"
 #include "fighter/chara.h"
 #include "platform/text.h"
-#include "engine/frame_timer.h"
 
 #include <cstring>
 

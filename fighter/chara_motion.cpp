@@ -1,9 +1,9 @@
 // The fighter's animation: its own instance of the character's skinned model (body tracks 0
 // and 1, part tracks 2 up), motions and the animation clock.
+#include "engine/frame_timer.h"
 #include "engine/graphics/resource_tables.h"
 #include "fighter/chara.h"
 #include "fighter/chara_motion.h"
-#include "engine/frame_timer.h"
 
 namespace {
 // Clock differences below this are not given to the model.

@@ -5,6 +5,7 @@
 #include "engine/graphics/resource_tables.h"
 #include "fighter/chara.h"
 #include "fighter/chara_motion.h"
+#include "platform/byte_order.h"
 
 #include <cmath>
 #include <cstring>
@@ -46,27 +47,19 @@ const uint8_t kSlotLimit = 16;
 const uint8_t kReactionLimit = 17;
 
 void PutI16(uint8_t* p, int16_t v) {
-    const uint16_t u = uint16_t(v);
-    p[0] = uint8_t(u);
-    p[1] = uint8_t(u >> 8);
+    PutLe16(p, uint16_t(v));
 }
 
 void PutF32(uint8_t* p, float v) {
-    uint32_t u;
-    memcpy(&u, &v, 4);
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(u >> (8 * i));
+    PutLeF32(p, v);
 }
 
 int16_t GetI16(const uint8_t* p) {
-    return int16_t(uint16_t(p[0] | p[1] << 8));
+    return int16_t(GetLe16(p));
 }
 
 float GetF32(const uint8_t* p) {
-    const uint32_t u = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    float v;
-    memcpy(&v, &u, 4);
-    return v;
+    return GetLeF32(p);
 }
 
 // trunc(v x scale) kept within 0..255 (the values packed this way are never negative).

@@ -3,18 +3,13 @@
 #include "battle/stage_file.h"
 #include "engine/math/geometry.h"
 #include "fighter/chara.h"
+#include "fighter/chara_geometry.h"
 
 #include "platform/sys.h"
 
 namespace {
 // Draws before a stage without a free spot gives up and takes its first start point.
 const uint32_t kRespawnDraws = 10000;
-
-// A random whole offset in [-h, 2h - h): the C library generator modulo trunc(2h).
-float RandomAcross(float h) {
-    const int span = int(2 * h);
-    return float(span > 0 ? SysRand() % span : 0) - h;
-}
 
 // The first triangle near the column that the vertical segment crosses.
 bool ColumnBlocked(const CStage* stage, const CkldVector3& top, const CkldVector3& bottom, const float* box) {

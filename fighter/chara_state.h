@@ -4,10 +4,10 @@
 #pragma once
 
 #include "battle/effect_instance.h"
-#include "fighter/battle_camera.h"
-#include "fighter/chara_link.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "fighter/battle_camera.h"
+#include "fighter/chara_link.h"
 
 #include <cstdint>
 

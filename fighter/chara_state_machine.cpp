@@ -1,7 +1,7 @@
 // The action-state machine: the handler of the current state each frame, and the hand-over
 // to the waiting request once a handler reports its state finished.
-#include "fighter/chara.h"
 #include "engine/frame_timer.h"
+#include "fighter/chara.h"
 
 namespace {
 typedef int32_t (*StateHandler)(CChara* f, CBattleCamera* camera, CChara** fighters, uint32_t count);

@@ -1,7 +1,7 @@
 // Turning a fighter's yaw and pitch toward a direction at a limited rate, the flight of a
 // blown-away fighter, and the test of angles near an axis.
-#include "fighter/chara.h"
 #include "engine/frame_timer.h"
+#include "fighter/chara.h"
 
 #include <cmath>
 

@@ -2,34 +2,28 @@
 // whose size the caller has checked.
 #pragma once
 
+#include "platform/byte_order.h"
+
 #include <cstdint>
-#include <cstring>
 
 inline void WireU16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
+    PutLe16(p, v);
 }
 inline void WireU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
+    PutLe32(p, v);
 }
 inline void WireF32(uint8_t* p, float f) {
-    uint32_t bits;
-    memcpy(&bits, &f, 4);
-    WireU32(p, bits);
+    PutLeF32(p, f);
 }
 inline uint16_t WireGetU16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
+    return GetLe16(p);
 }
 inline int16_t WireGetI16(const uint8_t* p) {
-    return int16_t(WireGetU16(p));
+    return int16_t(GetLe16(p));
 }
 inline uint32_t WireGetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return GetLe32(p);
 }
 inline float WireGetF32(const uint8_t* p) {
-    uint32_t bits = WireGetU32(p);
-    float f;
-    memcpy(&f, &bits, 4);
-    return f;
+    return GetLeF32(p);
 }

@@ -3,6 +3,7 @@
 // out from its own exact position in the source, so a sound converted whole and the same
 // sound converted piece by piece (streams) give the same frames.
 #include "platform/audio_internal.h"
+#include "platform/byte_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +27,8 @@ Frame ReadFrame(const AudioFormat& f, const uint8_t* p) {
         const int16_t l = int16_t((p[0] - 128) * 256);
         return {l, f.channels == 2 ? int16_t((p[1] - 128) * 256) : l};
     }
-    const int16_t l = int16_t(p[0] | p[1] << 8);
-    return {l, f.channels == 2 ? int16_t(p[2] | p[3] << 8) : l};
+    const int16_t l = int16_t(GetLe16(p));
+    return {l, f.channels == 2 ? int16_t(GetLe16(p + 2)) : l};
 }
 
 int16_t Round(float v) {

@@ -1,5 +1,6 @@
 // DDS files: the 128-byte header read field by field, then level 0 as DXT1/3/5 blocks or as
 // uncompressed texels described by bit masks.
+#include "platform/byte_order.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
 
@@ -7,13 +8,6 @@ namespace {
 constexpr size_t HeaderSize = 128;
 constexpr uint32_t PixelFormatAlphaPixels = 0x1, PixelFormatAlpha = 0x2, PixelFormatFourCC = 0x4,
                    PixelFormatRgb = 0x40, PixelFormatLuminance = 0x20000;
-
-uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t ReadU16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
 
 // A channel's bits scaled to 0..255; a missing channel gives `absent`.
 uint32_t Expand(uint32_t texel, uint32_t mask, uint32_t absent) {
@@ -57,7 +51,7 @@ uint32_t Mix(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb, uint32_t div) {
 }
 
 void DecodeColorBlock(const uint8_t* p, bool allowTransparent, uint32_t* texels) {
-    uint16_t c0 = ReadU16(p), c1 = ReadU16(p + 2);
+    uint16_t c0 = GetLe16(p), c1 = GetLe16(p + 2);
     uint32_t pal[4] = {Color565(c0) | 0xFF000000u, Color565(c1) | 0xFF000000u, 0, 0};
     if (c0 > c1 || !allowTransparent) {
         pal[2] = Mix(pal[0], pal[1], 2, 1, 3) | 0xFF000000u;
@@ -66,7 +60,7 @@ void DecodeColorBlock(const uint8_t* p, bool allowTransparent, uint32_t* texels)
         pal[2] = Mix(pal[0], pal[1], 1, 1, 2) | 0xFF000000u;
         pal[3] = 0;
     }
-    uint32_t bits = ReadU32(p + 4);
+    uint32_t bits = GetLe32(p + 4);
     for (int i = 0; i < 16; i++)
         texels[i] = pal[bits >> (2 * i) & 3];
 }
@@ -106,15 +100,15 @@ void ImageDecodeDxtBlock(uint32_t format, const uint8_t* block, uint32_t* texels
 int ImageDecodeDds(const uint8_t* data, size_t size, ImageData* out) {
     *out = ImageData{};
     if (!data || size < 4) return IMAGE_ERROR_TRUNCATED;
-    if (ReadU32(data) != GfxFourCC('D', 'D', 'S', ' ')) return IMAGE_ERROR_UNKNOWN_FORMAT;
+    if (GetLe32(data) != GfxFourCC('D', 'D', 'S', ' ')) return IMAGE_ERROR_UNKNOWN_FORMAT;
     if (size < HeaderSize) return IMAGE_ERROR_TRUNCATED;
-    if (ReadU32(data + 4) != 124 || ReadU32(data + 76) != 32) return IMAGE_ERROR_CORRUPT;
-    uint32_t height = ReadU32(data + 12), width = ReadU32(data + 16);
+    if (GetLe32(data + 4) != 124 || GetLe32(data + 76) != 32) return IMAGE_ERROR_CORRUPT;
+    uint32_t height = GetLe32(data + 12), width = GetLe32(data + 16);
     if (width == 0 || height == 0 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE)
         return IMAGE_ERROR_BAD_SIZE;
-    uint32_t pfFlags = ReadU32(data + 80), fourCC = ReadU32(data + 84), bitCount = ReadU32(data + 88);
-    uint32_t rMask = ReadU32(data + 92), gMask = ReadU32(data + 96), bMask = ReadU32(data + 100),
-             aMask = ReadU32(data + 104);
+    uint32_t pfFlags = GetLe32(data + 80), fourCC = GetLe32(data + 84), bitCount = GetLe32(data + 88);
+    uint32_t rMask = GetLe32(data + 92), gMask = GetLe32(data + 96), bMask = GetLe32(data + 100),
+             aMask = GetLe32(data + 104);
     const uint8_t* body = data + HeaderSize;
     size_t left = size - HeaderSize;
     std::vector<uint32_t> pixels;

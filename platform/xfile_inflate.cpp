@@ -1,15 +1,12 @@
 // MSZip bodies of compressed .x files: a u32 total size (header included), then blocks
 // of {u16 uncompressed size, u16 compressed size, "CK", deflate data}, each block using
 // the output so far as its dictionary.
+#include "platform/byte_order.h"
 #include "platform/xfile_internal.h"
 
 #include <zlib.h>
 
 namespace {
-
-uint16_t ReadU16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
 
 // Files we accept are far below this; a larger declared size is damage.
 const uint32_t kMaxInflatedSize = 256u << 20;
@@ -21,8 +18,7 @@ int XInflateMsZip(const uint8_t* data, size_t size, std::vector<uint8_t>& out, s
         error = "compressed size missing";
         return 0;
     }
-    uint32_t total =
-        uint32_t(data[0]) | (uint32_t(data[1]) << 8) | (uint32_t(data[2]) << 16) | (uint32_t(data[3]) << 24);
+    uint32_t total = GetLe32(data);
     if (total < 16 || total > kMaxInflatedSize) {
         error = "bad compressed size";
         return 0;
@@ -36,8 +32,8 @@ int XInflateMsZip(const uint8_t* data, size_t size, std::vector<uint8_t>& out, s
             error = "truncated compressed block";
             return 0;
         }
-        const uint16_t rawSize = ReadU16(data + pos);
-        const uint16_t packedSize = ReadU16(data + pos + 2);
+        const uint16_t rawSize = GetLe16(data + pos);
+        const uint16_t packedSize = GetLe16(data + pos + 2);
         pos += 4;
         if (packedSize < 2 || packedSize > size - pos || data[pos] != 'C' || data[pos + 1] != 'K' ||
             rawSize == 0 || rawSize > want - out.size()) {

@@ -1,4 +1,5 @@
 // Tokens of text and binary .x files and the object tree built from them.
+#include "platform/byte_order.h"
 #include "platform/xfile_internal.h"
 
 #include <cstdlib>
@@ -139,13 +140,12 @@ class Lexer {
 
     bool Have(size_t k) const { return n_ - pos_ >= k; }
     uint32_t U16() {
-        const uint32_t v = p_[pos_] | (p_[pos_ + 1] << 8);
+        const uint32_t v = GetLe16(p_ + pos_);
         pos_ += 2;
         return v;
     }
     uint32_t U32() {
-        const uint32_t v = uint32_t(p_[pos_]) | (uint32_t(p_[pos_ + 1]) << 8) |
-                           (uint32_t(p_[pos_ + 2]) << 16) | (uint32_t(p_[pos_ + 3]) << 24);
+        const uint32_t v = GetLe32(p_ + pos_);
         pos_ += 4;
         return v;
     }
@@ -157,9 +157,8 @@ class Lexer {
             memcpy(&d, &bits, 8);
             return d;
         }
-        const uint32_t bits = U32();
-        float f;
-        memcpy(&f, &bits, 4);
+        const float f = GetLeF32(p_ + pos_);
+        pos_ += 4;
         return f;
     }
 
@@ -187,7 +186,7 @@ class Lexer {
                 t.text = std::string_view(reinterpret_cast<const char*>(p_ + pos_), len);
                 pos_ += len;
                 if (code == BT_STRING && Have(2)) {
-                    const uint32_t term = p_[pos_] | (p_[pos_ + 1] << 8);
+                    const uint32_t term = GetLe16(p_ + pos_);
                     if (term == BT_SEMICOLON || term == BT_COMMA) pos_ += 2;
                     // Some writers keep the terminator in four bytes.
                     if (Have(2) && p_[pos_] == 0 && p_[pos_ + 1] == 0) pos_ += 2;

@@ -1,5 +1,6 @@
 // GameConfig.dat: read field by field, little-endian, every length checked against what is left.
 #include "shell/config_file.h"
+#include "platform/byte_order.h"
 #include "platform/save_file.h"
 #include "platform/sys.h"
 
@@ -26,29 +27,21 @@ uint32_t* WordAfterKeyMap(tag_KLDCONFIG* c, int i) {
     return words[i];
 }
 
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 void EncodeBlock(const tag_KLDCONFIG& config, uint8_t out[GAME_CONFIG_BLOCK_SIZE]) {
     tag_KLDCONFIG c = config;
     for (int i = 0; i < WORDS_BEFORE_KEYMAP; ++i) {
         uint32_t v =
             (i >= 7 && i <= 9) ? static_cast<uint32_t>(*Volume(&c, i - 7)) : *WordsBeforeKeyMap(&c, i);
-        PutU32(out + 4 * i, v);
+        PutLe32(out + 4 * i, v);
     }
     std::memcpy(out + KEYMAP_OFFSET, c.KeyMap, sizeof(c.KeyMap));
     for (int i = 0; i < WORDS_AFTER_KEYMAP; ++i)
-        PutU32(out + AFTER_KEYMAP_OFFSET + 4 * i, *WordAfterKeyMap(&c, i));
+        PutLe32(out + AFTER_KEYMAP_OFFSET + 4 * i, *WordAfterKeyMap(&c, i));
 }
 
 void DecodeBlock(const uint8_t in[GAME_CONFIG_BLOCK_SIZE], tag_KLDCONFIG* c) {
     for (int i = 0; i < WORDS_BEFORE_KEYMAP; ++i) {
-        uint32_t v = GetU32(in + 4 * i);
+        uint32_t v = GetLe32(in + 4 * i);
         if (i >= 7 && i <= 9)
             *Volume(c, i - 7) = static_cast<int32_t>(v);
         else
@@ -56,7 +49,7 @@ void DecodeBlock(const uint8_t in[GAME_CONFIG_BLOCK_SIZE], tag_KLDCONFIG* c) {
     }
     std::memcpy(c->KeyMap, in + KEYMAP_OFFSET, sizeof(c->KeyMap));
     for (int i = 0; i < WORDS_AFTER_KEYMAP; ++i)
-        *WordAfterKeyMap(c, i) = GetU32(in + AFTER_KEYMAP_OFFSET + 4 * i);
+        *WordAfterKeyMap(c, i) = GetLe32(in + AFTER_KEYMAP_OFFSET + 4 * i);
 }
 
 // How much of the block a version stores; the words after it take the values of this table.
@@ -81,12 +74,12 @@ struct ByteReader {
         return v;
     }
     uint16_t U16() {
-        uint16_t v = static_cast<uint16_t>(p[0] | p[1] << 8);
+        uint16_t v = GetLe16(p);
         Skip(2);
         return v;
     }
     uint32_t U32() {
-        uint32_t v = GetU32(p);
+        uint32_t v = GetLe32(p);
         Skip(4);
         return v;
     }
@@ -103,14 +96,8 @@ struct ByteReader {
 struct ByteWriter {
     std::vector<uint8_t> out;
     void U8(uint8_t v) { out.push_back(v); }
-    void U16(uint16_t v) {
-        out.push_back(static_cast<uint8_t>(v));
-        out.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    void U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
+    void U16(uint16_t v) { AppendLe16(&out, v); }
+    void U32(uint32_t v) { AppendLe32(&out, v); }
     void Bytes(const void* data, size_t n) {
         const uint8_t* b = static_cast<const uint8_t*>(data);
         out.insert(out.end(), b, b + n);
@@ -180,7 +167,7 @@ bool ReadFields(ByteReader& r, tag_KLDGAMECONFIG* f) {
     EncodeBlock(f->Config, block);
     for (int i = 0; i < WORDS_AFTER_KEYMAP; ++i)
         if (AFTER_KEYMAP_OFFSET + 4u * i >= blockBytes)
-            PutU32(block + AFTER_KEYMAP_OFFSET + 4 * i, WordsAfterKeyMapDefaults[i]);
+            PutLe32(block + AFTER_KEYMAP_OFFSET + 4 * i, WordsAfterKeyMapDefaults[i]);
     // A block cut short keeps its whole words only.
     size_t taken = r.Has(blockBytes) ? blockBytes : (r.left / 4) * 4;
     r.Bytes(block, taken);

@@ -6,6 +6,7 @@
 #include "engine/token_reader.h"
 #include "fighter/chara_record.h"
 #include "modes/mission_file_head.h"
+#include "platform/byte_order.h"
 #include "platform/sys.h"
 
 #include <cstdlib>
@@ -21,8 +22,8 @@ FILE* OpenIndex(const char* path, uint16_t version, uint8_t* counts, size_t coun
     FILE* f = SysOpenFile(path, "rb");
     if (!f) return nullptr;
     uint8_t v[2];
-    bool ok = fread(v, 1, 2, f) == 2 && (v[0] | v[1] << 8) == version &&
-              fread(counts, 1, countBytes, f) == countBytes;
+    bool ok =
+        fread(v, 1, 2, f) == 2 && GetLe16(v) == version && fread(counts, 1, countBytes, f) == countBytes;
     if (!ok) {
         fclose(f);
         return nullptr;

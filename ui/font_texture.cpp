@@ -75,6 +75,8 @@ int CFontTexture::ClearTexels() {
 
 int CFontTexture::Create(uint32_t w, uint32_t h, uint32_t textureFormat, const char* face, int height) {
     ResetCache();
+    // Glyphs are written as 32-bit texels.
+    if (textureFormat != GFXFMT_A8R8G8B8) return 0;
     if (!CTexture::Create(w, h, GFXUSAGE_DYNAMIC, textureFormat, GFXPOOL_DEFAULT) &&
         !CTexture::Create(w, h, 0, textureFormat, GFXPOOL_MANAGED))
         return 0;

@@ -46,7 +46,8 @@ class CFontTexture : public CTexture {
     LIBRARY_CLASS_SLOTS(CFontTexture, "CFontTexture", 92)
     uint32_t Release() override;
 
-    // The texture (dynamic first, else managed), the font, the face as the name, cleared.
+    // The texture (dynamic first, else managed; A8R8G8B8, the texels glyphs are written as),
+    // the font, the face as the name, cleared.
     int Create(uint32_t width, uint32_t height, uint32_t format, const char* face, int fontHeight);
     // A new font (the cache is kept); clears the texture. 0 when the font cannot be made.
     int SetFont(const char* face, int height);

@@ -1,6 +1,7 @@
 // Writing decoded Photoshop pictures as .bmp and .dds files. Names come from the document,
 // so they are made safe first: no folder separators or other characters a file name cannot
 // hold, and the file goes only into the reader's export folder.
+#include "platform/byte_order.h"
 #include "platform/text.h"
 #include "ui/psd_reader.h"
 #include "ui/scene_record.h"
@@ -27,8 +28,9 @@ void AppendRows(CSceneWriter& w, const uint8_t* pixels, uint32_t width, uint32_t
 }
 
 void U16(CSceneWriter& w, uint16_t v) {
-    w.U8(uint8_t(v));
-    w.U8(uint8_t(v >> 8));
+    uint8_t b[2];
+    PutLe16(b, v);
+    w.Bytes(b, 2);
 }
 
 // A name as a file name: every character that could lead elsewhere (separators, drive

@@ -2,6 +2,8 @@
 // is left and a short read leaves the cursor failed.
 #pragma once
 
+#include "platform/byte_order.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -43,13 +45,13 @@ class CPsdCursor {
     bool U16(uint16_t* v) {
         uint8_t b[2];
         if (!Bytes(b, 2)) return false;
-        *v = uint16_t(b[0] << 8 | b[1]);
+        *v = GetBe16(b);
         return true;
     }
     bool U32(uint32_t* v) {
         uint8_t b[4];
         if (!Bytes(b, 4)) return false;
-        *v = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+        *v = GetBe32(b);
         return true;
     }
     bool I32(int32_t* v) {

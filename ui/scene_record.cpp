@@ -1,4 +1,5 @@
 #include "ui/scene_record.h"
+#include "platform/byte_order.h"
 
 #include "ui/memory_stream.h"
 
@@ -39,7 +40,7 @@ bool CSceneReader::Skip(uint64_t n) {
 bool CSceneReader::U32(uint32_t* value) {
     uint8_t b[4];
     if (!Bytes(b, 4)) return false;
-    *value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    *value = GetLe32(b);
     return true;
 }
 
@@ -62,7 +63,8 @@ void CSceneWriter::Bytes(const void* data, size_t n) {
 }
 
 void CSceneWriter::U32(uint32_t v) {
-    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    uint8_t b[4];
+    PutLe32(b, v);
     Bytes(b, 4);
 }
 

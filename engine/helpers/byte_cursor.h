@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/math/vector.h"
+#include "platform/byte_order.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,19 +16,18 @@ struct CByteCursor {
     bool Has(size_t n) const { return size_t(end - p) >= n; }
     uint8_t U8() { return *p++; }
     uint16_t U16() {
-        uint16_t v = uint16_t(p[0] | p[1] << 8);
+        uint16_t v = GetLe16(p);
         p += 2;
         return v;
     }
     uint32_t U32() {
-        uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        uint32_t v = GetLe32(p);
         p += 4;
         return v;
     }
     float F32() {
-        uint32_t bits = U32();
-        float f;
-        memcpy(&f, &bits, 4);
+        float f = GetLeF32(p);
+        p += 4;
         return f;
     }
     CkldVector3 Vec() {

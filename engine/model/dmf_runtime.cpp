@@ -4,6 +4,7 @@
 #include "engine/model/dmf_effect.h"
 #include "engine/model/dmf_model.h"
 #include "engine/model/model_texture.h"
+#include "platform/byte_order.h"
 #include "platform/xfile_mesh.h"
 
 #include <algorithm>
@@ -230,8 +231,8 @@ bool CDmfModel::Build() {
         if (vertexFormat & DMF_NORMAL) Put(vertexBytes, v.normal, 12);
         if (vertexFormat & DMF_COLOR) {
             const uint32_t argb = DmfColourArgb(v.colour);
-            const uint8_t b[4] = {uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16),
-                                  uint8_t(argb >> 24)};
+            uint8_t b[4];
+            PutLe32(b, argb);
             Put(vertexBytes, b, 4);
         }
         if (vertexFormat & DMF_TEXCOORD) Put(vertexBytes, v.uv, 8);

@@ -1,17 +1,11 @@
 #include "engine/sound/wave_reader.h"
 #include "engine/sound/mem_file.h"
+#include "platform/byte_order.h"
 #include "platform/sys.h"
 
 #include <cstring>
 
 namespace {
-uint32_t ReadU32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
-}
-uint16_t ReadU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
 // Reads exactly n bytes at offset; false when they are not all there.
 bool ReadAt(WaveFile* w, uint32_t offset, void* dst, uint32_t n) {
     if (offset > w->fileSize || n > w->fileSize - offset) return false;
@@ -29,7 +23,7 @@ bool FindChunk(WaveFile* w, const char* id, uint32_t from, uint32_t end, WaveChu
     while (pos + 8 <= end) {
         uint8_t head[8];
         if (!ReadAt(w, static_cast<uint32_t>(pos), head, 8)) return false;
-        const uint32_t size = ReadU32(head + 4);
+        const uint32_t size = GetLe32(head + 4);
         if (std::memcmp(head, id, 4) == 0) {
             out->offset = static_cast<uint32_t>(pos + 8);
             out->size = size;
@@ -88,7 +82,7 @@ int ReadWaveHeader(WaveFile* w, WaveFormat* format) {
     while (pos + 12 <= w->fileSize) {
         uint8_t head[12];
         if (!ReadAt(w, static_cast<uint32_t>(pos), head, 12)) return 0;
-        const uint32_t size = ReadU32(head + 4);
+        const uint32_t size = GetLe32(head + 4);
         if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
             w->riff.offset = static_cast<uint32_t>(pos + 8);
             const uint64_t left = w->fileSize - w->riff.offset;
@@ -107,15 +101,15 @@ int ReadWaveHeader(WaveFile* w, WaveFormat* format) {
     uint8_t pcm[18];
     if (!ReadAt(w, fmt.offset, pcm, 16)) return 0;
     *format = {};
-    format->formatTag = ReadU16(pcm);
-    format->channels = ReadU16(pcm + 2);
-    format->samplesPerSec = ReadU32(pcm + 4);
-    format->avgBytesPerSec = ReadU32(pcm + 8);
-    format->blockAlign = ReadU16(pcm + 12);
-    format->bitsPerSample = ReadU16(pcm + 14);
+    format->formatTag = GetLe16(pcm);
+    format->channels = GetLe16(pcm + 2);
+    format->samplesPerSec = GetLe32(pcm + 4);
+    format->avgBytesPerSec = GetLe32(pcm + 8);
+    format->blockAlign = GetLe16(pcm + 12);
+    format->bitsPerSample = GetLe16(pcm + 14);
     if (format->formatTag != WAVE_FORMAT_PCM) {
         if (fmt.size < 18 || !ReadAt(w, fmt.offset + 16, pcm + 16, 2)) return 0;
-        format->extraSize = ReadU16(pcm + 16);
+        format->extraSize = GetLe16(pcm + 16);
         if (format->extraSize > fmt.size - 18) return 0;
         format->extra.resize(format->extraSize);
         if (format->extraSize && !ReadAt(w, fmt.offset + 18, format->extra.data(), format->extraSize))

@@ -3,10 +3,10 @@
 #include "engine/data_packs.h"
 #include "engine/game_profile.h"
 #include "engine/sound/sound.h"
-#include "tests/support/ogg_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
+#include "tools/writers/ogg_writer.h"
 
 #include <gtest/gtest.h>
 

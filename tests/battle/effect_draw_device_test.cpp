@@ -10,11 +10,11 @@
 #include "engine/graphics/resource_tables.h"
 #include "platform/effect.h"
 #include "platform/gfx.h"
-#include "tests/support/efc_writer.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/image_writer.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/triangle_mesh_writer.h"
+#include "tools/writers/efc_writer.h"
+#include "tools/writers/image_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The .efc reader: version buckets, record sizes, fields of every version, damaged files.
 #include "battle/effect_file.h"
-#include "tests/support/efc_writer.h"
+#include "tools/writers/efc_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "engine/frame_timer.h"
 #include "engine/sound/sound.h"
 #include "platform/sys.h"
-#include "tests/support/efc_writer.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
+#include "tools/writers/efc_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

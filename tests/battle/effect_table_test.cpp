@@ -3,11 +3,11 @@
 #include "battle/effect_table.h"
 #include "engine/graphics/resource_tables.h"
 #include "engine/pack_file.h"
-#include "tests/support/efc_writer.h"
 #include "tests/support/pack_fixture.h"
-#include "tests/support/stage_writer.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/triangle_mesh_writer.h"
+#include "tools/writers/efc_writer.h"
+#include "tools/writers/stage_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
 
 #include <gtest/gtest.h>
 

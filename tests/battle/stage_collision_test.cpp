@@ -5,9 +5,9 @@
 #include "engine/pack_file.h"
 #include "fighter/battle_camera.h"
 #include "tests/support/pack_fixture.h"
-#include "tests/support/stage_writer.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/triangle_mesh_writer.h"
+#include "tools/writers/stage_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -12,11 +12,11 @@
 #include "platform/gfx.h"
 #include "shell/scene_draw.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/image_writer.h"
 #include "tests/support/pack_fixture.h"
-#include "tests/support/stage_writer.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/triangle_mesh_writer.h"
+#include "tools/writers/image_writer.h"
+#include "tools/writers/stage_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
 
 #include <string>
 

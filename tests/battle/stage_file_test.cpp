@@ -1,7 +1,7 @@
 // The stage file reader: every field in its place, damaged files refused untouched.
 #include "battle/stage_file.h"
-#include "tests/support/stage_writer.h"
 #include "tests/support/temp_folder.h"
+#include "tools/writers/stage_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "engine/data_packs.h"
 #include "engine/game_profile.h"
 #include "shell/index_files.h"
-#include "tests/support/index_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tools/writers/index_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -9,13 +9,14 @@
 #include "engine/pack_file.h"
 #include "engine/sound/sound.h"
 #include "fighter/battle_camera.h"
+#include "platform/byte_order.h"
 #include "tests/support/dmf_writer.h"
-#include "tests/support/efc_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/sound_harness.h"
-#include "tests/support/stage_writer.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/triangle_mesh_writer.h"
+#include "tools/writers/efc_writer.h"
+#include "tools/writers/stage_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
 
 #include <cmath>
 #include <cstring>
@@ -237,11 +238,9 @@ TEST_F(StageLife, TheShakeMovesOnlyTheTargetAndCycles) {
     uint8_t rec[25];
     memset(rec, 0xEE, sizeof(rec));
     stage.ShakeEyeAndTarget(rec, &cam, &over, 0);
-    float eyeZ;
-    memcpy(&eyeZ, rec + 8, 4);
-    EXPECT_EQ(eyeZ, -10.0f);
-    EXPECT_EQ(int16_t(rec[16] | rec[17] << 8), 10000);
-    EXPECT_EQ(int16_t(rec[20] | rec[21] << 8), 10000);
+    EXPECT_EQ(GetLeF32(rec + 8), -10.0f);
+    EXPECT_EQ(int16_t(GetLe16(rec + 16)), 10000);
+    EXPECT_EQ(int16_t(GetLe16(rec + 20)), 10000);
     EXPECT_EQ(rec[24], 150);
     stage.ShakeEyeAndTarget(nullptr, &cam, nullptr, 1);
     stage.SetQuakeCamera(nullptr, nullptr);

@@ -1,4 +1,5 @@
 #include "config_tool/tool_config_file.h"
+#include "platform/byte_order.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,7 +22,7 @@
 #include "platform/save_file.h"
 #include "platform/sys.h"
 #include "shell/config_store.h"
-#include "tests/support/config_file_writer.h"
+#include "tools/writers/config_file_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -178,7 +179,7 @@ TEST_F(ToolConfigFileTest, OlderVersionTakesTheMissingWords) {
     ASSERT_EQ(WriteConfigFile(&file), 1);
     std::vector<uint8_t> saved = ReadTestFile(path);
     ASSERT_GE(saved.size(), 2u);
-    EXPECT_EQ(saved[0] | saved[1] << 8, 293);
+    EXPECT_EQ(GetLe16(saved.data()), 293);
 }
 
 TEST_F(ToolConfigFileTest, FilesThatCannotBeReadAreRefusedAndKept) {

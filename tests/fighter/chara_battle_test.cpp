@@ -115,9 +115,15 @@ TEST_F(SampleBattle, KnockedOutFighterRespawnsAndDrops) {
         const CkldVector3 bottom = CkldVector3::Make(a->position.x, -a->height, a->position.z);
         EXPECT_FALSE(IntersectSegmentTriangle(&bottom, &a->position, &p, &q, &r, &hit)) << "triangle " << i;
     }
-    // The drop gathers downward movement each frame.
+    // The drop falls each frame until it has come down to mid height, and the fighter is free.
+    const float top = a->position.y;
     StepFrames(30, 17);
-    EXPECT_LT(a->displacement.y, 0);
+    EXPECT_LT(a->position.y, top);
+    for (int k = 0; k < 1000 && a->state == CHARA_RESPAWN_DROP; ++k)
+        Step(17);
+    EXPECT_EQ(a->state, CHARA_FREE);
+    EXPECT_LE(a->position.y, 0);
+    EXPECT_GT(a->position.y, -h.y);
     EXPECT_EQ(Violations(a), "");
 }
 

@@ -1,8 +1,8 @@
 // Reading character definition files: the fixed block at its offsets, the lists in order, and
 // damaged files refused with the record left as it was.
 #include "fighter/chara_record.h"
-#include "tests/support/chara_file_writer.h"
 #include "tests/support/temp_folder.h"
+#include "tools/writers/chara_file_writer.h"
 
 #include <cstring>
 #include <functional>

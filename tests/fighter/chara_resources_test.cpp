@@ -7,14 +7,14 @@
 #include "engine/sound/sound.h"
 #include "fighter/chara_record.h"
 #include "shell/index_files.h"
-#include "tests/support/chara_file_writer.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/image_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/triangle_mesh_writer.h"
-#include "tests/support/xfile_writer.h"
+#include "tools/writers/chara_file_writer.h"
+#include "tools/writers/image_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <cstdlib>
 #include <functional>
@@ -322,6 +322,21 @@ TEST_F(CharaPartners, PartnersComeWithTheirCharacterOnce) {
     ASSERT_EQ(LoadCharaResources(5), 1);
     EXPECT_EQ(Loaded(), (std::set<int>{0, 1, 5, 11, 15, 16, 22, 23, 24, 25, 26}));
     EXPECT_EQ(counters[2], 14);
+}
+
+TEST_F(CharaPartners, EveryCharacterLoadsFromItsOwnPack) {
+    // Each model lies only in its character's pack, so a wrong choice fails the load.
+    CGameProfile* g = GetGameProfile();
+    for (uint32_t c = 0; c < 27; ++c) {
+        EXPECT_EQ(LoadCharaResources(c), 1) << "character " << c;
+        EXPECT_TRUE(GetCharaRecord(c)->resourcesLoaded) << "character " << c;
+        for (uint32_t i = 0; i < 27; ++i)
+            if (GetCharaRecord(i)->resourcesLoaded) ReleaseCharaModels(GetCharaRecord(i));
+        FreeAllSkins();
+        g->ResourceSlotCounters[1] = 142;
+        g->ResourceSlotCounters[2] = 3;
+        g->ResourceSlotCounters[4] = 148;
+    }
 }
 
 TEST_F(CharaPartners, PartnersTheIndexDoesNotHoldAreLeftOut) {

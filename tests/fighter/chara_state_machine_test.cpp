@@ -123,6 +123,12 @@ TEST_F(StateMachine, FinisherHoldsFromARequest) {
         f->meleeSlot = 2;
         f->comboIndex = 3;
         f->request = r.request;
+        // The step at its last frame; the guard counter's last shot cooling down.
+        f->target = target;
+        f->stateTimer = r.finished == CHARA_STEP ? 0.49f : 1.0f;
+        f->charaType = 2;
+        f->counterShooting = 1;
+        f->shotCooldown = 0.001f;
         EXPECT_EQ(Run(), 1) << r.row;
         EXPECT_EQ(f->state, r.state) << r.row;
         EXPECT_EQ(f->request, REQUEST_NONE) << r.row;
@@ -151,10 +157,11 @@ TEST_F(StateMachine, Form13MarksItsFinisherHold) {
 }
 
 TEST_F(StateMachine, RequestsWaitingWhenAHitSkillOrDropEndsAreDropped) {
-    for (uint8_t s : {CHARA_HIT_STUN, CHARA_BLOWN_AWAY, CHARA_SKILL, CHARA_PROTECTED_SKILL, CHARA_DOWN,
-                      CHARA_RESPAWN_DROP}) {
+    for (uint8_t s : {CHARA_HIT_STUN, CHARA_BLOWN_AWAY, CHARA_SKILL, CHARA_PROTECTED_SKILL, CHARA_RESPAWN_DROP}) {
         f->state = s;
         f->request = REQUEST_SHOT;
+        f->reactionType = 0; // a light reaction whose motion has ended
+        f->motionTime = f->GetMotionLength();
         f->position.y = -1; // the drop has landed
         f->expression[0] = f->expression[1] = f->expression[2] = 4;
         f->extraTargets[0] = target;
@@ -166,6 +173,12 @@ TEST_F(StateMachine, RequestsWaitingWhenAHitSkillOrDropEndsAreDropped) {
         EXPECT_EQ(f->expression[2], 0) << int(s);
         EXPECT_EQ(f->extraTargets[0].Get(), nullptr) << int(s);
     }
+    // The down state never ends by itself: its request waits.
+    f->state = CHARA_DOWN;
+    f->request = REQUEST_SHOT;
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(f->state, CHARA_DOWN);
+    EXPECT_EQ(f->request, REQUEST_SHOT);
 }
 
 TEST_F(StateMachine, HeldChargeBlocksRequests) {

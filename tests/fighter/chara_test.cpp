@@ -1,11 +1,11 @@
 // The fighter record: battle reset and destruction, links to fighters that end, rules,
 // accessors and predicates, and the stage darkening steps.
 #include "battle/effect_instance.h"
+#include "engine/frame_timer.h"
 #include "engine/graphics/resource_tables.h"
 #include "engine/sound/sound.h"
 #include "fighter/chara.h"
 #include "fighter/player_chara.h"
-#include "engine/frame_timer.h"
 #include "tests/support/fighter_kit.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "modes/mission_file_head.h"
 #include "engine/token_reader.h"
-#include "tests/support/index_fixture.h"
+#include "tools/writers/index_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,6 +2,7 @@
 // side times both TCP phases and both sides count the datagrams; bad headers, strangers'
 // datagrams and a stop in the middle of a test are handled.
 #include "net/line_tester.h"
+#include "platform/byte_order.h"
 #include "platform/net_socket.h"
 #include "platform/sys.h"
 #include "tests/support/net_fixture.h"
@@ -67,7 +68,9 @@ TEST(LineTesterHeader, OnlyTheLobbysRangeOfCountsAndSizesIsAccepted) {
                         {0, 100, false},   {101, 100, false}, {5, 0, false},
                         {5, 1, false},     {5, 1401, false},  {0xFFFF, 0xFFFF, false}};
     for (const Row& r : rows) {
-        uint8_t bytes[4] = {uint8_t(r.count), uint8_t(r.count >> 8), uint8_t(r.size), uint8_t(r.size >> 8)};
+        uint8_t bytes[4];
+        PutLe16(bytes, r.count);
+        PutLe16(bytes + 2, r.size);
         uint16_t c = 0, s = 0;
         EXPECT_EQ(ParseLineTestHeader(bytes, 4, &c, &s), r.ok) << r.count << " x " << r.size;
         EXPECT_EQ(c, r.ok ? r.count : 0) << r.count << " x " << r.size;
@@ -80,7 +83,8 @@ TEST(LineTesterCount, OnlyRisingSequenceNumbersCount) {
     tag_KLDNETWORKTESTCLIENT t{};
     const uint16_t sequence[] = {0, 1, 1, 3, 2, 4, 0xFFFF, 5};
     for (uint16_t n : sequence) {
-        uint8_t d[2] = {uint8_t(n), uint8_t(n >> 8)};
+        uint8_t d[2];
+        PutLe16(d, n);
         CountLineTestDatagram(&t, d, 2);
     }
     CountLineTestDatagram(&t, reinterpret_cast<const uint8_t*>("\x09"), 1); // too short

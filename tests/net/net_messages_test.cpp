@@ -2,6 +2,7 @@
 // byte for byte, and payloads of the wrong size or with values outside their range refused.
 #include "net/net_event_messages.h"
 #include "net/net_messages.h"
+#include "platform/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 int16_t At(const uint8_t* p, int i) {
-    return int16_t(p[2 * i] | p[2 * i + 1] << 8);
+    return int16_t(GetLe16(p + 2 * i));
 }
 
 TEST(NetMessages, PositionsTravelAsTenthsAndOnlyBelow3200) {
@@ -298,7 +299,7 @@ TEST(NetEventMessages, EventsRoundTripAndRefuseBadFightersAndFloats) {
     uint8_t s[12];
     ASSERT_TRUE(EncodeNetSoundEvent(sound, s));
     EXPECT_EQ(s[0], 2);
-    EXPECT_EQ(s[2] | s[3] << 8, 300);
+    EXPECT_EQ(GetLe16(s + 2), 300);
     NetSoundEvent sb;
     ASSERT_TRUE(DecodeNetSoundEvent(s, 12, &sb));
     EXPECT_FLOAT_EQ(sb.position[2], 3199.0f);
@@ -324,7 +325,7 @@ TEST(NetEventMessages, EventsRoundTripAndRefuseBadFightersAndFloats) {
     NetShotCreateEvent shot{{1, 2, 3}, {0, 0, 1}, 2.0f, 148, 3, NET_NO_FIGHTER, 0xBEEF};
     uint8_t w[32];
     ASSERT_TRUE(EncodeNetShotCreateEvent(shot, w));
-    EXPECT_EQ(w[28] | w[29] << 8, 0xBEEF);
+    EXPECT_EQ(GetLe16(w + 28), 0xBEEF);
     NetShotCreateEvent wb;
     ASSERT_TRUE(DecodeNetShotCreateEvent(w, 32, &wb));
     EXPECT_EQ(wb.target, NET_NO_FIGHTER);

@@ -1,6 +1,6 @@
 #include "platform/gfx.h"
 #include "platform/image.h"
-#include "tests/support/image_writer.h"
+#include "tools/writers/image_writer.h"
 
 #include <gtest/gtest.h>
 

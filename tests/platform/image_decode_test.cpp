@@ -1,7 +1,7 @@
 #include "platform/gfx.h"
 #include "platform/image.h"
-#include "tests/support/image_codec_writer.h"
-#include "tests/support/image_writer.h"
+#include "tools/writers/image_codec_writer.h"
+#include "tools/writers/image_writer.h"
 
 #include <algorithm>
 #include <cstdlib>

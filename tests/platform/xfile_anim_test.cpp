@@ -1,6 +1,6 @@
 // Animation controller timelines: events, speeds, reset, looping and track blending.
 #include "platform/xfile_anim.h"
-#include "tests/support/xfile_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <cmath>
 #include <cstdlib>

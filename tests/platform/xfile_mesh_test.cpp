@@ -1,6 +1,6 @@
 // Triangle meshes, subsets, bounding spheres, ray hits, skin info and CPU skinning.
 #include "platform/xfile_mesh.h"
-#include "tests/support/xfile_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <gtest/gtest.h>
 

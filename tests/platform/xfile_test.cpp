@@ -1,6 +1,6 @@
 // The .x reader over files made by the test writers and over real files made elsewhere.
 #include "platform/xfile.h"
-#include "tests/support/xfile_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <cstdlib>
 #include <functional>

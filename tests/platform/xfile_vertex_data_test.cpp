@@ -1,7 +1,7 @@
 // Vertex data in DeclData and FVFData objects: normals, coordinates and colours taken from
 // the packed words in text and binary files, other elements passed over, bad sizes refused.
 #include "platform/xfile.h"
-#include "tests/support/xfile_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The settings file: every version class, the default file, round trips and damaged files.
 #include "shell/config_file.h"
-#include "tests/support/config_file_writer.h"
+#include "tools/writers/config_file_writer.h"
 
 #include <gtest/gtest.h>
 

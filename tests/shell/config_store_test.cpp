@@ -5,7 +5,7 @@
 #include "shell/config_file.h"
 #include "shell/config_store.h"
 #include "shell/game_services.h"
-#include "tests/support/config_file_writer.h"
+#include "tools/writers/config_file_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
 // The real game program, started as a player would: under the offscreen video driver, and
 // in a window on a virtual X display where keys are pressed and the screen is read back.
+#include "shell/config_file.h"
 #include "tests/support/game_process.h"
-#include "tests/support/image_writer.h"
 #include "tests/support/message_box_answer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/splash_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_display.h"
+#include "tools/writers/image_writer.h"
 #include "tools/sample_content/sheet_art.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,32 @@ TEST_F(WindowedGameTest, SplashWaitsForAKeyAndThenTheGameRunsOn) {
     game.Signal(SIGTERM);
     EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
     EXPECT_EQ(game.Errors().find(StartupFailed), std::string::npos) << game.Errors();
+}
+
+TEST_F(WindowedGameTest, WithoutItsOwnSettingsTheGameReadsTheCopyInItsDataFolder) {
+    // The game folder's copy asks for 800 x 600; the player has no settings file of their own.
+    tag_KLDGAMECONFIG file;
+    SetDefaultGameConfig(&file, 0, 1);
+    file.Config.Resolution = 1;
+    const std::vector<uint8_t> bytes = WriteGameConfig(file);
+    const std::string copy(bytes.begin(), bytes.end());
+    ASSERT_TRUE(WriteFileBytes(folder.File("Data/GameConfig.dat"), copy));
+    StartGame();
+    bool sized = false;
+    XScreenshot shot;
+    for (int waited = 0; waited <= StartTimeoutMs && !sized && game.Running(); waited += 100) {
+        std::string reason;
+        sized = display.Screenshot(window, &shot, &reason) && shot.width == 800 && shot.height == 600;
+        if (!sized) usleep(100000);
+    }
+    EXPECT_TRUE(sized) << "the window is " << shot.width << " x " << shot.height << ": " << game.Errors();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
+    // The copy is only read: it stays as it was, and no file of the player's was made from it.
+    std::string after;
+    ASSERT_TRUE(ReadFileBytes(folder.File("Data/GameConfig.dat"), &after));
+    EXPECT_EQ(after, copy);
+    EXPECT_FALSE(ReadFileBytes(folder.File("Korvanel/QZV/GameConfig.dat"), &after));
 }
 
 TEST_F(WindowedGameTest, QuitSignalWhileThePromptWaitsEndsWithZero) {

@@ -5,9 +5,9 @@
 #include "fighter/chara_record.h"
 #include "modes/mission_file_head.h"
 #include "shell/index_files.h"
-#include "tests/support/index_fixture.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tools/writers/index_writer.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

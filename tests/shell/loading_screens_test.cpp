@@ -10,8 +10,9 @@
 #include "shell/config_store.h"
 #include "shell/loading_lock.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/image_writer.h"
-#include "tests/support/xfile_writer.h"
+#include "tests/support/temp_folder.h"
+#include "tools/writers/image_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <algorithm>
 #include <atomic>

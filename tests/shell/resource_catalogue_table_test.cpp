@@ -94,3 +94,80 @@ TEST(ResourceCatalogueTableTest, SampledRowsMatchTheirPacksAndNames) {
     }
 }
 } // namespace
+
+// The load order of the whole catalogue, run by run: each row is a run of slots of one kind
+// read from one pack in one phase, in the order start-up loads them.
+TEST(ResourceCatalogueTableTest, EveryPhaseLoadsItsRunsOfSlotsFromTheirPacks) {
+    struct Run {
+        uint8_t phase, kind, pack;
+        uint16_t first, last;
+    };
+    enum : uint8_t { G = PACK_GAMEDATA, SD = PACK_SOUNDDATA, ED = PACK_EFFECTDATA, X1 = PACK_EXDATA01,
+                     X2 = PACK_EXDATA02 };
+    const Run runs[] = {
+        {PHASE_S1, CAT_TEXTURE, G, 0, 0},
+        // The base packs.
+        {PHASE_C1, CAT_TEXTURE, G, 31, 96}, {PHASE_C1, CAT_TEXTURE, G, 100, 101},
+        {PHASE_C1, CAT_TEXTURE, G, 104, 116}, {PHASE_C1, CAT_TEXTURE, G, 171, 171},
+        {PHASE_C1, CAT_MESH, G, 17, 77}, {PHASE_C1, CAT_MESH, G, 141, 141},
+        {PHASE_C1, CAT_SOUND, SD, 24, 24}, {PHASE_C1, CAT_SOUND, SD, 35, 47}, {PHASE_C1, CAT_SOUND, SD, 52, 61},
+        {PHASE_C1, CAT_EFFECT, ED, 0, 48}, {PHASE_C1, CAT_EFFECT, ED, 50, 129},
+        {PHASE_C1, CAT_EFFECT, ED, 133, 134}, {PHASE_C1, CAT_EFFECT, ED, 137, 213},
+        // The ExData02 group.
+        {PHASE_C2, CAT_MESH, X2, 105, 129},
+        {PHASE_C2, CAT_TEXTURE, X2, 97, 99}, {PHASE_C2, CAT_TEXTURE, X2, 102, 102},
+        {PHASE_C2, CAT_TEXTURE, X2, 132, 135}, {PHASE_C2, CAT_TEXTURE, X2, 137, 143},
+        {PHASE_C2, CAT_TEXTURE, X2, 147, 150}, {PHASE_C2, CAT_TEXTURE, X2, 152, 153},
+        {PHASE_C2, CAT_TEXTURE, X2, 163, 169}, {PHASE_C2, CAT_TEXTURE, G, 136, 136},
+        {PHASE_C2, CAT_SOUND, X2, 25, 27}, {PHASE_C2, CAT_SOUND, X2, 48, 51},
+        {PHASE_C2, CAT_EFFECT, X2, 49, 49}, {PHASE_C2, CAT_EFFECT, X2, 130, 132},
+        {PHASE_C2, CAT_EFFECT, X2, 135, 135}, {PHASE_C2, CAT_EFFECT, X2, 301, 303},
+        {PHASE_C2, CAT_EFFECT, X2, 305, 419},
+        // The ExData01 group.
+        {PHASE_C3, CAT_TEXTURE, X1, 103, 103}, {PHASE_C3, CAT_TEXTURE, X1, 117, 131},
+        {PHASE_C3, CAT_TEXTURE, X1, 170, 170}, {PHASE_C3, CAT_TEXTURE, X1, 172, 176},
+        {PHASE_C3, CAT_MESH, X1, 78, 95}, {PHASE_C3, CAT_MESH, X1, 97, 104}, {PHASE_C3, CAT_MESH, X1, 130, 140},
+        {PHASE_C3, CAT_MESH, G, 96, 96},
+        {PHASE_C3, CAT_SOUND, X1, 62, 74},
+        {PHASE_C3, CAT_EFFECT, X1, 136, 136}, {PHASE_C3, CAT_EFFECT, X1, 214, 300},
+        {PHASE_C3, CAT_EFFECT, X1, 304, 304}, {PHASE_C3, CAT_EFFECT, X1, 420, 456},
+        // The last definitions.
+        {PHASE_C4, CAT_EFFECT, ED, 457, 458},
+        // The initialisation's own lists: the base packs, ExData01, ExData02.
+        {PHASE_I1, CAT_MESH, G, 0, 6},
+        {PHASE_I1, CAT_TEXTURE, G, 2, 2}, {PHASE_I1, CAT_TEXTURE, G, 20, 22}, {PHASE_I1, CAT_TEXTURE, X2, 23, 23},
+        {PHASE_I1, CAT_TEXTURE, G, 24, 30},
+        {PHASE_I1, CAT_SOUND, SD, 0, 0}, {PHASE_I1, CAT_SOUND, SD, 2, 2}, {PHASE_I1, CAT_SOUND, SD, 8, 23},
+        {PHASE_I1, CAT_SOUND, SD, 28, 34}, {PHASE_I1, CAT_SOUND, SD, 75, 81}, {PHASE_I1, CAT_SOUND, SD, 92, 98},
+        {PHASE_I1, CAT_SOUND, SD, 102, 103}, {PHASE_I1, CAT_SOUND, SD, 112, 118},
+        {PHASE_I1, CAT_SOUND, SD, 128, 136}, {PHASE_I1, CAT_SOUND, SD, 146, 147},
+        {PHASE_I2, CAT_MESH, X1, 7, 7},
+        {PHASE_I2, CAT_SOUND, X1, 82, 82}, {PHASE_I2, CAT_SOUND, X1, 99, 99}, {PHASE_I2, CAT_SOUND, X1, 119, 119},
+        {PHASE_I2, CAT_SOUND, X1, 137, 137},
+        {PHASE_I2, CAT_MESH, X1, 8, 11}, {PHASE_I2, CAT_MESH, X1, 16, 16},
+        {PHASE_I2, CAT_SKIN, X1, 0, 2},
+        {PHASE_I2, CAT_SOUND, X1, 83, 86}, {PHASE_I2, CAT_SOUND, X1, 100, 101}, {PHASE_I2, CAT_SOUND, X1, 109, 111},
+        {PHASE_I2, CAT_SOUND, X1, 120, 123}, {PHASE_I2, CAT_SOUND, X1, 138, 141},
+        {PHASE_I3, CAT_TEXTURE, X2, 144, 146}, {PHASE_I3, CAT_TEXTURE, X2, 151, 151},
+        {PHASE_I3, CAT_TEXTURE, X2, 154, 161}, {PHASE_I3, CAT_TEXTURE, G, 162, 162},
+        {PHASE_I3, CAT_MESH, X2, 12, 15},
+        {PHASE_I3, CAT_SOUND, X2, 87, 91}, {PHASE_I3, CAT_SOUND, X2, 105, 108}, {PHASE_I3, CAT_SOUND, X2, 124, 127},
+        {PHASE_I3, CAT_SOUND, X2, 142, 145},
+    };
+    const char* const kinds[] = {"texture", "mesh", "skin", "sound", "effect"};
+    auto text = [&](uint8_t phase, uint8_t kind, uint8_t pack, uint16_t slot) {
+        return "phase " + std::to_string(phase) + " " + kinds[kind] + " " + std::to_string(slot) + " from " +
+               DataPackPaths[pack];
+    };
+    std::vector<std::string> want;
+    for (const Run& r : runs)
+        for (uint16_t slot = r.first; slot <= r.last; ++slot)
+            want.push_back(text(r.phase, r.kind, r.pack, slot));
+    std::vector<std::string> got;
+    const CatalogueEntry* e = GetCatalogueEntries();
+    for (size_t i = 0; i < GetCatalogueEntryCount(); ++i)
+        got.push_back(text(e[i].phase, e[i].kind, e[i].pack, e[i].slot));
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "load " << i;
+}

@@ -8,12 +8,12 @@
 #include "shell/loading_lock.h"
 #include "shell/loading_screens.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/image_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/wave_writer.h"
-#include "tests/support/xfile_writer.h"
+#include "tools/writers/image_writer.h"
+#include "tools/writers/wave_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <gtest/gtest.h>
 

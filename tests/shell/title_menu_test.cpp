@@ -9,10 +9,10 @@
 #include "shell/confirm_overlay.h"
 #include "shell/scene_switch.h"
 #include "shell/title_scene.h"
-#include "tests/support/movie_writer.h"
 #include "tests/support/scene_draw_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/title_fixture.h"
+#include "tools/writers/movie_writer.h"
 
 #include <cstdlib>
 #include <vector>

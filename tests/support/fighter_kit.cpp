@@ -1,14 +1,14 @@
 #include "tests/support/fighter_kit.h"
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
+#include "engine/frame_timer.h"
 #include "engine/graphics/resource_tables.h"
 #include "engine/sound/sound.h"
 #include "fighter/chara.h"
 #include "fighter/net_senders.h"
-#include "engine/frame_timer.h"
-#include "tests/support/efc_writer.h"
 #include "tests/support/sound_harness.h"
-#include "tests/support/xfile_writer.h"
+#include "tools/writers/efc_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <cstring>
 

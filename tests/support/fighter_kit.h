@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/math/vector.h"
-#include "tests/support/chara_file_writer.h"
 #include "tests/support/temp_folder.h"
+#include "tools/writers/chara_file_writer.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "tests/support/net_fixture.h"
 
+#include "platform/byte_order.h"
 #include "platform/net_socket.h"
 #include "platform/sys.h"
 
@@ -113,9 +114,9 @@ bool RawNetPeer::ReadFrame(uint16_t* kind, std::string* payload, uint32_t ms) {
     uint32_t start = SysGetMilliseconds();
     for (;;) {
         if (buffered.size() >= 4) {
-            size_t size = uint8_t(buffered[0]) | size_t(uint8_t(buffered[1])) << 8;
+            size_t size = GetLe16(buffered.data());
             if (buffered.size() >= size + 4) {
-                *kind = uint16_t(uint8_t(buffered[2]) | uint8_t(buffered[3]) << 8);
+                *kind = GetLe16(buffered.data() + 2);
                 *payload = buffered.substr(4, size);
                 buffered.erase(0, size + 4);
                 return true;
@@ -150,10 +151,8 @@ bool RawNetPeer::Handshake(const char* name) {
 
 std::string NetFrameBytes(uint16_t kind, const std::string& payload) {
     std::string out;
-    out.push_back(char(payload.size() & 0xFF));
-    out.push_back(char(payload.size() >> 8 & 0xFF));
-    out.push_back(char(kind & 0xFF));
-    out.push_back(char(kind >> 8));
+    AppendLe16(&out, uint16_t(payload.size()));
+    AppendLe16(&out, kind);
     return out + payload;
 }
 

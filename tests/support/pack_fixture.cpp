@@ -1,6 +1,7 @@
 #include "tests/support/pack_fixture.h"
+#include "platform/byte_order.h"
 #include "tests/support/temp_folder.h"
-#include "tools/pack_tool/pack_writer.h"
+#include "tools/writers/pack_writer.h"
 
 std::string MakePackImage(const std::vector<TestPackEntry>& entries) {
     std::vector<PackWriterEntry> list;
@@ -18,12 +19,10 @@ bool WriteTestPack(const std::string& path, const std::vector<TestPackEntry>& en
 
 void PutU32At(std::string* image, size_t at, uint32_t value) {
     if (image->size() < at + 4) image->resize(at + 4);
-    for (int i = 0; i < 4; ++i)
-        (*image)[at + i] = char(value >> (8 * i));
+    PutLe32(&(*image)[at], value);
 }
 
 void PutU16At(std::string* image, size_t at, uint16_t value) {
     if (image->size() < at + 2) image->resize(at + 2);
-    (*image)[at] = char(value);
-    (*image)[at + 1] = char(value >> 8);
+    PutLe16(&(*image)[at], value);
 }

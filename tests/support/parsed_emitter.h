@@ -2,7 +2,7 @@
 #pragma once
 
 #include "battle/effect_file.h"
-#include "tests/support/efc_writer.h"
+#include "tools/writers/efc_writer.h"
 
 struct ParsedEmitter {
     CEffectData data{};

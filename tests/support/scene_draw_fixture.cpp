@@ -2,8 +2,9 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
 #include "shell/config_store.h"
-#include "tests/support/image_writer.h"
-#include "tests/support/xfile_writer.h"
+#include "tests/support/temp_folder.h"
+#include "tools/writers/image_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <cstdlib>
 #include <string>

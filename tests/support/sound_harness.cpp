@@ -1,7 +1,7 @@
 #include "tests/support/sound_harness.h"
 #include "engine/sound/sound.h"
 #include "platform/audio.h"
-#include "tests/support/wave_writer.h"
+#include "tools/writers/wave_writer.h"
 
 bool StartTestSound(uint16_t slots) {
     AudioSetManualMixing(1);

@@ -1,7 +1,7 @@
 // The marked splash picture and the reading of its screens.
 #include "tests/support/splash_fixture.h"
 #include "tests/support/game_process.h"
-#include "tests/support/image_writer.h"
+#include "tools/writers/image_writer.h"
 
 #include <unistd.h>
 

@@ -25,18 +25,9 @@ TempFolder::~TempFolder() {
     if (!path_.empty()) fs::remove_all(path_, ec);
 }
 
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::error_code ec;
-    fs::path p(path);
-    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    return bool(out);
-}
-
-bool ReadFileBytes(const std::string& path, std::string* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+std::string WriteTempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    static TempFolder folder;
+    const std::string path = folder.File(name);
+    WriteFileBytes(path, bytes);
+    return path;
 }

@@ -2,7 +2,11 @@
 // current folder while it lives.
 #pragma once
 
+#include "tools/writers/file_bytes.h"
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class TempFolder {
   public:
@@ -20,6 +24,6 @@ class TempFolder {
     std::string previous_;
 };
 
-// Writes bytes to a file, creating its folders; false when it cannot.
-bool WriteFileBytes(const std::string& path, const std::string& bytes);
-bool ReadFileBytes(const std::string& path, std::string* bytes);
+// Writes bytes to a file of that name in a temporary folder of this test process and
+// returns its path.
+std::string WriteTempFile(const std::string& name, const std::vector<uint8_t>& bytes);

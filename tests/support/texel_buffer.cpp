@@ -1,4 +1,5 @@
 #include "tests/support/texel_buffer.h"
+#include "platform/byte_order.h"
 
 namespace {
 uint32_t PitchOf(uint32_t w) {
@@ -19,7 +20,7 @@ TexelBuffer::TexelBuffer(uint32_t w, uint32_t h) : width(w), height(h) {
 
 uint32_t TexelBuffer::At(uint32_t x, uint32_t y) const {
     const uint8_t* t = texels.bits + size_t(y) * texels.pitch + x * 4;
-    return uint32_t(t[3]) << 24 | uint32_t(t[2]) << 16 | uint32_t(t[1]) << 8 | t[0];
+    return GetLe32(t);
 }
 
 bool TexelBuffer::GuardsIntact() const {

@@ -1,5 +1,6 @@
 // Xvfb, xdotool and xwd driven as child processes.
 #include "tests/support/x_display.h"
+#include "platform/byte_order.h"
 
 #include <cerrno>
 #include <csignal>
@@ -13,10 +14,6 @@
 namespace {
 enum : size_t { XWD_HEADER_FIELDS = 25, XWD_COLOUR_BYTES = 12 };
 enum { XWD_ZPIXMAP = 2, XWD_TRUECOLOR = 4, XWD_DIRECTCOLOR = 5 };
-
-uint32_t BigEndian32(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 // The 8-bit value of the channel under the mask.
 uint32_t Channel(uint32_t pixel, uint32_t mask) {
@@ -68,7 +65,7 @@ bool ParseXwd(const std::string& bytes, XScreenshot* out, std::string* reason) {
     }
     uint32_t h[XWD_HEADER_FIELDS];
     for (size_t i = 0; i < XWD_HEADER_FIELDS; ++i)
-        h[i] = BigEndian32(b + 4 * i);
+        h[i] = GetBe32(b + 4 * i);
     const uint32_t headerSize = h[0], version = h[1], format = h[2], width = h[4], height = h[5];
     const uint32_t byteOrder = h[7], bitsPerPixel = h[11], bytesPerLine = h[12], visual = h[13];
     const uint32_t masks[3] = {h[14], h[15], h[16]}, colours = h[19];

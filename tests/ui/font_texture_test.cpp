@@ -1,4 +1,5 @@
 #include "ui/font_texture.h"
+#include "platform/byte_order.h"
 
 #include "platform/gfx.h"
 #include "tests/support/fake_glyph_source.h"
@@ -23,7 +24,7 @@ class FontTextureTest : public GraphicsTest {
     }
     uint32_t Texel(uint32_t x, uint32_t y) const {
         const uint8_t* t = font.texels + (size_t(y) * font.width + x) * 4;
-        return uint32_t(t[3]) << 24 | uint32_t(t[2]) << 16 | uint32_t(t[1]) << 8 | t[0];
+        return GetLe32(t);
     }
 };
 
@@ -36,6 +37,8 @@ TEST_F(FontTextureTest, CreateNamesTheTextureAfterTheFace) {
     EXPECT_EQ(font.usage, uint32_t(GFXUSAGE_DYNAMIC));
     CFontTexture none;
     EXPECT_EQ(none.Create(64, 64, GFXFMT_A8R8G8B8, nullptr, 24), 0);
+    CFontTexture sixteenBits;
+    EXPECT_EQ(sixteenBits.Create(64, 64, GFXFMT_R5G6B5, "SIMHEI", 24), 0);
 }
 
 TEST_F(FontTextureTest, CellsPackInRowsUntilTheTextureIsFull) {

@@ -1,7 +1,8 @@
 #include "ui/psd_reader.h"
+#include "platform/byte_order.h"
 
-#include "tests/support/psd_writer.h"
 #include "tests/support/temp_folder.h"
+#include "tools/writers/psd_writer.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -13,7 +14,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes Be32(uint32_t v) {
-    return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    Bytes out;
+    AppendBe32(&out, v);
+    return out;
 }
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -305,7 +308,9 @@ Bytes FileBytes(const std::string& path) {
 }
 
 Bytes Le32(uint32_t v) {
-    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    Bytes out;
+    AppendLe32(&out, v);
+    return out;
 }
 
 TEST(LayerExport, BitmapAndSurfaceFilesByteForByte) {

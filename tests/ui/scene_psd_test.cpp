@@ -1,8 +1,8 @@
 #include "ui/psd_reader.h"
 #include "ui/scene.h"
 
-#include "tests/support/psd_writer.h"
 #include "tests/support/temp_folder.h"
+#include "tools/writers/psd_writer.h"
 #include "ui/texture.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "ui/scene.h"
 
-#include "tests/support/sce_writer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_recording_device.h"
+#include "tools/writers/sce_writer.h"
 #include "ui/memory_stream.h"
 #include "ui/texture.h"
 

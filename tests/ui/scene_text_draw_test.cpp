@@ -5,7 +5,7 @@
 #include "engine/graphics/render_state.h"
 #include "platform/gfx.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/image_writer.h"
+#include "tools/writers/image_writer.h"
 #include "ui/graphics_context.h"
 #include "ui/lobby_system.h"
 

@@ -3,8 +3,8 @@
 #include "engine/graphics/render_state.h"
 #include "platform/gfx.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/image_writer.h"
 #include "tests/support/ui_recording_device.h"
+#include "tools/writers/image_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Writes small character definition files into the corpus folder of their fuzz target: one
 // with every list empty, one with something in every list.
-#include "tests/support/chara_file_writer.h"
-#include "tests/support/temp_folder.h"
+#include "tools/writers/chara_file_writer.h"
+#include "tools/writers/file_bytes.h"
 
 #include <cstdio>
 #include <string>

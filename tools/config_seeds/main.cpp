@@ -1,5 +1,5 @@
 // Writes one settings file per version class, with lists, plus a short and a lying one.
-#include "tests/support/config_file_writer.h"
+#include "tools/writers/config_file_writer.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,7 @@
 // Writes small images of every kind the readers take into the fuzz corpus folders.
-#include "tests/support/image_codec_writer.h"
-#include "tests/support/image_writer.h"
+#include "platform/byte_order.h"
+#include "tools/writers/image_codec_writer.h"
+#include "tools/writers/image_writer.h"
 
 #include <cstdio>
 #include <string>
@@ -13,10 +14,6 @@ bool Save(const std::string& path, const ImageBytes& bytes) {
     return fclose(f) == 0 && ok;
 }
 
-constexpr uint32_t FourCC(char a, char b, char c, char d) {
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
-           uint32_t(uint8_t(d)) << 24;
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -32,8 +29,8 @@ int main(int argc, char** argv) {
         dxt5.push_back(b);
     ImageBytes dds32 = WriteDdsMasked(2, 2, px, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
     ImageBytes dds16 = WriteDdsMasked(2, 2, px, 16, 0xF800, 0x7E0, 0x1F, 0);
-    ImageBytes ddsDxt1 = WriteDdsBlocks(4, 4, FourCC('D', 'X', 'T', '1'), dxt1);
-    ImageBytes ddsDxt5 = WriteDdsBlocks(4, 4, FourCC('D', 'X', 'T', '5'), dxt5);
+    ImageBytes ddsDxt1 = WriteDdsBlocks(4, 4, GetLe32("DXT1"), dxt1);
+    ImageBytes ddsDxt5 = WriteDdsBlocks(4, 4, GetLe32("DXT5"), dxt5);
     bool ok = true;
     for (const char* dir : {"/dds_fuzz/", "/image_fuzz/"}) {
         ok &= Save(root + dir + "a8r8g8b8.dds", dds32);

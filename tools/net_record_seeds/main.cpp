@@ -1,7 +1,7 @@
 // Writes seed inputs of the fighter network record fuzz target: pairs of state and delta
 // records packed from fighters standing, moving, attacking and down.
 #include "fighter/chara.h"
-#include "tests/support/temp_folder.h"
+#include "tools/writers/file_bytes.h"
 
 #include <cstdio>
 #include <string>

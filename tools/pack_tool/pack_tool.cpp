@@ -5,7 +5,7 @@
 //   qzv_pack_tool extract PACK FOLDER [NAME...]  entries (all when none named) below FOLDER
 #include "engine/pack_file.h"
 #include "platform/sys.h"
-#include "tools/pack_tool/pack_writer.h"
+#include "tools/writers/pack_writer.h"
 
 #include <cstdio>
 #include <filesystem>

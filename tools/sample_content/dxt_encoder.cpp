@@ -1,6 +1,6 @@
 // DXT1 and DXT5 blocks from ARGB texels.
 #include "tools/sample_content/dxt_encoder.h"
-#include "tests/support/image_writer.h"
+#include "tools/writers/image_writer.h"
 
 #include <algorithm>
 

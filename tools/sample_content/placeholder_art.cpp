@@ -1,8 +1,8 @@
 // Placeholder pictures made from code: colour from the name, the name in a 5x7 font.
 #include "tools/sample_content/placeholder_art.h"
-#include "tests/support/image_writer.h"
 #include "tools/sample_content/bitmap_font.h"
 #include "tools/sample_content/dxt_encoder.h"
+#include "tools/writers/image_writer.h"
 
 #include <algorithm>
 

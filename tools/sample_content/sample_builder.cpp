@@ -6,19 +6,21 @@
 #include "fighter/chara_record.h"
 #include "platform/sys.h"
 #include "shell/resource_catalogue_table.h"
-#include "tests/support/chara_file_writer.h"
-#include "tests/support/efc_writer.h"
-#include "tests/support/index_fixture.h"
-#include "tests/support/movie_writer.h"
-#include "tests/support/ogg_writer.h"
-#include "tests/support/stage_writer.h"
-#include "tests/support/triangle_mesh_writer.h"
-#include "tests/support/wave_writer.h"
-#include "tests/support/xfile_writer.h"
-#include "tools/pack_tool/pack_writer.h"
 #include "tools/sample_content/dxt_encoder.h"
+#include "tools/sample_content/lobby_content.h"
 #include "tools/sample_content/placeholder_art.h"
 #include "tools/sample_content/sprite_sheets.h"
+#include "tools/writers/chara_file_writer.h"
+#include "tools/writers/efc_writer.h"
+#include "tools/writers/file_bytes.h"
+#include "tools/writers/index_writer.h"
+#include "tools/writers/movie_writer.h"
+#include "tools/writers/ogg_writer.h"
+#include "tools/writers/pack_writer.h"
+#include "tools/writers/stage_writer.h"
+#include "tools/writers/triangle_mesh_writer.h"
+#include "tools/writers/wave_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -722,6 +724,8 @@ int BuildSampleContent(const std::string& gameFolder, std::string* reason) {
     AddCatalogue(packs);
     AddSceneResources(packs);
     if (!AddIndexedContent(folder, packs, reason)) return 0;
+    // The lobby's screens and their picture atlas.
+    if (!BuildLobbyContent(folder, &packs[PACK_EXDATA01][kLobbyAtlasEntry], reason)) return 0;
     for (int i = 0; i < DATA_PACK_COUNT; ++i) {
         std::vector<PackWriterEntry> entries;
         for (auto& [name, bytes] : packs[i])

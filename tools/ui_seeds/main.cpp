@@ -1,6 +1,6 @@
 // Writes small scene files and Photoshop documents into the fuzz corpus folders.
-#include "tests/support/psd_writer.h"
-#include "tests/support/sce_writer.h"
+#include "tools/writers/psd_writer.h"
+#include "tools/writers/sce_writer.h"
 
 #include <cstdio>
 #include <string>

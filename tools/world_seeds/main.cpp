@@ -1,8 +1,8 @@
 // Writes small stage files and effect definition files of every version into the corpus folders
 // of their fuzz targets.
-#include "tests/support/efc_writer.h"
-#include "tests/support/stage_writer.h"
-#include "tests/support/temp_folder.h"
+#include "tools/writers/efc_writer.h"
+#include "tools/writers/file_bytes.h"
+#include "tools/writers/stage_writer.h"
 
 #include <cstdio>
 #include <string>

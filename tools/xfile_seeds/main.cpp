@@ -1,6 +1,6 @@
 // Writes the sample model with its vertex data as DeclData and as FVFData, in text, binary
 // and compressed form, into the corpus folder of the .x reader's fuzz target.
-#include "tests/support/xfile_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <cstdio>
 #include <string>

@@ -8,8 +8,9 @@
 #include "platform/effect.h"
 #include "platform/gfx.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/image_writer.h"
-#include "tests/support/xfile_writer.h"
+#include "tests/support/temp_folder.h"
+#include "tools/writers/image_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <cstring>
 

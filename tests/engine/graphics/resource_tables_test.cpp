@@ -1,6 +1,7 @@
 // The resource tables: growth by id, reloads, lookups by name, frees and the skin front.
 #include "engine/graphics/resource_tables.h"
-#include "tests/support/xfile_writer.h"
+#include "tests/support/temp_folder.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <gtest/gtest.h>
 

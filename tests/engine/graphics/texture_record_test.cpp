@@ -3,9 +3,9 @@
 #include "engine/pack_file.h"
 #include "platform/gfx.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/image_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tools/writers/image_writer.h"
 
 #include <cstdio>
 #include <string>

@@ -6,7 +6,8 @@
 #include "platform/gfx.h"
 #include "tests/support/dmf_writer.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/xfile_writer.h"
+#include "tests/support/temp_folder.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <gtest/gtest.h>
 

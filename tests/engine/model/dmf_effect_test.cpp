@@ -7,9 +7,9 @@
 #include "engine/model/dmf_model.h"
 #include "engine/token_reader.h"
 #include "tests/support/dmf_writer.h"
-#include "tests/support/efc_writer.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tools/writers/efc_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,9 @@
 #include "tests/support/dmf_writer.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -144,6 +147,56 @@ TEST(DmfReader, EverySectionAndKeyword) {
     EXPECT_FLOAT_EQ(head.radius, 2.5f);
     EXPECT_FLOAT_EQ(head.points[0], 1.0f);
     EXPECT_FLOAT_EQ(head.points[2], 3.0f);
+}
+
+TEST(DmfReader, LinkPassWithNamelessAndSelfNamedBones) {
+    // Each row: the bones' items, each bone's parent (-1: a root) and the roots in their
+    // sibling order (later roots go right after the first one).
+    struct Row {
+        const char* what;
+        std::vector<std::string> bones;
+        std::vector<int> parents;
+        std::vector<int> roots;
+    };
+    const Row rows[] = {
+        {"nameless bones are roots and nobody's parent",
+         {"INDEX 1", "NAME \"A\"", "NAME \"B\" PARENT \"\""}, {-1, -1, -1}, {0, 2, 1}},
+        {"a bone naming itself as parent is a root", {"NAME \"S\" PARENT \"S\"", "NAME \"T\" PARENT \"S\""},
+         {-1, 0}, {0}},
+        {"a nameless child of a bone whose parent is missing",
+         {"INDEX 2", "NAME \"C\" PARENT \"Nobody\"", "PARENT \"C\""}, {-1, -1, 1}, {0, 1}},
+        {"a second bone of the same name naming it goes under the first",
+         {"NAME \"D\"", "NAME \"D\" PARENT \"D\""}, {-1, 0}, {0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        DmfWriter w;
+        w.BoneList(int(r.bones.size()));
+        for (const std::string& b : r.bones)
+            w.Bone(b);
+        CDmfModel m;
+        ASSERT_TRUE(Parse(w.Text(), m));
+        ASSERT_EQ(m.bones.size(), r.bones.size());
+        // Walk the links from the first root, each bone at most once.
+        std::vector<int> parent(m.bones.size(), -2), roots;
+        std::vector<std::pair<const CDmfBone*, int>> todo;
+        for (const CDmfBone* b = m.firstRootBone; b && roots.size() <= m.bones.size(); b = b->nextSibling) {
+            roots.push_back(int(b->number));
+            todo.push_back({b, -1});
+        }
+        size_t steps = 0;
+        while (!todo.empty() && steps++ <= m.bones.size()) {
+            auto [b, p] = todo.back();
+            todo.pop_back();
+            ASSERT_EQ(parent[b->number], -2) << "bone " << b->number << " reached twice";
+            parent[b->number] = p;
+            size_t children = 0;
+            for (const CDmfBone* c = b->firstChild; c && children++ < m.bones.size(); c = c->nextSibling)
+                todo.push_back({c, int(b->number)});
+        }
+        EXPECT_EQ(parent, r.parents);
+        EXPECT_EQ(roots, r.roots);
+    }
 }
 
 TEST(DmfReader, SectionCountsAndStrayTokens) {

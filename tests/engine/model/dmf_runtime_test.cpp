@@ -3,7 +3,8 @@
 #include "engine/model/dmf_model.h"
 #include "engine/token_reader.h"
 #include "tests/support/dmf_writer.h"
-#include "tests/support/xfile_writer.h"
+#include "tests/support/temp_folder.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

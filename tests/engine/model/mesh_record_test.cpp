@@ -2,9 +2,10 @@
 #include "engine/model/mesh_record.h"
 #include "engine/pack_file.h"
 #include "tests/support/graphics_fixture.h"
-#include "tests/support/image_writer.h"
 #include "tests/support/pack_fixture.h"
-#include "tests/support/xfile_writer.h"
+#include "tests/support/temp_folder.h"
+#include "tools/writers/image_writer.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

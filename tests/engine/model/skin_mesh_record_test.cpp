@@ -1,7 +1,8 @@
 // Skinned models: loading, bones, instances, cross-fades, poses and hit spheres.
 #include "engine/model/mesh_record.h"
 #include "engine/model/skin_mesh_record.h"
-#include "tests/support/xfile_writer.h"
+#include "tests/support/temp_folder.h"
+#include "tools/writers/xfile_writer.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 #include "engine/movie/movie_player.h"
 #include "platform/audio.h"
 #include "platform/sys.h"
-#include "tests/support/movie_writer.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/wave_writer.h"
+#include "tools/writers/movie_writer.h"
+#include "tools/writers/wave_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

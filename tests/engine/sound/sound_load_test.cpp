@@ -1,10 +1,10 @@
 #include "engine/pack_file.h"
 #include "engine/sound/sound.h"
-#include "tests/support/ogg_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/wave_writer.h"
+#include "tools/writers/ogg_writer.h"
+#include "tools/writers/wave_writer.h"
 
 #include <cstdlib>
 #include <cstring>

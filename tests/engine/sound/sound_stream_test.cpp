@@ -4,12 +4,14 @@
 #include "engine/sound/wave_reader.h"
 #include "platform/audio.h"
 #include "platform/audio_internal.h"
+#include "platform/byte_order.h"
 #include "platform/sys.h"
-#include "tests/support/ogg_writer.h"
 #include "tests/support/sound_harness.h"
-#include "tests/support/wave_writer.h"
+#include "tools/writers/ogg_writer.h"
+#include "tools/writers/wave_writer.h"
 
 #include <cmath>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -48,7 +50,7 @@ std::vector<int16_t> Decode(const std::vector<uint8_t>& ogg) {
     EXPECT_TRUE(DecodeOggWhole(MemFileOpen(ogg.data(), uint32_t(ogg.size())), &wf, &pcm));
     std::vector<int16_t> out(pcm.size() / 2);
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = int16_t(pcm[i * 2] | (pcm[i * 2 + 1] << 8));
+        out[i] = int16_t(GetLe16(&pcm[i * 2]));
     return out;
 }
 
@@ -200,17 +202,40 @@ TEST_F(SoundStreamTest, StreamThatRunsDryGoesSilent) {
     EXPECT_EQ(loud, 0u);
 }
 
+// The threads of this process, as the system counts them.
+size_t ProcessThreads() {
+    size_t n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (const dirent* e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
 TEST_F(SoundStreamTest, ThreadsEndWithTheirRecord) {
     const auto ogg = EncodeOgg(TestSignal(Second * 3, 1, 22050), 1, 22050);
+    const size_t before = ProcessThreads();
+    ASSERT_GT(before, 0u);
     for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Loading again into the slot destroys the record of the round before (paused in round 1).
         ASSERT_TRUE(LoadStreamMemory("t.ogg", ogg.data(), uint32_t(ogg.size()), 4, 1));
+        EXPECT_EQ(ProcessThreads(), before);
         ASSERT_TRUE(PlayStream(4, 0, 0.0f));
         ASSERT_TRUE(PlayStream(4, 0, 0.0f)); // the first thread is ended before the second starts
+        EXPECT_EQ(ProcessThreads(), before + 1);
         MixFrames(Second + 10);
-        if (round == 0) FreeSound(4);
+        if (round == 0) {
+            FreeSound(4);
+            EXPECT_EQ(ProcessThreads(), before);
+        }
         if (round == 1) PauseAllSounds(); // destroyed while paused
     }
     // The last one goes with the shut-down.
+    StopTestSound();
+    EXPECT_LE(ProcessThreads(), before);
+    ASSERT_TRUE(StartTestSound());
 }
 
 TEST_F(SoundStreamTest, StreamHalvesAreOneSecond) {

@@ -1,0 +1,22 @@
+// The lobby's sample screens: the ten scene files, each with the objects its lobby screen
+// binds by name, and the picture atlas they cut their pictures from. Every picture is a
+// labelled cell of the atlas saying what it is.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The atlas's entry in the seventh data pack.
+inline constexpr char kLobbyAtlasEntry[] = "Texture\\Battle\\Network_01.dds";
+
+// One scene file's objects as the builder lays them out.
+struct LobbySceneSpec {
+    const char* file;               // "Data\NetworkNN.sce"
+    std::vector<std::string> names; // every object the screen binds, in the file
+};
+const std::vector<LobbySceneSpec>& LobbyScenes();
+
+// Writes the ten scene files under folder (which ends with '/') and gives the atlas's
+// DDS bytes. 1 on success; 0 with a reason.
+int BuildLobbyContent(const std::string& folder, std::vector<uint8_t>* atlas, std::string* reason);
