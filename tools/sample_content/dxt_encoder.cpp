@@ -3,6 +3,7 @@
 #include "tools/writers/image_writer.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 constexpr uint32_t kFourCcDxt1 = 0x31545844u, kFourCcDxt5 = 0x35545844u;
@@ -31,29 +32,39 @@ uint32_t Mix(uint32_t a, uint32_t b, int wa, int wb) {
     return out;
 }
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
+uint8_t* Put16(uint8_t* out, uint16_t v) {
+    out[0] = uint8_t(v);
+    out[1] = uint8_t(v >> 8);
+    return out + 2;
 }
 
 // The colour half of a block: end colours c0 > c1 (four-colour mode) and two bits a texel.
-void ColourBlock(const uint32_t* texels, const bool* counts, std::vector<uint8_t>& out) {
-    int lo = -1, hi = -1;
+uint8_t* ColourBlock(const uint32_t* texels, const bool* counts, uint8_t* out) {
+    int lo = -1, hi = -1, loLum = 0, hiLum = 0;
     for (int i = 0; i < 16; ++i) {
         if (!counts[i]) continue;
-        if (lo < 0 || Luminance(texels[i]) < Luminance(texels[lo])) lo = i;
-        if (hi < 0 || Luminance(texels[i]) > Luminance(texels[hi])) hi = i;
+        const int lum = Luminance(texels[i]);
+        if (lo < 0 || lum < loLum) lo = i, loLum = lum;
+        if (hi < 0 || lum > hiLum) hi = i, hiLum = lum;
     }
     uint16_t c0 = lo < 0 ? 0 : To565(texels[hi]), c1 = lo < 0 ? 0 : To565(texels[lo]);
-    if (c0 < c1) std::swap(c0, c1);
+    const bool swapped = c0 < c1;
+    if (swapped) std::swap(c0, c1);
     uint32_t indices = 0;
     if (c0 != c1) {
         const uint32_t e0 = From565(c0), e1 = From565(c1);
         const uint32_t palette[4] = {e0, e1, Mix(e0, e1, 2, 1), Mix(e0, e1, 1, 2)};
         for (int i = 0; i < 16; ++i) {
-            uint32_t best = 0;
-            for (uint32_t k = 1; k < 4; ++k)
-                if (Distance(texels[i], palette[k]) < Distance(texels[i], palette[best])) best = k;
+            // Texels of an end colour (most of them) need no search.
+            const uint32_t t = texels[i] | 0xFF000000u;
+            uint32_t best = t == (texels[hi] | 0xFF000000u)   ? uint32_t(swapped)
+                            : t == (texels[lo] | 0xFF000000u) ? uint32_t(!swapped)
+                                                              : 4;
+            if (best == 4) {
+                best = 0;
+                for (uint32_t k = 1; k < 4; ++k)
+                    if (Distance(t, palette[k]) < Distance(t, palette[best])) best = k;
+            }
             indices |= best << (2 * i);
         }
     } else if (c0 > 0) {
@@ -63,14 +74,14 @@ void ColourBlock(const uint32_t* texels, const bool* counts, std::vector<uint8_t
         c0 = 1; // black: texels take c1, black
         indices = 0x55555555u;
     }
-    Put16(out, c0);
-    Put16(out, c1);
+    out = Put16(Put16(out, c0), c1);
     for (int b = 0; b < 4; ++b)
-        out.push_back(uint8_t(indices >> (8 * b)));
+        *out++ = uint8_t(indices >> (8 * b));
+    return out;
 }
 
 // The alpha half of a DXT5 block: the extreme alphas and three bits a texel.
-void AlphaBlock(const uint32_t* texels, std::vector<uint8_t>& out) {
+uint8_t* AlphaBlock(const uint32_t* texels, uint8_t* out) {
     int a0 = 0, a1 = 255;
     for (int i = 0; i < 16; ++i) {
         a0 = std::max(a0, Channel(texels[i], 24));
@@ -89,10 +100,11 @@ void AlphaBlock(const uint32_t* texels, std::vector<uint8_t>& out) {
             indices |= best << (3 * i);
         }
     }
-    out.push_back(uint8_t(a0));
-    out.push_back(uint8_t(a1));
+    *out++ = uint8_t(a0);
+    *out++ = uint8_t(a1);
     for (int b = 0; b < 6; ++b)
-        out.push_back(uint8_t(indices >> (8 * b)));
+        *out++ = uint8_t(indices >> (8 * b));
+    return out;
 }
 } // namespace
 
@@ -106,19 +118,38 @@ uint32_t From565(uint16_t c) {
 }
 
 std::vector<uint8_t> EncodeDxtDds(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb) {
-    const bool opaque = std::all_of(argb.begin(), argb.end(), [](uint32_t p) { return p >> 24 == 0xFF; });
-    std::vector<uint8_t> blocks;
-    blocks.reserve(size_t(width) * height / (opaque ? 2 : 1));
+    const uint32_t* px = argb.data();
+    const size_t count = argb.size();
+    bool opaque = true;
+    for (size_t i = 0; i < count && opaque; ++i)
+        opaque = px[i] >> 24 == 0xFF;
+    const size_t blockBytes = opaque ? 8 : 16;
+    std::vector<uint8_t> blocks(size_t(width / 4) * (height / 4) * blockBytes);
+    uint8_t* out = blocks.data();
+    // Most blocks are one colour, mostly the same one: the last such block is kept.
+    uint32_t plainColour = 0;
+    const uint8_t* plainBlock = nullptr;
     for (uint32_t by = 0; by < height; by += 4)
         for (uint32_t bx = 0; bx < width; bx += 4) {
             uint32_t texels[16];
-            bool counts[16];
-            for (uint32_t i = 0; i < 16; ++i) {
-                texels[i] = argb[size_t(by + i / 4) * width + bx + i % 4];
-                counts[i] = (texels[i] >> 24) != 0; // a clear texel's colour does not matter
+            bool counts[16], plain = true;
+            for (uint32_t row = 0; row < 4; ++row) {
+                const uint32_t* from = px + size_t(by + row) * width + bx;
+                texels[4 * row] = from[0], texels[4 * row + 1] = from[1];
+                texels[4 * row + 2] = from[2], texels[4 * row + 3] = from[3];
             }
-            if (!opaque) AlphaBlock(texels, blocks);
-            ColourBlock(texels, counts, blocks);
+            for (uint32_t i = 0; i < 16; ++i) {
+                counts[i] = (texels[i] >> 24) != 0; // a clear texel's colour does not matter
+                plain = plain && texels[i] == texels[0];
+            }
+            if (plain && plainBlock && texels[0] == plainColour) {
+                out = std::copy_n(plainBlock, blockBytes, out);
+                continue;
+            }
+            uint8_t* start = out;
+            if (!opaque) out = AlphaBlock(texels, out);
+            out = ColourBlock(texels, counts, out);
+            if (plain) plainColour = texels[0], plainBlock = start;
         }
     return WriteDdsBlocks(width, height, opaque ? kFourCcDxt1 : kFourCcDxt5, blocks);
 }

@@ -16,10 +16,16 @@ struct Canvas {
         if (x >= 0 && y >= 0 && uint32_t(x) < width && uint32_t(y) < height)
             px[size_t(y) * width + size_t(x)] = argb;
     }
-    void Fill(const TexelRect& r, uint32_t argb) {
-        for (int32_t y = r.top; y < r.bottom; ++y)
-            for (int32_t x = r.left; x < r.right; ++x)
-                Set(x, y, argb);
+    // The rectangle cut to the canvas and to `clip`, filled.
+    void Fill(const TexelRect& r, uint32_t argb, const TexelRect* clip = nullptr) {
+        int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
+        int32_t right = std::min(r.right, int32_t(width)), bottom = std::min(r.bottom, int32_t(height));
+        if (clip) {
+            left = std::max(left, clip->left), top = std::max(top, clip->top);
+            right = std::min(right, clip->right), bottom = std::min(bottom, clip->bottom);
+        }
+        for (int32_t y = top; y < bottom; ++y)
+            if (left < right) std::fill_n(&px[size_t(y) * width + size_t(left)], right - left, argb);
     }
     // A border `thickness` texels wide just inside the rectangle.
     void Frame(const TexelRect& r, int32_t thickness, uint32_t argb) {
@@ -94,32 +100,28 @@ void DrawText(Canvas& c, const TexelRect& r, const std::string& text, uint32_t i
     const std::vector<std::string> lines = Fit(text, r, outline != 0, std::max(1, maxScale), &scale);
     const int32_t pad = Pad(outline != 0, scale), thick = std::min(scale, 3);
     const int32_t w = Width(r) - 2 * pad, h = Height(r) - 2 * pad;
-    auto set = [&](int32_t x, int32_t y, uint32_t argb) {
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) c.Set(x, y, argb);
-    };
     const int32_t tall = int32_t(lines.size()) * 9 * scale - 2 * scale;
-    int32_t y0 = r.top + pad + std::max(0, (h - tall) / 2);
-    for (const std::string& line : lines) {
-        const int32_t wide = int32_t(line.size()) * 6 * scale - scale;
-        const int32_t x0 = r.left + pad + std::max(0, (w - wide) / 2);
-        for (int stroke = outline ? 0 : 1; stroke < 2; ++stroke)
+    const int32_t top = r.top + pad + std::max(0, (h - tall) / 2);
+    // Each lit cell of a glyph is a square of the scale; the outline squares of every glyph
+    // go down first, so no outline covers a neighbour's ink.
+    for (int stroke = outline ? 0 : 1; stroke < 2; ++stroke) {
+        const int32_t grow = stroke == 0 ? thick : 0;
+        for (size_t n = 0; n < lines.size(); ++n) {
+            const std::string& line = lines[n];
+            const int32_t wide = int32_t(line.size()) * 6 * scale - scale;
+            const int32_t x0 = r.left + pad + std::max(0, (w - wide) / 2), y0 = top + int32_t(n) * 9 * scale;
             for (size_t i = 0; i < line.size(); ++i) {
                 const uint8_t* rows = GlyphRows(line[i]);
                 if (!rows) continue;
-                for (int32_t gy = 0; gy < int32_t(kGlyphHeight) * scale; ++gy)
-                    for (int32_t gx = 0; gx < int32_t(kGlyphWidth) * scale; ++gx) {
-                        if (!(rows[gy / scale] & (0x10 >> (gx / scale)))) continue;
-                        const int32_t x = x0 + int32_t(i) * 6 * scale + gx, y = y0 + gy;
-                        if (stroke == 1) {
-                            set(x, y, ink);
-                            continue;
-                        }
-                        for (int32_t dy = -thick; dy <= thick; ++dy)
-                            for (int32_t dx = -thick; dx <= thick; ++dx)
-                                set(x + dx, y + dy, outline);
+                for (int32_t gy = 0; gy < int32_t(kGlyphHeight); ++gy)
+                    for (int32_t gx = 0; gx < int32_t(kGlyphWidth); ++gx) {
+                        if (!(rows[gy] & (0x10 >> gx))) continue;
+                        const int32_t x = x0 + (int32_t(i) * 6 + gx) * scale, y = y0 + gy * scale;
+                        c.Fill({x - grow, y - grow, x + scale + grow, y + scale + grow},
+                               stroke ? ink : outline, &r);
                     }
             }
-        y0 += 9 * scale;
+        }
     }
 }
 
