@@ -1,7 +1,12 @@
 // The shot list and the shared tube and ribbon buffers.
 #include "battle/shot_list.h"
 #include "battle/effect_instance.h"
+#include "battle/shot_draw.h"
 #include "engine/graphics/quad_geometry.h"
+#include "engine/graphics/resource_tables.h"
+#include "engine/sound/sound.h"
+#include "fighter/chara.h"
+#include "fighter/net_senders.h"
 #include "platform/gfx.h"
 
 #include <cmath>
@@ -13,6 +18,7 @@ uint16_t ShotSerialCounter = 0;
 namespace {
 CShot* ShotListHead = nullptr;
 CShot* ShotListTail = nullptr;
+uint32_t LiveShots = 0;
 CShotBuffer* TubeVertices = nullptr;
 CShotBuffer* TubeIndices = nullptr;
 CShotBuffer* RibbonVertices = nullptr;
@@ -94,20 +100,113 @@ void FreeBuffers() {
 
 CShot::CShot()
     : alpha(255), hitCounts(), stageCount(0), hitTimers(), stageTimer(0.0f), param(), trail(), next(nullptr),
-      prev(nullptr), owner(nullptr), target(nullptr), effects(), serial(0) {}
+      prev(nullptr), owner(nullptr), target(nullptr), effects(), serial(0), queueEntry(-1) {}
+
+CEffectInstance* CShot::Effect(uint32_t n) const {
+    return n < 3 ? ResolveEffectHandle(effects[n]) : nullptr;
+}
+
+void CShot::ReleaseEffect(uint32_t n) {
+    if (n >= 3) return;
+    if (CEffectInstance* e = ResolveEffectHandle(effects[n])) e->Destroy();
+    effects[n] = CEffectHandle{};
+}
+
+namespace {
+// What a summoned figure leaves: its effect, and its model instance given back.
+struct FigureEnd {
+    uint8_t category;
+    uint16_t effect;
+    uint16_t skin;
+};
+const FigureEnd FigureEnds[] = {
+    {SHOT_CAT_FIGURE, 235, 0},
+    {SHOT_CAT_WALKER, 277, 1},
+    {SHOT_CAT_SUMMON, 448, 2},
+    {SHOT_CAT_SUMMON_RUN, 448, 2},
+};
+const uint16_t FigureLoopSound = 74;
+
+void ForgetShotSlots(CChara* fighter, const CShot* shot) {
+    if (!fighter) return;
+    for (CShot*& s : fighter->shots)
+        if (s == shot) s = nullptr;
+}
+} // namespace
 
 void CShot::Destroy() {
+    SendShotDestroy(serial);
+    for (const FigureEnd& f : FigureEnds) {
+        if (f.category != param.category) continue;
+        SpawnEffect(&position, nullptr, 1, f.effect);
+        if (param.drawId != SHOT_NO_INSTANCE) SetSkinInstanceInUse(0, param.drawId, f.skin);
+        if (f.category == SHOT_CAT_FIGURE) StopSound(FigureLoopSound, stageCount, 1);
+    }
+    ForgetShotSlots(owner, this);
+    ForgetShotSlots(target, this);
+    ForgetQueuedShot(this);
     free(trail.points);
     free(trail.angles);
     trail.points = nullptr;
     trail.angles = nullptr;
-    for (CEffectInstance*& e : effects) {
-        if (e) e->Destroy();
-        e = nullptr;
-    }
+    for (uint32_t i = 0; i < 3; ++i)
+        ReleaseEffect(i);
+    if (prev && next && LiveShots) --LiveShots;
     if (prev) prev->next = next;
     if (next) next->prev = prev;
     delete this;
+}
+
+void CShot::Kill() {
+    param.lifetime = 0;
+}
+
+namespace {
+bool Finite(const CkldVector3* v) {
+    return !v || (std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z));
+}
+} // namespace
+
+CShot* CreateShot(const CkldVector3* position, const CkldVector3* direction, float value, uint8_t type,
+                  CChara* owner, CChara* target, uint16_t serial) {
+    if (!ShotListTail || LiveShots >= SHOT_LIVE_LIMIT || type >= SHOT_TYPE_COUNT) return nullptr;
+    if (!Finite(position) || !Finite(direction) || !std::isfinite(value)) return nullptr;
+    CShot* shot = new (std::nothrow) CShot();
+    if (!shot) return nullptr;
+    const bool automatic = serial == 0xFFFF;
+    if (!shot->InitShotByType(position, direction, value, type, owner, target,
+                              automatic ? ShotSerialCounter : serial)) {
+        delete shot;
+        return nullptr;
+    }
+    if (automatic && ++ShotSerialCounter >= 0x7FFF) ShotSerialCounter = 0;
+    shot->prev = ShotListTail->prev;
+    shot->next = ShotListTail;
+    ShotListTail->prev->next = shot;
+    ShotListTail->prev = shot;
+    ++LiveShots;
+    return shot;
+}
+
+CShot* FindShotBySerial(uint16_t serial) {
+    if (!ShotListHead) return nullptr;
+    for (CShot* s = ShotListHead->next; s && s->next; s = s->next)
+        if (s->serial == serial) return s;
+    return nullptr;
+}
+
+void UpdateShots() {
+    if (!ShotListHead) return;
+    CShot* shot = ShotListHead->next;
+    while (shot && shot->next) {
+        CShot* next = shot->next;
+        shot->UpdateShot();
+        shot = next;
+    }
+}
+
+uint32_t GetLiveShotCount() {
+    return LiveShots;
 }
 
 int InitShots() {
@@ -131,6 +230,7 @@ void ClearShots() {
             shot = next;
         }
     }
+    LiveShots = 0;
     ShotSerialCounter = 0;
 }
 

@@ -160,11 +160,22 @@ int CTokenReader::PeekToken(char* buffer, uint32_t capacity) {
     return r;
 }
 
-int CTokenReader::SkipBlock() {
+// A double quote at the position: moves past its closing quote (or to the end) and true.
+bool CTokenReader::SkipText() {
+    if (position >= size || text[position] != '"') return false;
+    ++position;
+    while (position < size && text[position] != '"')
+        ++position;
+    if (position < size) ++position;
+    return true;
+}
+
+int CTokenReader::SkipBlockIn(bool outsideTexts) {
     if (!text || position >= size) return -1;
     while (position < size) {
         SkipComment();
         if (position >= size) break;
+        if (outsideTexts && SkipText()) continue;
         if (text[position] == '{') {
             ++position;
             break;
@@ -176,6 +187,7 @@ int CTokenReader::SkipBlock() {
     while (depth > 0 && position < size) {
         SkipComment();
         if (position >= size) break;
+        if (outsideTexts && SkipText()) continue;
         if (text[position] == '{') ++depth;
         if (text[position] == '}') --depth;
         ++position;
@@ -183,7 +195,15 @@ int CTokenReader::SkipBlock() {
     return 0;
 }
 
-int CTokenReader::FindAny(const char* characters) {
+int CTokenReader::SkipBlock() {
+    return SkipBlockIn(false);
+}
+
+int CTokenReader::SkipBlockOutsideTexts() {
+    return SkipBlockIn(true);
+}
+
+int CTokenReader::FindAnyIn(const char* characters, bool outsideTexts) {
     if (!text || !characters || position >= size) return -1;
     while (position < size) {
         SkipComment();
@@ -191,13 +211,24 @@ int CTokenReader::FindAny(const char* characters) {
         char c = text[position];
         for (const char* p = characters; *p; ++p)
             if (*p == c) return 0;
+        if (outsideTexts && SkipText()) continue;
         ++position;
     }
     return -1;
 }
 
+int CTokenReader::FindAny(const char* characters) {
+    return FindAnyIn(characters, false);
+}
+
 int CTokenReader::SkipPast(const char* characters) {
     if (FindAny(characters) != 0) return -1;
+    ++position;
+    return 0;
+}
+
+int CTokenReader::SkipPastOutsideTexts(const char* characters) {
+    if (FindAnyIn(characters, true) != 0) return -1;
     ++position;
     return 0;
 }

@@ -48,6 +48,11 @@ struct CTokenReader {
     int FindAny(const char* characters);
     // FindAny, then one character further.
     int SkipPast(const char* characters);
+    // SkipBlock and SkipPast that pass over texts between double quotes whole, so a brace or
+    // bracket written inside a text is never taken for one of the file's own. A text that
+    // never closes runs to the end of the text.
+    int SkipBlockOutsideTexts();
+    int SkipPastOutsideTexts(const char* characters);
     // The next text between double quotes as a new string (free() it), or null.
     // At most 512 characters are kept; CR LF becomes LF.
     char* ReadQuotedString();
@@ -63,6 +68,9 @@ struct CTokenReader {
   private:
     bool IsSeparator(char c) const;
     void SkipComment();
+    bool SkipText();
+    int FindAnyIn(const char* characters, bool outsideTexts);
+    int SkipBlockIn(bool outsideTexts);
     void TakeText(char* newText, uint32_t length);
     int ReadIntToken(uint32_t maxChars);
 };

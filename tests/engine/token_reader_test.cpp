@@ -157,6 +157,40 @@ TEST(TokenReaderTest, BlocksAndSearches) {
     EXPECT_EQ(r.position, 1u);
 }
 
+TEST(TokenReaderTest, SearchesOutsideTextsPassOverQuotedTexts) {
+    struct Row {
+        const char* what;
+        std::string text;
+        std::vector<std::string> afterBlock; // tokens after SkipBlockOutsideTexts
+        std::vector<std::string> afterPast;  // tokens after SkipPastOutsideTexts("{(")
+    };
+    const Row rows[] = {
+        {"no texts", "a { b } c", {"c"}, {"b", "}", "c"}},
+        {"a closing brace in a text", "{ \"x } y\" z } w", {"w"}, {"\"x", "}", "y\"", "z", "}", "w"}},
+        {"an opening brace in a text before the block", "\"{\" { a } b", {"b"}, {"a", "}", "b"}},
+        {"a bracket in a text", "\"(x)\" (y)", {}, {"y)"}},
+        {"slashes in a text are no comment", "\"a // b\" { c } d", {"d"}, {"c", "}", "d"}},
+        {"a quote in a comment opens no text", "// \"\n{ a } b", {"b"}, {"a", "}", "b"}},
+        {"a text that never closes", "\"open { a } b", {}, {}},
+    };
+    for (const Row& row : rows) {
+        CTokenReader r;
+        Load(r, row.text);
+        r.SkipBlockOutsideTexts();
+        EXPECT_EQ(AllTokens(r), row.afterBlock) << row.what;
+        Load(r, row.text, " ");
+        r.SkipPastOutsideTexts("{(");
+        EXPECT_EQ(AllTokens(r), row.afterPast) << row.what;
+    }
+    // The plain searches still find braces and brackets inside texts.
+    CTokenReader r;
+    Load(r, "{ \"x } y\" z } w");
+    EXPECT_EQ(r.SkipBlock(), 0);
+    EXPECT_EQ(AllTokens(r), (std::vector<std::string>{"y\"", "z", "}", "w"}));
+    EXPECT_EQ(r.SkipPastOutsideTexts("{"), -1);
+    EXPECT_EQ(r.SkipBlockOutsideTexts(), -1);
+}
+
 TEST(TokenReaderTest, QuotedStrings) {
     struct Row {
         std::string text;

@@ -1,6 +1,7 @@
 #include "tests/support/battle_fixture.h"
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
+#include "battle/shot_hits.h"
 #include "battle/shot_list.h"
 #include "battle/stage_file.h"
 #include "battle/stage_load.h"
@@ -13,29 +14,36 @@
 #include "modes/battle_reset.h"
 #include "platform/sys.h"
 #include "shell/index_files.h"
+#include "shell/resource_catalogue.h"
 #include "shell/resource_catalogue_table.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
 #include "tools/sample_content/sample_builder.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 TempFolder* Folder = nullptr;
 bool Ready = false;
 
-// The catalogue's sounds and effect definitions (unbound) into their slots.
+// The catalogue's sounds, effect definitions (unbound) and skinned models (the shots' summoned
+// figures, skin 1 with its hit spheres) into their slots.
 void LoadCatalogueSoundsAndEffects() {
     const CatalogueEntry* entries = GetCatalogueEntries();
     CPackFile* packs = GetPackFiles();
     ResizeEffectTable(FIRST_FREE_EFFECT);
+    std::vector<CatalogueEntry> skins;
     for (size_t i = 0; i < GetCatalogueEntryCount(); ++i) {
         const CatalogueEntry& e = entries[i];
         if (e.kind == CAT_SOUND && !e.stream)
             LoadSoundPack(&packs[e.pack], e.name, 0, e.slot, e.copies);
         else if (e.kind == CAT_EFFECT)
             LoadEffectDefinition(e.name, e.slot, 0, "Effect\\", &packs[e.pack]);
+        else if (e.kind == CAT_SKIN)
+            skins.push_back(e);
     }
+    LoadCatalogueRows(skins.data(), skins.size(), ~0u, packs);
 }
 
 // What a controller does with a fighter that has no commands: its state, its gauges and
@@ -158,14 +166,17 @@ void BattleFixture::Step(uint32_t ms) {
             if (j != i && fighters[j]) others[n++] = fighters[j];
         fighters[i]->ApplyMovement(others, n, stage);
     }
+    HitShotsOnShots(1);
     for (uint8_t i = 0; i < count; ++i) {
         if (!fighters[i]) continue;
+        HitShotsOnChara(fighters[i]);
         for (uint8_t j = uint8_t(i + 1); j < count; ++j)
             if (fighters[j]) fighters[i]->ResolveContact(fighters[j]);
         if (stage) fighters[i]->PushOutOfStage(stage);
     }
     for (uint8_t i = 0; i < count; ++i)
         if (fighters[i]) fighters[i]->UpdateBattleCamera(&cameras[i], stage);
+    HitShotsOnStage(stage);
     ++frame;
 }
 

@@ -21,8 +21,8 @@ class BattleFixture : public GraphicsTest {
     static constexpr uint8_t kMaxFighters = 4;
 
     // The sample Data folder built once, its packs open, the indexes read, the catalogue's
-    // sounds and effect definitions loaded (effects unbound: the fighters need their numbers,
-    // not their pictures).
+    // sounds, skinned models and effect definitions loaded (effects unbound: the fighters need
+    // their numbers, not their pictures).
     static void SetUpTestSuite();
     static void TearDownTestSuite();
     // Generator seeded with 1, 17 ms frames, the slot counters at the first free slots.
@@ -39,8 +39,9 @@ class BattleFixture : public GraphicsTest {
     CPlayerChara* AddFighter(uint32_t character, uint8_t slot, uint8_t team);
 
     // One battle frame of ms milliseconds: the sound service, effects and shots, each
-    // fighter's control, the movement of every fighter, each pair's contact and the stage
-    // push-out, the chase cameras.
+    // fighter's control, the movement of every fighter, the shots against each other, each
+    // fighter against the shots, each pair's contact and the stage push-out, the chase
+    // cameras, the shots against the stage (which moves them).
     void Step(uint32_t ms);
     void StepFrames(uint32_t frames, uint32_t ms);
     // What each fighter's controller does in a frame; by default it runs its state, its gauges

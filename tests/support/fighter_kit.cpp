@@ -102,10 +102,12 @@ uint32_t RecordBit(const CkldVector3* position, const CkldVector3*, CChara* owne
     return 1;
 }
 
-void RecordShot(const CkldVector3* position, const CkldVector3*, float value, uint8_t type, CChara* owner,
-                CChara*, uint16_t serial) {
+void RecordShot(const CkldVector3* position, const CkldVector3* direction, float value, uint8_t type,
+                CChara* owner, CChara* target, uint16_t serial) {
     SentEvent e = Event(SENT_SHOT_CREATE, IndexOf(owner), serial);
     At(&e, position);
+    if (direction) e.direction = *direction;
+    e.target = IndexOf(target);
     e.codes[0] = type;
     e.value = value;
     Sent.push_back(e);

@@ -42,6 +42,8 @@ struct SentEvent {
     float value;      // start time, shot value
     bool hasPosition;
     CkldVector3 position;
+    CkldVector3 direction; // a created shot's
+    uint8_t target;        // a created shot's target fighter, 0xFF none
 };
 
 // Installs recording senders while it lives.

@@ -8,6 +8,7 @@
 #include "shell/resource_catalogue_table.h"
 #include "tools/sample_content/lobby_content.h"
 #include "tools/sample_content/placeholder_art.h"
+#include "tools/sample_content/sample_modes.h"
 #include "tools/writers/chara_file_writer.h"
 #include "tools/writers/efc_writer.h"
 #include "tools/writers/file_bytes.h"
@@ -28,7 +29,7 @@
 #include <set>
 
 namespace {
-enum { CHARACTER_COUNT = 27, STAGE_COUNT = 12, MISSION_COUNT = 3 };
+enum { CHARACTER_COUNT = 27, STAGE_COUNT = 12 };
 
 using Packs = std::map<std::string, std::vector<uint8_t>>[DATA_PACK_COUNT];
 
@@ -342,6 +343,57 @@ std::vector<uint8_t> EffectDefinition(const std::string& texture) {
     return Bytes(MakeEfc(f));
 }
 
+// The summoned figures' animation sets, by skin slot: each plays its part of a summon (an
+// entrance, its loops, an attack), a second or so long.
+std::vector<MotionSet> FigureMotionSets(uint16_t slot) {
+    if (slot == 0) return {{"Dance", 1.0f, 1, 1, 30}, {"Appear", 1.0f, 0, 0, 20}};
+    if (slot == 1)
+        return {{"Fall", 1.2f, 0, 0, 80},
+                {"Walk", 1.0f, 5, 0, 30},
+                {"Rise", 1.5f, 0, 0, -30},
+                {"Appear", 2.0f, 1, 1, 45}};
+    return {{"Appear", 1.0f, 0, 1, 20}, {"Rise", 0.8f, 1, 0, 20},       {"Idle", 1.0f, 1, 1, 15},
+            {"Attack", 0.8f, 2, 0, 40}, {"AttackLoop", 1.0f, 2, 1, 15}, {"Turn", 0.6f, 0, 1, 90},
+            {"Ready", 1.0f, 1, 0, 10},  {"Run", 0.5f, 0, 0, 20},        {"RunLoop", 0.5f, 0, 0, 20},
+            {"Strike", 0.8f, 2, 0, 60}, {"StrikeLoop", 1.0f, 2, 1, 15}};
+}
+
+// The definitions of the shots that strike with their particles: particles flying along
+// jagged paths out from the effect, the path growing over the effect's window.
+const uint16_t ParticleShotEffects[] = {252, 439, 440};
+
+std::vector<uint8_t> ParticlePathEffect(const std::string& texture) {
+    TestEfcKey key;
+    key.scale[0] = key.scale[1] = key.scale[2] = 6;
+    TestEfcEmitter path;
+    path.file = texture;
+    path.kind = EFC_KIND_TEXTURE;
+    path.flags = EFC_PATH;
+    path.queue = 1;
+    path.billboard = 1;
+    path.blendMode = 2;
+    path.start = 0;
+    path.end = 1.0f;
+    path.particleFlag = 1;
+    path.particleCount = 4;
+    path.spawnMin = 0;
+    path.spawnMax = 2;
+    path.segments = 6;
+    path.pathMode = EFC_PATH_JAGGED;
+    path.pathEnd[2] = -120;
+    path.jitter[0] = path.jitter[1] = 4;
+    path.keys = {key};
+    TestEfc f;
+    f.emitters = {path};
+    return Bytes(MakeEfc(f));
+}
+
+bool IsParticleShotEffect(uint16_t slot) {
+    for (uint16_t n : ParticleShotEffects)
+        if (n == slot) return true;
+    return false;
+}
+
 void AddCatalogue(Packs& packs) {
     const CatalogueEntry* entries = GetCatalogueEntries();
     // Effect sprites that start-up has loaded before each effect definition: the catalogue's
@@ -363,16 +415,20 @@ void AddCatalogue(Packs& packs) {
             AddModelTextures(pack, e.name, 1);
             break;
         case CAT_SKIN:
-            pack[e.name] = SkinnedModel(e.name, e.slot == 1 ? GolemBones() : FigureBones());
+            pack[e.name] = SkinnedModel(e.name, e.slot == 1 ? GolemBones() : FigureBones(), 1, 2.0f,
+                                        FigureMotionSets(e.slot));
             AddModelTextures(pack, e.name, 1);
             break;
         case CAT_SOUND:
             pack[e.name] = Sound(e.name, e.stream != 0);
             break;
         case CAT_EFFECT:
-            pack[e.name] = sprites.empty() || !catalogueGroup
-                               ? Bytes(MakeEfc(TestEfc{}))
-                               : EffectDefinition(sprites[e.slot % sprites.size()]);
+            if (sprites.empty() || !catalogueGroup)
+                pack[e.name] = Bytes(MakeEfc(TestEfc{}));
+            else if (IsParticleShotEffect(e.slot))
+                pack[e.name] = ParticlePathEffect(sprites[e.slot % sprites.size()]);
+            else
+                pack[e.name] = EffectDefinition(sprites[e.slot % sprites.size()]);
             break;
         default:
             break;
@@ -399,6 +455,17 @@ void AddSceneResources(Packs& packs) {
     }
     // The shader entry only names the effects built into the program.
     packs[PACK_GAMEDATA]["Shader\\QZVEffects.fx"] = Bytes("// QZV custom effects: built into the program.\n");
+}
+
+// The story scripts with their event files, pictures and music.
+void AddStoryContent(Packs& packs) {
+    const SampleStory story = MakeSampleStory();
+    for (const auto& [name, text] : story.texts)
+        packs[PACK_STORYDATA][name] = Bytes(text);
+    for (const std::string& name : story.pictures)
+        packs[PACK_STORYDATA][name] = Picture(name);
+    for (const std::string& name : story.music)
+        packs[PACK_SOUNDDATA][name] = Sound(name, true);
 }
 
 std::string Numbered(const char* format, int n) {
@@ -694,10 +761,8 @@ bool AddIndexedContent(const std::string& folder, Packs& packs, std::string* rea
         if (!WriteLoose(folder, file, Bytes(MakeStage(stage)), reason)) return false;
         stageFiles.push_back(file);
     }
-    for (int i = 0; i < MISSION_COUNT; ++i) {
-        const std::string entry = Numbered("Mission\\Mission%02d.txt", i + 1);
-        MissionHead head{Numbered("Sample mission %d", i + 1), 0, {"Sample", "", "", "", ""}};
-        packs[PACK_MISSIONDATA][entry] = Bytes(MakeMissionHead(head));
+    for (const auto& [entry, text] : MakeSampleMissions()) {
+        packs[PACK_MISSIONDATA][entry] = Bytes(text);
         missions.push_back(entry);
     }
     return WriteLoose(folder, "Data\\CharaUnity.dat", Bytes(MakeCharaUnity(charaFiles, 16, 8)), reason) &&
@@ -718,6 +783,7 @@ int BuildSampleContent(const std::string& gameFolder, std::string* reason) {
         p.clear();
     AddCatalogue(packs);
     AddSceneResources(packs);
+    AddStoryContent(packs);
     if (!AddIndexedContent(folder, packs, reason)) return 0;
     // The lobby's screens and their picture atlas.
     if (!BuildLobbyContent(folder, &packs[PACK_EXDATA01][kLobbyAtlasEntry], reason)) return 0;

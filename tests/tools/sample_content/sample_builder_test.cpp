@@ -12,8 +12,13 @@
 #include "engine/sound/ogg_stream.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/wave_reader.h"
+#include "engine/token_reader.h"
 #include "fighter/chara_record.h"
 #include "modes/battle_reset.h"
+#include "modes/battle_setup.h"
+#include "modes/mission_file_head.h"
+#include "modes/story_script.h"
+#include "modes/story_syntax.h"
 #include "platform/image.h"
 #include "platform/sys.h"
 #include "platform/xfile.h"
@@ -28,6 +33,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 namespace {
 struct FreeBytes {
@@ -292,5 +298,97 @@ TEST_F(SampleContentLoads, EveryStartupEffectFindsItsEmitterTextures) {
     }
     FreeAllEffectDefinitions();
     FreeAllTextures();
+}
+TEST_F(SampleContentLoads, EveryStoryReadsWithItsPicturesMusicAndEvents) {
+    ASSERT_TRUE(StartTestSound(FIRST_FREE_SOUND));
+    ASSERT_EQ(LoadCharaUnity(), 1);
+    ASSERT_EQ(LoadStageUnity(), 1);
+    for (uint32_t k = 0; k < STORY_SCRIPT_COUNT; ++k) {
+        SCOPED_TRACE(StoryScriptTable[k]);
+        const CPackFile& pack = GetPackFiles()[PACK_STORYDATA];
+        const tag_KLDPACKENTRY* entry = pack.FindEntry(StoryScriptTable[k]);
+        ASSERT_NE(entry, nullptr);
+        EntryBytes bytes(pack.ReadEntry(entry));
+        CTokenReader r;
+        ASSERT_TRUE(r.LoadMemory(bytes.get(), entry->size));
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SysSrand(seed);
+            CStoryScript script{};
+            ASSERT_EQ(ReadStoryScript(&r, &script), 1) << int(script.fault);
+            EXPECT_NE(GetTexture(STORY_PICTURE_A_SLOT), nullptr);
+            EXPECT_NE(GetTexture(STORY_PICTURE_B_SLOT), nullptr);
+            EXPECT_NE(GetSoundRecord(STORY_MUSIC_SLOT), nullptr);
+            EXPECT_GE(script.stageCount, 2);
+            EXPECT_GT(script.prologueCount, 0);
+            EXPECT_GT(script.endingCount, 0);
+            // Each stage has its fighters, stands on a stage of the list, and its events hold
+            // texts, moves, camera keys and voices before the battle and its end after it.
+            uint32_t ends = 0, battles = 0, texts = 0, moves = 0, cameras = 0, voices = 0;
+            for (uint32_t i = 0; i < script.events.count; ++i) {
+                const uint32_t op = script.events.events[i].operation;
+                ends += op == STORY_NEXT_STAGE;
+                battles += op == STORY_BATTLE_START;
+                texts += op == STORY_TEXT_OUT;
+                moves += op == STORY_MOVE_CHARA || op == STORY_MOVE_CHARAS;
+                cameras += op == STORY_SET_CAMERA || op == STORY_MOVE_CAMERA;
+                voices += op == STORY_PLAY_VOICE;
+            }
+            EXPECT_EQ(ends, script.stageCount);
+            EXPECT_EQ(battles, script.stageCount);
+            EXPECT_GE(texts, script.stageCount);
+            EXPECT_GE(moves, script.stageCount);
+            EXPECT_GE(cameras, script.stageCount);
+            EXPECT_GE(voices, script.stageCount);
+            for (uint32_t s = 0; s < script.stageCount; ++s) {
+                const CStoryStage& stage = script.stages[s];
+                EXPECT_GE(stage.fighterCount, 2) << s;
+                EXPECT_LT(int(stage.stageId), int(GetGameProfile()->StageCount)) << s;
+                EXPECT_EQ(stage.entries[0].charaId, k) << s;
+                for (uint32_t i = 0; i < stage.fighterCount; ++i)
+                    EXPECT_NE(GetCharaRecord(stage.entries[i].charaId), nullptr) << s << " " << i;
+            }
+            StoryReleaseScript(&script);
+            EXPECT_EQ(GetTexture(STORY_PICTURE_A_SLOT), nullptr);
+            r.position = 0;
+        }
+    }
+    ReleaseIndexFiles();
+    StopTestSound();
+}
+
+TEST_F(SampleContentTest, EveryMissionReadsBothBattles) {
+    ASSERT_EQ(LoadCharaUnity(), 1);
+    ASSERT_EQ(LoadStageUnity(), 1);
+    ASSERT_EQ(LoadMissionUnity(), 1);
+    const CGameProfile* p = GetGameProfile();
+    ASSERT_GT(p->MissionCount, 0);
+    std::set<int> kinds;
+    for (uint32_t m = 0; m < p->MissionCount; ++m) {
+        const CMissionInfo& info = p->MissionInfos[m];
+        SCOPED_TRACE(info.fileName);
+        EXPECT_NE(info.caption, nullptr);
+        for (const char* detail : info.detailTexts)
+            EXPECT_NE(detail, nullptr);
+        uint32_t size = 0;
+        EntryBytes bytes = Read(PACK_MISSIONDATA, info.fileName, &size);
+        ASSERT_TRUE(bytes);
+        CBattleSetup setup{};
+        setup.missionIndex = m;
+        for (int block = 0; block < 2; ++block) {
+            CTokenReader r;
+            ASSERT_TRUE(r.LoadMemory(bytes.get(), size));
+            ASSERT_EQ(block == 0 ? ReadFirstBattleSetup(&r, &setup) : ReadSecondBattleSetup(&r, &setup), 1) << block;
+            EXPECT_EQ(setup.scoringKind, info.scoringKind) << block;
+            EXPECT_GE(setup.entryCount, 1) << block;
+            EXPECT_LT(int(setup.stageId), int(p->StageCount)) << block;
+            for (uint32_t i = 0; i < setup.entryCount; ++i)
+                EXPECT_LT(int(setup.entries[i].charaId), int(p->CharaCount)) << block << " " << i;
+        }
+        FreeBattleSetup(&setup);
+        kinds.insert(info.scoringKind);
+    }
+    // One mission of each kind the mission mode needs.
+    EXPECT_EQ(kinds, (std::set<int>{0, 1, 2, 3, 6, 7, 8, 10}));
+    ReleaseIndexFiles();
 }
 } // namespace

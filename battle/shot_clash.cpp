@@ -1,0 +1,156 @@
+// Two shots meeting: who clashes with whom, the ring that only counts when passed through,
+// beams cutting each other back, the power trade and what breaks, and the walking figure's
+// body against other shots.
+#include "battle/shot_common.h"
+#include "battle/shot_hits.h"
+#include "battle/shot_list.h"
+#include "engine/graphics/resource_tables.h"
+#include "fighter/chara.h"
+
+#include <initializer_list>
+
+namespace {
+const uint8_t Ring = 32, Figure = 74;
+const uint8_t StatMarkersBroken = 2;
+
+bool NeverClashes(const CShot* s) {
+    const uint8_t t = s->param.type;
+    return s->param.radius <= 0.0f || s->param.reaction == SHOT_INERT || t == 61 || t == 65 || t == 73 ||
+           t == 77 || t == 82 || t == 84;
+}
+
+bool IsTwinBeam(uint8_t t) {
+    return t == 106 || t == 107;
+}
+
+bool IsBeam(const CShot* s) {
+    return s->param.category == SHOT_CAT_BEAM;
+}
+bool IsArea(const CShot* s) {
+    return s->param.category == SHOT_CAT_AREA;
+}
+bool IsMarker(const CShot* s) {
+    return s->param.category == SHOT_CAT_MARKER;
+}
+
+// The other shot passes through the ring's disc this frame; a beam is cut where it crosses.
+bool PassesRing(CShot* ring, CShot* other) {
+    const CkldVector3 axis = ring->direction.Normalized();
+    const CkldVector3 end = other->position - axis * other->param.radius + other->step - ring->step;
+    CkldVector3 at;
+    if (!SegmentCrossesDisc(other->position, end, ring->position, axis, ring->param.radius, &at))
+        return false;
+    if (IsBeam(other)) other->step = at - other->position;
+    return true;
+}
+
+// What side `loser` loses to `by` (whose power before the trade is given).
+void TradePower(CShot* loser, CShot* by, int16_t byPower, const CkldVector3& contact) {
+    if (IsBeam(loser) || IsArea(loser) || loser->param.type == Ring) return;
+    if (IsMarker(loser) && IsBeam(by)) {
+        // A beam wears a marker down once per its own re-hit interval.
+        if (loser->param.lifetime > 0.0f) return;
+        loser->param.lifetime = by->param.hitInterval;
+        if (by->param.hitEffect != SHOT_NO_EFFECT) SpawnOnceEffect(by->param.hitEffect, &contact, nullptr);
+    } else if (IsMarker(loser) && IsArea(by) && by->param.power < loser->param.power) {
+        return;
+    }
+    loser->param.power = int16_t(TruncToI16(float(loser->param.power) - float(byPower)));
+}
+
+void ShowBreak(CShot* s, const CShot* other, const CkldVector3& contact) {
+    if (s->param.hitEffect == SHOT_NO_EFFECT) return;
+    SpawnOnceEffect(s->param.hitEffect, other->param.type == Ring ? &s->position : &contact, nullptr);
+}
+} // namespace
+
+uint32_t CShot::ClashShot(CShot* b, uint32_t destroy) {
+    CShot* a = this;
+    if (!b) return 0;
+    if (a->owner.Get() == b->owner.Get()) {
+        if (IsTwinBeam(a->param.type) && IsTwinBeam(b->param.type)) a->HitTestShot(b, nullptr);
+        return 0;
+    }
+    if (NeverClashes(a) || NeverClashes(b) || (a->param.type == Ring && b->param.type == Ring)) return 0;
+    if ((a->param.type == Figure) != (b->param.type == Figure)) {
+        const bool aIsFigure = a->param.type == Figure;
+        CShot* figure = aIsFigure ? a : b;
+        if (!figure->HitShotByFigure(aIsFigure ? b : a, destroy)) return 0;
+        return aIsFigure ? CLASH_CONTACT | CLASH_OTHER_DESTROYED : CLASH_CONTACT | CLASH_THIS_DESTROYED;
+    }
+    if ((IsArea(a) && IsArea(b)) || (IsMarker(a) && IsMarker(b)) ||
+        (a->param.type == 20 && b->param.type == 20))
+        return 0;
+    CkldVector3 contact;
+    if (!SpheresTouch(a->position, a->param.radius, a->step, b->position, b->param.radius, b->step, &contact))
+        return 0;
+    if (a->param.type == Ring && !PassesRing(a, b)) return 0;
+    if (b->param.type == Ring && !PassesRing(b, a)) return 0;
+    if (IsBeam(a) && IsBeam(b)) {
+        const bool aWins = a->param.attackLevel == SHOT_LEVEL_BEAM_WINS;
+        const bool bWins = b->param.attackLevel == SHOT_LEVEL_BEAM_WINS;
+        if (aWins != bWins) {
+            CShot* winner = aWins ? a : b;
+            CShot* loser = aWins ? b : a;
+            loser->step = winner->position + winner->step - loser->position;
+        } else {
+            a->step = contact - a->position;
+            b->step = contact - b->position;
+        }
+    }
+    const int16_t powerA = a->param.power, powerB = b->param.power;
+    TradePower(a, b, powerB, contact);
+    TradePower(b, a, powerA, contact);
+    const bool aBreaks = a->param.power < 1, bBreaks = b->param.power < 1;
+    if (!destroy) {
+        // A network client only disables what breaks; the host's messages end it.
+        for (CShot* s : {a, b})
+            if (s->param.power < 1 && s->param.radius > 0.0f) {
+                ShowBreak(s, s == a ? b : a, contact);
+                s->param.radius = 0;
+            }
+        return CLASH_CONTACT;
+    }
+    uint32_t result = CLASH_CONTACT;
+    if (bBreaks) {
+        ShowBreak(b, a, contact);
+        if (IsMarker(b))
+            if (CChara* t = a->target) ++t->stats.counters[StatMarkersBroken];
+        result |= CLASH_OTHER_DESTROYED;
+    }
+    if (aBreaks) {
+        ShowBreak(a, b, contact);
+        if (IsMarker(a))
+            if (CChara* t = a->target) ++t->stats.counters[StatMarkersBroken];
+        result |= CLASH_THIS_DESTROYED;
+    }
+    if (bBreaks) {
+        b->SpawnSubShot(nullptr, &contact, SUB_SHOT_CLASH);
+        b->Destroy();
+    }
+    if (aBreaks) {
+        a->SpawnSubShot(nullptr, &contact, SUB_SHOT_CLASH);
+        a->Destroy();
+    }
+    return result;
+}
+
+uint32_t CShot::HitShotByFigure(CShot* other, uint32_t destroy) {
+    CSkinMeshRecord* skin = GetSkin(1);
+    if (!other || other->param.type == Ring || !skin || skin->hitSphereCount < 9 || !trail.points) return 0;
+    for (uint32_t j = 0; j < 9; ++j) {
+        CkldVector3 contact;
+        if (!SpheresTouch(trail.points[j], skin->hitSpheres[j].radius, step, other->position,
+                          other->param.radius, other->step, &contact))
+            continue;
+        if (IsBeam(other) && other->param.attackLevel != SHOT_LEVEL_BEAM_WINS)
+            other->step = contact - other->position;
+        if (destroy && (IsMarker(other) || other->param.vanishOnHit)) {
+            other->SpawnSubShot(nullptr, &contact, SUB_SHOT_CLASH);
+            other->Destroy();
+            return 1;
+        }
+        return 0;
+    }
+    return 0;
+}

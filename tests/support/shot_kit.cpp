@@ -1,0 +1,73 @@
+#include "tests/support/shot_kit.h"
+#include "battle/effect_instance.h"
+#include "battle/effect_table.h"
+#include "fighter/chara.h"
+#include "platform/sys.h"
+
+void ShotTest::SetUp() {
+    ASSERT_TRUE(kit.Load(FighterKit::Chara()));
+    ASSERT_EQ(InitShots(), 1);
+    SetFrameTime(17);
+    SysSrand(1);
+}
+
+void ShotTest::TearDown() {
+    ReleaseShots();
+    KillAllEffects();
+}
+
+CChara* ShotTest::FighterAt(float x, float y, float z, uint8_t slot, uint8_t team) {
+    CChara* f = kit.Fighter(1u << slot, team, 0);
+    f->position.Set(x, y, z);
+    PoseFighter(f);
+    return f;
+}
+
+CShot* ShotTest::Make(uint8_t type, const CkldVector3& at, const CkldVector3* dir, float value, CChara* owner,
+                      CChara* target) {
+    return CreateShot(&at, dir, value, type, owner, target, 0xFFFF);
+}
+
+void PoseFighter(CChara* f) {
+    if (!f->hitSphereCentres) return;
+    for (uint8_t i = 0; i < f->hitSphereCount; ++i) {
+        const float up = i == 1 ? 4.0f : 0.5f + float(i);
+        f->hitSphereCentres[i] = f->position + V(0, up, 0);
+        if (f->prevHitSphereCentres) f->prevHitSphereCentres[i] = f->hitSphereCentres[i];
+    }
+}
+
+std::vector<CShot*> LiveShots() {
+    std::vector<CShot*> out;
+    if (CShot* head = GetShotListHead())
+        for (CShot* s = head->next; s && s->next; s = s->next)
+            out.push_back(s);
+    return out;
+}
+
+std::vector<CShot*> LiveShotsOfType(uint8_t type) {
+    std::vector<CShot*> out;
+    for (CShot* s : LiveShots())
+        if (s->GetType() == type) out.push_back(s);
+    return out;
+}
+
+uint16_t EffectNumberOf(const CEffectInstance* e) {
+    if (!e) return 0xFFFF;
+    for (uint16_t n = 0; n < GetEffectTableCount(); ++n) {
+        const CEffectDefinition* d = GetEffectDefinition(n);
+        if (d && &d->data == e->definition) return n;
+    }
+    return 0xFFFF;
+}
+
+uint32_t CountEffectsOf(uint16_t n) {
+    uint32_t count = 0;
+    for (CEffectInstance* e = GetFirstEffect(); e && e->GetNext(); e = e->GetNext())
+        count += EffectNumberOf(e) == n;
+    return count;
+}
+
+CkldVector3 V(float x, float y, float z) {
+    return CkldVector3::Make(x, y, z);
+}
