@@ -48,7 +48,7 @@ CMenuRows SubMenuRows(uint8_t code) {
 }
 
 uint8_t MenuCode(const CModeFlow& flow, const CMenuRows& rows) {
-    return flow.Cursor < rows.count ? rows.codes[flow.Cursor] : MENU_RESUME;
+    return flow.Cursor < rows.count ? rows.codes[flow.Cursor] : uint8_t(MENU_RESUME);
 }
 
 uint32_t RunBattleSubMenu(CModeFlow* f, uint8_t code) {
@@ -121,7 +121,7 @@ int RunBattleMenu(CModeFlow* f, const CMenuRows& rows, const CBattleMenuActions&
             f->Editing = 0;
             ResumeAllSounds();
         } else {
-            f->Column = code == MENU_COM_LEVEL ? uint32_t(actions.currentLevel()) + 1 : ROW_YES;
+            f->Column = code == MENU_COM_LEVEL ? uint32_t(actions.currentLevel()) + 1 : uint32_t(ROW_YES);
         }
         return 0;
     }
@@ -139,13 +139,13 @@ int RunBattleMenu(CModeFlow* f, const CMenuRows& rows, const CBattleMenuActions&
 
 void DrawBattleSubMenu(const CModeFlow& flow, uint8_t code, const TexelRect& screen) {
     const CMenuRows rows = SubMenuRows(code);
-    const float t = float(flow.PhaseTimer);
+    const uint32_t t = flow.PhaseTimer;
     float sx = 1, sy = 1;
     if (t < SUBMENU_OPENED) {
-        const float u = (t - MENU_CLOSED) / 150;
+        const float u = (float(t) - float(MENU_CLOSED)) / 150;
         sx = 2 - u, sy = u;
     } else if (flow.SubMenuDecided) {
-        const float u = (t - SUBMENU_OPENED) / 150;
+        const float u = (float(t) - float(SUBMENU_OPENED)) / 150;
         sx = 1 + u, sy = 1 - u;
     }
     if (sy <= 0) return;
@@ -154,13 +154,13 @@ void DrawBattleSubMenu(const CModeFlow& flow, uint8_t code, const TexelRect& scr
 
 void DrawBattleMenu(const CModeFlow& flow, const CMenuRows& rows, const TexelRect& screen) {
     if (flow.SubState == 0) {
-        const float t = float(flow.PhaseTimer);
+        const uint32_t t = flow.PhaseTimer;
         float sx = 1, sy = 1;
         if (t < MENU_OPENED) {
-            const float u = t / 150;
+            const float u = float(t) / 150;
             sx = 2 - u, sy = u;
         } else if (flow.Editing && t < MENU_CLOSED) {
-            const float u = (t - MENU_OPENED) / 150;
+            const float u = float(t - MENU_OPENED) / 150;
             sx = 1 + u, sy = 1 - u;
         }
         if (flow.Editing && t >= MENU_CLOSED)

@@ -13,7 +13,7 @@ enum : uint8_t { DRAW_TEAM = 4 };
 constexpr float kNoLimit = 999.0f;
 
 uint8_t Kind(uint8_t slot) {
-    return slot < VERSUS_SLOTS ? VersusState.Setup.Slots[slot].kind : SLOT_EMPTY;
+    return slot < VERSUS_SLOTS ? VersusState.Setup.Slots[slot].kind : uint8_t(SLOT_EMPTY);
 }
 
 uint8_t VersusRole(uint8_t slot) {

@@ -61,7 +61,7 @@ const ModePicture VersusPictures[] = {
     {TEX_SELECT_C, {489, 214, 973, 424}, "TEAM 4"},
     {TEX_BACKDROP, {408, 769, 696, 856}, "BATTLE RULES"},
     {TEX_BACKDROP, {224, 944, 400, 1023}, "TRAINING"},
-    {TEX_BACKDROP, {192, 776, 376, 856}, "RULES"},
+    {TEX_BACKDROP, {192, 776, 376, 856}, "SETTINGS"},
     // The settings rows' labels.
     {TEX_SELECT_B, {2, 849, 161, 895}, "STAGE"},
     {TEX_SELECT_B, {164, 849, 277, 895}, "MUSIC"},

@@ -177,7 +177,7 @@ void DrawCharacterWheel() {
     if (f.AnimState != EDITOR_OPENING && f.AnimState != EDITOR_CLOSING && turning && a >= step) {
         f.PhaseTimer = 0;
         if (f.AnimState == WHEEL_RIGHT)
-            slot.rosterPosition = uint8_t(slot.rosterPosition + 1 >= n ? 0 : slot.rosterPosition + 1);
+            slot.rosterPosition = uint8_t(slot.rosterPosition + 1u >= n ? 0 : slot.rosterPosition + 1);
         else
             slot.rosterPosition = uint8_t(slot.rosterPosition == 0 ? n - 1 : slot.rosterPosition - 1);
         f.AnimState = EDITOR_IDLE;
