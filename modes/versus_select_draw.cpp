@@ -165,24 +165,15 @@ void DrawOccupiedSlot(uint8_t i, const VersusSlot& slot, bool editing) {
     }
 }
 
-// Completes a wheel turn once its angle reaches a whole step; then draws the faces around it.
+// The faces around the character wheel, turned by the angle of a turn under way.
 void DrawCharacterWheel() {
+    StepCharacterWheel();
     CModeFlow& f = VersusState.Flow;
     if (f.Cursor >= VERSUS_SLOTS) return;
     VersusSlot& slot = VersusState.Setup.Slots[f.Cursor];
     const uint32_t n = uint32_t(GetGameProfile()->SelectableCharaCount) + 1;
     const float step = 360.0f / float(n);
-    const bool turning = f.AnimState == WHEEL_RIGHT || f.AnimState == WHEEL_LEFT;
-    float a = turning ? float(f.PhaseTimer / 17) * 8.0f : 0.0f;
-    if (f.AnimState != EDITOR_OPENING && f.AnimState != EDITOR_CLOSING && turning && a >= step) {
-        f.PhaseTimer = 0;
-        if (f.AnimState == WHEEL_RIGHT)
-            slot.rosterPosition = uint8_t(slot.rosterPosition + 1u >= n ? 0 : slot.rosterPosition + 1);
-        else
-            slot.rosterPosition = uint8_t(slot.rosterPosition == 0 ? n - 1 : slot.rosterPosition - 1);
-        f.AnimState = EDITOR_IDLE;
-        a = 0;
-    }
+    const float a = WheelTurnAngle();
     float r = kWheelRadius;
     if (f.AnimState == EDITOR_OPENING) r = kWheelRadius * float(f.PhaseTimer) / 150.0f;
     if (f.AnimState == EDITOR_CLOSING) r = kWheelRadius - kWheelRadius * float(f.PhaseTimer) / 150.0f;
@@ -315,6 +306,26 @@ void DrawSettingValue(uint32_t row, uint8_t alpha) {
     }
 }
 } // namespace
+
+float WheelTurnAngle() {
+    const CModeFlow& f = VersusState.Flow;
+    const bool turning = f.AnimState == WHEEL_RIGHT || f.AnimState == WHEEL_LEFT;
+    return turning ? float(f.PhaseTimer / 17) * 8.0f : 0.0f;
+}
+
+void StepCharacterWheel() {
+    CModeFlow& f = VersusState.Flow;
+    if (f.Cursor >= VERSUS_SLOTS || (f.AnimState != WHEEL_RIGHT && f.AnimState != WHEEL_LEFT)) return;
+    VersusSlot& slot = VersusState.Setup.Slots[f.Cursor];
+    const uint32_t n = uint32_t(GetGameProfile()->SelectableCharaCount) + 1;
+    if (WheelTurnAngle() < 360.0f / float(n)) return;
+    f.PhaseTimer = 0;
+    if (f.AnimState == WHEEL_RIGHT)
+        slot.rosterPosition = uint8_t(slot.rosterPosition + 1u >= n ? 0 : slot.rosterPosition + 1);
+    else
+        slot.rosterPosition = uint8_t(slot.rosterPosition == 0 ? n - 1 : slot.rosterPosition - 1);
+    f.AnimState = EDITOR_IDLE;
+}
 
 void VersusDrawSelect() {
     DrawMenuBackdrop(VersusState.Flow.OverlayAlpha);

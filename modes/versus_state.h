@@ -104,6 +104,10 @@ void VersusUpdateSlotSetup();
 void VersusUpdateTrainingSelect();
 void BattleSettingsMenu();
 VersusSlotCensus* CountVersusSlots(VersusSlotCensus* census);
+// The character wheel: the angle a turn under way has reached, and the turn's completion once
+// that is a whole step between faces (the slot set-up's draw runs it every frame).
+float WheelTurnAngle();
+void StepCharacterWheel();
 // The settings screen's row moves.
 uint32_t SettingsRowUp(uint32_t row, uint8_t stockRule, uint8_t training);
 uint32_t SettingsRowDown(uint32_t row, uint8_t stockRule, uint8_t training);
