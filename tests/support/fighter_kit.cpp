@@ -3,6 +3,7 @@
 #include "battle/effect_table.h"
 #include "engine/frame_timer.h"
 #include "engine/graphics/resource_tables.h"
+#include "engine/model/skin_mesh_record.h"
 #include "engine/sound/sound.h"
 #include "fighter/chara.h"
 #include "fighter/net_senders.h"
@@ -298,8 +299,15 @@ bool ReadKitRecord(CCharaRecord* r, const TestChara& c, uint8_t formId, FighterK
 bool FighterKit::Load(const TestChara& c, uint8_t formId) {
     // The fighters made from the last record share its arrays: it stays until the kit ends.
     CCharaRecord* r = AddRecord(c, formId);
-    if (r) record = r;
-    return r != nullptr;
+    if (!r) return false;
+    record = r;
+    // The model's hit spheres on the record's bones, as the character loader gives them.
+    if (CSkinMeshRecord* skin = GetSkin(kSkin)) {
+        skin->SetHitSphereCount(r->hitSphereCount);
+        for (uint8_t i = 0; i < r->hitSphereCount; ++i)
+            skin->SetHitSphere(r->hitSpheres[i].boneName, r->hitSpheres[i].radius, r->hitSpheres[i].mask, i);
+    }
+    return true;
 }
 
 CCharaRecord* FighterKit::AddRecord(const TestChara& c, uint8_t formId) {

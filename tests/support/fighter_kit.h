@@ -88,8 +88,9 @@ class FighterKit {
     // 26 voice lines of priority line mod 4, two trails of 6 and 4 points.
     static TestChara Chara();
     // Reads the written definition through the game's reader and binds the kit's model,
-    // weapon and voice sounds, making it the record of new fighters (the last one stays
-    // alive with the fighters made from it); false when the reader refuses it.
+    // weapon and voice sounds (the model's hit spheres on the record's bones), making it the
+    // record of new fighters (the last one stays alive with the fighters made from it); false
+    // when the reader refuses it.
     bool Load(const TestChara& c, uint8_t formId = 0);
     // A further character record (a form to change into), kept by the kit; null when refused.
     CCharaRecord* AddRecord(const TestChara& c, uint8_t formId);

@@ -514,17 +514,20 @@ const std::vector<MotionSet>& CharaMotionSets() {
         {"Charge", 0.8f, 1, 1, 30},        {"Hit", 0.5f, 1, 0, -30},   {"Tumble", 1.0f, 0, 0, 180},
         {"Down", 1.2f, 0, 0, 90},          {"Shot", 0.5f, 4, 0, 80},   {"Melee", 0.4f, 4, 2, 90},
         {"Finisher", 0.8f, 4, 2, 180},     {"Skill", 1.2f, 1, 1, 180}, {"Win", 1.5f, 2, 0, 30},
-        {"Lose", 1.5f, 2, 0, -40},         {"Burst", 1.0f, 1, 2, 30}};
+        {"Lose", 1.5f, 2, 0, -40},         {"Burst", 1.0f, 1, 2, 30},  {"Recover", 0.6f, 1, 0, 20},
+        {"Blown", 0.8f, 0, 0, -60},        {"TumbleBack", 1.0f, 0, 0, -150}, {"Recoil", 0.5f, 1, 0, -20}};
     return sets;
 }
 
 // The set each motion role plays: runs of roles from `first` share a set. Roles that loop when
-// set (the charge loop and some skill poses) stay 0, which marks them absent.
+// set (the charge loop and some skill poses) stay 0, which marks them absent. The reactions
+// that hand over to a recovery by motion (tumbles, blow-aways) play sets of their own.
 void FillMotionTable(uint8_t* table) {
     static const struct {
         uint8_t first, set;
     } runs[] = {{0, 0},   {1, 1},  {5, 3},   {7, 2},   {9, 4},   {11, 3},  {15, 5},
-                {16, 6},  {17, 0}, {18, 16}, {19, 3},  {20, 7},  {25, 8},  {34, 9},
+                {16, 6},  {17, 0}, {18, 16}, {19, 3},  {20, 7},  {25, 8},  {26, 19}, {27, 20},
+                {28, 17}, {30, 18}, {32, 17}, {34, 9},
                 {38, 3},  {40, 7}, {41, 0},  {47, 10}, {51, 11}, {61, 12}, {64, 11},
                 {66, 13}, {78, 0}, {84, 13}, {94, 0},  {96, 13}, {98, 15}, {99, 14}};
     const size_t n = sizeof runs / sizeof runs[0];
