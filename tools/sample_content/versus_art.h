@@ -1,16 +1,15 @@
-// The sample pictures of the versus screens and the battle states: the select textures, the
-// backdrop and its rings, and the console texture's banners and menus, each painted from the
-// tables the screens cut them with, so every picture shows what it stands for.
+// The sample pictures of the versus select screens and the battle states, from the tables the
+// screens cut them with: the ten select textures whole, and what the select screens and the
+// battle menus add to the backdrop and console textures.
 #pragma once
 
 #include "tools/sample_content/sheet_art.h"
 
-#include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
-// The cells painted on a texture slot the versus screens or the battle menus draw from.
-std::vector<SheetCell> VersusSheetCells(uint16_t texture);
-// The painted textures into the main pack under their entry names.
-void AddVersusPictures(std::map<std::string, std::vector<uint8_t>>& mainPack);
+// The areas of one of the select textures the versus scene loads; empty for another entry.
+std::vector<SheetArea> VersusSheetAreas(const std::string& entry);
+// What the versus screens and the battle states draw from the backdrop (Select_01) and the
+// console (Console_01), added to the areas the other screens take from them.
+void AddVersusSheetAreas(const std::string& entry, std::vector<SheetArea>* areas);
