@@ -57,9 +57,7 @@ struct Bits : ::testing::Test {
 } // namespace
 
 TEST_F(Bits, ALaunchedBitRampsItsSpeedUp) {
-    const struct {
-        float timerAfter, k;
-    } rows[] = {{0.25f, 0.4f}, {0.5f, 0.8f}, {0.625f, 1}, {3, 1}};
+    const struct { float timerAfter, k; } rows[] = {{0.25f, 0.4f}, {0.5f, 0.8f}, {0.625f, 1}, {3, 1}};
     const float dt = 0.017f;
     for (const auto& r : rows) {
         CCharaBit& b = Bit(3, f->hitSphereCentres[1], r.timerAfter - dt);

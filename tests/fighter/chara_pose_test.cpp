@@ -36,7 +36,9 @@ const CkldVector3 kBody = V(0, 1, 2), kArm = V(1, 1, 0);
 TEST_F(Pose, HitSphereCentresFollowTheirBonesAndKeepLastFrames) {
     const struct {
         CkldVector3 position, facing;
-    } rows[] = {{V(0, 0, 0), V(0, 0, 0)}, {V(10, -3, 5), V(0, 0, 0)}, {V(10, -3, 5), V(0, 90, 0)},
+    } rows[] = {{V(0, 0, 0), V(0, 0, 0)},
+                {V(10, -3, 5), V(0, 0, 0)},
+                {V(10, -3, 5), V(0, 90, 0)},
                 {V(-4, 2, 1), V(20, 200, 0)}};
     for (const auto& r : rows) {
         f->position = r.position;

@@ -40,7 +40,9 @@ struct Scatter : ::testing::Test {
         FlushedAfter.clear();
         CNetSenderHooks h{};
         h.shotCreate = [](const CkldVector3* p, const CkldVector3*, float, uint8_t type, CChara* owner,
-                          CChara* target, uint16_t) { Shots.push_back({*p, type, owner, target}); };
+                          CChara* target, uint16_t) {
+            Shots.push_back({*p, type, owner, target});
+        };
         h.flushBroadcast = [] { FlushedAfter.push_back(Shots.size()); };
         SetNetSenderHooks(&h);
         SysSrand(3);
@@ -70,7 +72,8 @@ TEST_F(Scatter, TheSettingGivesTheNumberAndEachKeepsItsDistance) {
             // Inside the box by the spacing, clear of the pillar, apart from the fighters and the others.
             EXPECT_LE(std::fabs(s.position.x), 400 - 65 + 1e-3f);
             EXPECT_LE(std::fabs(s.position.y), 150 - 65 + 1e-3f);
-            EXPECT_FALSE(std::fabs(s.position.x) < 30 && std::fabs(s.position.z) < 30 && s.position.y < -60) << i;
+            EXPECT_FALSE(std::fabs(s.position.x) < 30 && std::fabs(s.position.z) < 30 && s.position.y < -60)
+                << i;
             for (CChara* x : f)
                 EXPECT_GE((x->position - s.position).Length(), 65) << i;
             for (size_t j = 0; j < i; ++j)
