@@ -89,7 +89,7 @@ TEST_F(Barrier, MeleeBlowsByBarrierKindAndAttackKind) {
         {"sphere holds", 1, 1, 1, "14 ", "19 ", CHARA_SKILL, CHARA_FREE, false},
         {"sphere breaks", 1, 2, 1, "16 ", "", CHARA_HIT_STUN, CHARA_FREE, true},
         {"boost guard breaks with its own splinter", 3, 4, 1, "17 ", "", CHARA_HIT_STUN, CHARA_FREE, true},
-        {"counter barrier", 4, 4, 1, "10 ", "", CHARA_HIT_STUN, CHARA_HIT_STUN, false},
+        {"counter barrier steps back", 4, 4, 1, "10 ", "18 ", CHARA_STEP, CHARA_HIT_STUN, false},
         {"catching barrier knocks back", 8, 2, 1, "", "", CHARA_SKILL, CHARA_HIT_STUN, false},
         {"catching barrier", 9, 2, 1, "", "", CHARA_SKILL, CHARA_FREE, false},
         {"no barrier kind", 11, 0, 0, "", "", CHARA_SKILL, CHARA_FREE, false},
