@@ -133,7 +133,7 @@ TEST_F(Bits, AFiringPostFiresOnlyWhereItIsControlled) {
         f->UpdateBits();
     ASSERT_EQ(sent.Count(SENT_SOUND), 1u);
     EXPECT_EQ(sent.Of(SENT_SOUND)[0].id, 24);
-    EXPECT_GE(b.timer, 0.5f);
+    EXPECT_EQ(b.type, 1); // then it flies home
     CShot* shot = GetShotListTail()->prev;
     ASSERT_NE(shot, GetShotListHead());
     EXPECT_EQ(shot->owner.Get(), f);
