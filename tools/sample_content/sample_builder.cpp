@@ -6,9 +6,11 @@
 #include "fighter/chara_record.h"
 #include "platform/sys.h"
 #include "shell/resource_catalogue_table.h"
+#include "tools/sample_content/dxt_encoder.h"
 #include "tools/sample_content/lobby_content.h"
 #include "tools/sample_content/placeholder_art.h"
 #include "tools/sample_content/sample_modes.h"
+#include "tools/sample_content/sprite_sheets.h"
 #include "tools/writers/chara_file_writer.h"
 #include "tools/writers/efc_writer.h"
 #include "tools/writers/file_bytes.h"
@@ -65,9 +67,12 @@ uint32_t TextureSize(const std::string& name) {
     return 256;
 }
 
+// A sprite sheet shows in each area what it stands for; other pictures show their name.
 std::vector<uint8_t> Picture(const std::string& name) {
     const uint32_t size = TextureSize(name);
     if (EndsWith(name, ".bmp")) return LabelBmp(size, size, name);
+    const std::vector<SheetArea> areas = SheetAreas(name);
+    if (!areas.empty()) return EncodeDxtDds(size, size, PaintSheet(size, size, name, areas));
     return LabelDds(size, size, name);
 }
 
