@@ -3,6 +3,8 @@
 #include "fighter/hud_atlas.h"
 #include "shell/resource_catalogue_table.h"
 #include "tools/sample_content/placeholder_art.h"
+#include "tools/sample_content/sheet_art.h"
+#include "tools/sample_content/sprite_sheets.h"
 #include "tools/writers/image_writer.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 
 namespace {
 const uint32_t kAtlasSize = 1024;
+const char* const kConsoleEntries[2] = {"Texture\\Battle\\Console_01.dds", "Texture\\Battle\\Console_02.dds"};
 const uint32_t kBorder = 0xFFB0C0D0, kShadowInk = 0xFF000000;
 
 struct Canvas {
@@ -232,24 +235,30 @@ void Put(PackEntries (&packs)[DATA_PACK_COUNT], const char* entry, const Canvas&
 } // namespace
 
 std::vector<uint32_t> HudAtlasPixels(uint16_t atlas) {
-    Canvas c(kAtlasSize, kAtlasSize);
+    const char* entry = atlas == HUD_ATLAS ? kConsoleEntries[0] : kConsoleEntries[1];
     std::vector<CHudCell> cells(ListHudCells(nullptr, 0));
     ListHudCells(cells.data(), uint32_t(cells.size()));
+    // What the other screens cut from the atlas (the battle banners and menus, the confirm
+    // window) painted as their sheet paints it, the HUD's cells held clear of its name.
+    std::vector<SheetArea> areas = SheetAreas(entry);
     for (const CHudCell& cell : cells)
-        if (cell.atlas == atlas) DrawCell(c, cell);
+        if (cell.atlas == atlas) areas.push_back({cell.rect, SHEET_MASK, ""});
+    Canvas c(kAtlasSize, kAtlasSize);
+    c.pixels = PaintSheet(kAtlasSize, kAtlasSize, entry, areas);
+    for (const CHudCell& cell : cells)
+        if (cell.atlas == atlas) {
+            c.Fill(cell.rect, 0);
+            DrawCell(c, cell);
+        }
     return c.pixels;
 }
 
 void AddBattleArt(PackEntries (&packs)[DATA_PACK_COUNT]) {
-    const struct {
-        const char* entry;
-        uint16_t atlas;
-    } atlases[] = {{"Texture\\Battle\\Console_01.dds", HUD_ATLAS},
-                   {"Texture\\Battle\\Console_02.dds", HUD_ATLAS_LATE}};
-    for (const auto& a : atlases) {
+    const uint16_t atlases[2] = {HUD_ATLAS, HUD_ATLAS_LATE};
+    for (int k = 0; k < 2; ++k) {
         Canvas c(kAtlasSize, kAtlasSize);
-        c.pixels = HudAtlasPixels(a.atlas);
-        Put(packs, a.entry, c);
+        c.pixels = HudAtlasPixels(atlases[k]);
+        Put(packs, kConsoleEntries[k], c);
     }
     Put(packs, "Texture\\Trace\\Shadow.dds", ShadowPicture());
     for (const TracePictureName& t : Traces)
