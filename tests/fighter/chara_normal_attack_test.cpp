@@ -69,7 +69,8 @@ TEST_F(NormalAttack, ShotLeavesAtTheMotionEndAndFreesTheFighter) {
         FighterKit::Frame(f);
         ++frames;
     }
-    EXPECT_EQ(frames, 13) << "the 0.2 s motion ends in the twelfth frame of 17 ms, the shot leaves in the next";
+    EXPECT_EQ(frames, 13)
+        << "the 0.2 s motion ends in the twelfth frame of 17 ms, the shot leaves in the next";
     EXPECT_EQ(f->state, CHARA_FREE);
     EXPECT_NEAR(f->mp, 90, 0.01f);
     EXPECT_EQ(f->shotCount, 1);

@@ -60,7 +60,9 @@ struct Shots : ::testing::Test {
     std::string TargetsOfShots() const {
         std::string out;
         for (const SentEvent& e : ShotsSent())
-            out += e.target == t->GetFighterIndex() ? "m" : e.target == 0xFF ? "-" : std::to_string(e.target - 2);
+            out += e.target == t->GetFighterIndex() ? "m"
+                   : e.target == 0xFF               ? "-"
+                                                    : std::to_string(e.target - 2);
         return out;
     }
 };
@@ -186,7 +188,7 @@ TEST_F(Shots, HoldAndFormChooseTypeAndStrength) {
         uint8_t form;
         float hold;
         bool withExtra;
-        const char* types;   // one digit per shot
+        const char* types; // one digit per shot
         const char* targets;
         float strength;
     } rows[] = {

@@ -59,10 +59,8 @@ TEST_F(Targeting, TheHeadTurnsTowardTheTargetWithinItsLimits) {
         CkldVector3 at;
         bool turns;
     } rows[] = {
-        {"straight ahead: nothing to turn", V(0, 0, -20), false},
-        {"to the side", V(10, 0, -20), true},
-        {"86 degrees off", V(20 * 0.9976f, 0, -20 * 0.0698f), false},
-        {"a little above", V(0, 5, -20), true},
+        {"straight ahead: nothing to turn", V(0, 0, -20), false},     {"to the side", V(10, 0, -20), true},
+        {"86 degrees off", V(20 * 0.9976f, 0, -20 * 0.0698f), false}, {"a little above", V(0, 5, -20), true},
         {"far above the pitch limit", V(0, 30, -20), false},
     };
     for (const auto& r : rows) {
