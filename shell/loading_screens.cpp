@@ -16,12 +16,13 @@
 #include "shell/loading_lock.h"
 #include "shell/scene_draw.h"
 
+const TexelRect LoadingPictureRect = {2, 0, 1020, 768};
+const TexelRect LoadingLabelRect = {0, 769, 264, 833};
+const TexelRect LoadingDotRect = {264, 769, 280, 833};
+const TexelRect LoadingKeyPromptRect = {0, 833, 384, 889};
+
 namespace {
 enum : uint16_t { PICTURE_TEXTURE = 0 };
-const TexelRect Picture = {2, 0, 1020, 768};
-const TexelRect LoadingLabel = {0, 769, 264, 833};
-const TexelRect Dot = {264, 769, 280, 833};
-const TexelRect KeyPrompt = {0, 833, 384, 889};
 const char VersionText[] = "Ver1.70+";
 
 struct ScreenLayout {
@@ -36,17 +37,19 @@ ScreenLayout GetScreenLayout() {
 }
 
 void DrawPicture(const ScreenLayout& l) {
-    DrawSpriteStretched(&l.screen, &Picture, 0xFFFFFFFF, 0, PICTURE_TEXTURE);
+    DrawSpriteStretched(&l.screen, &LoadingPictureRect, 0xFFFFFFFF, 0, PICTURE_TEXTURE);
 }
 
 // The label and up to three dots; the counter returns to 0 once the third is shown.
 void DrawLoadingLabel(const ScreenLayout& l, uint32_t alpha, uint32_t* dots) {
     uint32_t colour = alpha << 24 | 0xFFFFFF;
-    DrawSpriteScaled(16 * l.s, 696 * l.s, &LoadingLabel, l.s, colour, 0, 0, PICTURE_TEXTURE);
-    if (*dots >= 2) DrawSpriteScaled(272 * l.s, 736 * l.s, &Dot, l.s, colour, 0, 0, PICTURE_TEXTURE);
-    if (*dots >= 3) DrawSpriteScaled(288 * l.s, 736 * l.s, &Dot, l.s, colour, 0, 0, PICTURE_TEXTURE);
+    DrawSpriteScaled(16 * l.s, 696 * l.s, &LoadingLabelRect, l.s, colour, 0, 0, PICTURE_TEXTURE);
+    if (*dots >= 2)
+        DrawSpriteScaled(272 * l.s, 736 * l.s, &LoadingDotRect, l.s, colour, 0, 0, PICTURE_TEXTURE);
+    if (*dots >= 3)
+        DrawSpriteScaled(288 * l.s, 736 * l.s, &LoadingDotRect, l.s, colour, 0, 0, PICTURE_TEXTURE);
     if (*dots >= 4) {
-        DrawSpriteScaled(304 * l.s, 736 * l.s, &Dot, l.s, colour, 0, 0, PICTURE_TEXTURE);
+        DrawSpriteScaled(304 * l.s, 736 * l.s, &LoadingDotRect, l.s, colour, 0, 0, PICTURE_TEXTURE);
         *dots = 0;
     }
 }
@@ -54,6 +57,13 @@ void DrawLoadingLabel(const ScreenLayout& l, uint32_t alpha, uint32_t* dots) {
 void WaitForDrawingThread() {
     while (GetLoaderState() != LOADER_ANSWERED)
         SysSleep(1);
+}
+
+// The drawing thread's side: until the loader is done, then the answer.
+void WaitForDrawingThreadsTurn() {
+    while (GetLoaderState() != LOADER_DONE)
+        SysSleep(1);
+    SetLoaderState(LOADER_ANSWERED);
 }
 
 void RunThread(void* arg) {
@@ -136,8 +146,8 @@ void SplashThread() {
                 UpdateInput();
             }
         } else {
-            DrawSpriteScaled(16 * l.s, 696 * l.s, &KeyPrompt, l.s, uint32_t(prompt) << 24 | 0xFFFFFF, 0, 0,
-                             PICTURE_TEXTURE);
+            DrawSpriteScaled(16 * l.s, 696 * l.s, &LoadingKeyPromptRect, l.s,
+                             uint32_t(prompt) << 24 | 0xFFFFFF, 0, 0, PICTURE_TEXTURE);
         }
         EndFrame();
         LeaveLoadingLock();
@@ -162,6 +172,12 @@ void LoadingScreenThread() {
     }
     SetLoaderState(LOADER_ANSWERED);
 }
+
+void QuietLoadingThread() {
+    WaitForDrawingThreadsTurn();
+}
+
+void (*StartupScreenThread)() = SplashThread;
 
 int StartLoadingThread(void (*thread)()) {
     // The caller hands the device over, even when it drew after setting the loader word; it

@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+struct TexelRect;
+// The areas of texture slot 0 the loading screens draw: the picture, the loading label, one
+// of its dots and the key prompt.
+extern const TexelRect LoadingPictureRect, LoadingLabelRect, LoadingDotRect, LoadingKeyPromptRect;
+
 // After a locked load step failed, with the lock held: leaves the lock, tells the drawing
 // thread the loader is done and waits until it has finished; 2.
 uint32_t EndLoadingScreen();
@@ -15,6 +20,11 @@ void WaitLoadingScreen();
 void SplashThread();
 // The battle loading screen: the picture with loading dots until the loader is done.
 void LoadingScreenThread();
+// A drawing thread that draws nothing: it answers once the loader is done (a game run
+// without a player, which has no key to press on the splash).
+void QuietLoadingThread();
+// The drawing thread the game's initialisation starts: the splash.
+extern void (*StartupScreenThread)();
 // The picture of texture slot 0 over the whole window with the loading label.
 void DrawLoadingPicture();
 // Loads the chosen loading picture into texture slot 0 and draws one frame of it; the
