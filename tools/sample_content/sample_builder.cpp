@@ -4,6 +4,7 @@
 #include "battle/effect_file.h"
 #include "engine/data_packs.h"
 #include "fighter/chara_record.h"
+#include "modes/versus_pictures.h"
 #include "platform/sys.h"
 #include "shell/resource_catalogue_table.h"
 #include "tools/sample_content/dxt_encoder.h"
@@ -446,6 +447,9 @@ void AddSceneResources(Packs& packs) {
     const char* gameTextures[] = {"Texture\\Title\\Title_01.dds", "Texture\\Battle\\Select_07.dds"};
     for (const char* name : gameTextures)
         packs[PACK_GAMEDATA][name] = Picture(name);
+    // The versus select screens' textures, each picture painted where the screens cut it.
+    for (const VersusTexture& t : VersusTextures)
+        packs[PACK_GAMEDATA][t.entry] = Picture(t.entry);
     packs[PACK_SOUNDDATA]["Sound\\Title\\Bgm_Title.ogg"] = Sound("Sound\\Title\\Bgm_Title.ogg", true);
     for (int i = 0; i < BATTLE_TRACK_COUNT; ++i)
         packs[PACK_SOUNDDATA][BattleTracks[i].entry] = Sound(BattleTracks[i].entry, true);
@@ -747,8 +751,9 @@ TestStage SampleStage(int i, std::map<std::string, std::vector<uint8_t>>& pack) 
         const float radius = 40.0f * float(1 + (s / 8 + 1) % 4), angle = float(s % 8) * 0.785398f;
         stage.starts[s][0] = radius * std::cos(angle);
         stage.starts[s][2] = radius * std::sin(angle);
-        stage.startDirections[s][0] = -std::cos(angle);
-        stage.startDirections[s][2] = -std::sin(angle);
+        // The facing angles (pitch, yaw, roll in degrees) a fighter there takes: toward the
+        // centre, the fighter's forward being -z turned by its yaw.
+        stage.startDirections[s][1] = 90.0f - 45.0f * float(s % 8);
     }
     return stage;
 }
