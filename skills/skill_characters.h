@@ -1,0 +1,2 @@
+// Each character's skill routines, installed from its own file.
+#pragma once
