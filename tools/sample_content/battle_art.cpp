@@ -1,5 +1,6 @@
 // The battle view's sample pictures, drawn from the HUD's own table of atlas cells.
 #include "tools/sample_content/battle_art.h"
+#include "engine/graphics/texture_record.h"
 #include "fighter/hud_atlas.h"
 #include "shell/resource_catalogue_table.h"
 #include "tools/sample_content/placeholder_art.h"
@@ -63,6 +64,12 @@ struct Canvas {
             }
     }
 };
+
+// Opaque pure green is the textures' colour key (it loads as clear): a team colour of pure green
+// is painted a shade off it.
+uint32_t OffKey(uint32_t argb) {
+    return argb == kTextureColorKey ? 0xFF00FE00 : argb;
+}
 
 uint32_t WithAlpha(uint32_t argb, float alpha) {
     return uint32_t(std::clamp(alpha, 0.0f, 1.0f) * 255.0f) << 24 | (argb & 0xFFFFFF);
@@ -166,14 +173,15 @@ void DrawCell(Canvas& c, const CHudCell& cell) {
         c.Frame(r, 1, kBorder);
         c.Text(r, NameFitting(r, cell.index), 0xFFFFFFFF);
         break;
-    case HUD_CELL_BADGE:
-        c.Fill(r, cell.colour);
+    case HUD_CELL_BADGE: {
+        c.Fill(r, OffKey(cell.colour));
         c.Frame(r, 1, Darker(cell.colour));
-        c.Text(r,
-               std::string(cell.label).empty() ? Numbered("%d", cell.index + 1)
-                                               : Numbered("TEAM %d", cell.index + 1),
-               InkOn(cell.colour));
+        // A team plate carries its stock pips from 20 texels in: its number stays left of them.
+        const bool plate = !std::string(cell.label).empty();
+        const TexelRect number = plate ? TexelRect{r.left + 2, r.top + 2, r.left + 19, r.bottom - 2} : r;
+        c.Text(number, Numbered("%d", cell.index + 1), InkOn(cell.colour));
         break;
+    }
     default:
         break;
     }

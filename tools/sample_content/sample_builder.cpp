@@ -513,7 +513,8 @@ std::vector<Bone> WeaponBones() {
 
 // The figure's animation sets. Every motion role of the character plays one of them, so every
 // state that waits for its motion ends; only the standing set loops. A combo hit swings the
-// right arm level, so the blade's trail sweeps out a fan.
+// right arm level, so the blade's trail sweeps out a fan; the three finisher holds raise the
+// arm each its own way.
 const std::vector<MotionSet>& CharaMotionSets() {
     static const std::vector<MotionSet> sets = {
         {"Stand", 1.0f, 0, 1, 11.459156f}, {"Walk", 0.8f, 5, 0, 30},   {"Run", 0.6f, 5, 0, 50},
@@ -522,7 +523,8 @@ const std::vector<MotionSet>& CharaMotionSets() {
         {"Down", 1.2f, 0, 0, 90},          {"Shot", 0.5f, 4, 0, 80},   {"Melee", 0.4f, 4, 1, 90},
         {"Finisher", 0.8f, 4, 2, 180},     {"Skill", 1.2f, 1, 1, 180}, {"Win", 1.5f, 2, 0, 30},
         {"Lose", 1.5f, 2, 0, -40},         {"Burst", 1.0f, 1, 2, 30},  {"Recover", 0.6f, 1, 0, 20},
-        {"Blown", 0.8f, 0, 0, -60},        {"TumbleBack", 1.0f, 0, 0, -150}, {"Recoil", 0.5f, 1, 0, -20}};
+        {"Blown", 0.8f, 0, 0, -60},        {"TumbleBack", 1.0f, 0, 0, -150}, {"Recoil", 0.5f, 1, 0, -20},
+        {"FinisherHigh", 0.8f, 4, 0, -120}, {"FinisherLow", 0.8f, 4, 0, 120}};
     return sets;
 }
 
@@ -535,7 +537,7 @@ void FillMotionTable(uint8_t* table) {
     } runs[] = {{0, 0},   {1, 1},  {5, 3},   {7, 2},   {9, 4},   {11, 3},  {15, 5},
                 {16, 6},  {17, 0}, {18, 16}, {19, 3},  {20, 7},  {25, 8},  {26, 19}, {27, 20},
                 {28, 17}, {30, 18}, {32, 17}, {34, 9},
-                {38, 3},  {40, 7}, {41, 0},  {47, 10}, {51, 11}, {61, 12}, {64, 11},
+                {38, 3},  {40, 7}, {41, 0},  {47, 10}, {51, 11}, {61, 12}, {62, 21}, {63, 22}, {64, 11},
                 {66, 13}, {78, 0}, {84, 13}, {94, 0},  {96, 13}, {98, 15}, {99, 14}};
     const size_t n = sizeof runs / sizeof runs[0];
     for (size_t i = 0; i < n; ++i) {
