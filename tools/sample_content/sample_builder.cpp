@@ -11,6 +11,7 @@
 #include "tools/sample_content/lobby_content.h"
 #include "tools/sample_content/placeholder_art.h"
 #include "tools/sample_content/sample_modes.h"
+#include "tools/sample_content/sample_skills.h"
 #include "tools/sample_content/sprite_sheets.h"
 #include "tools/writers/chara_file_writer.h"
 #include "tools/writers/efc_writer.h"
@@ -680,7 +681,7 @@ std::string SampleChara(int i, std::map<std::string, std::vector<uint8_t>>& pack
     c.weapons[1].handBone = 3;
     c.weapons[2].handBone = 4;
     c.bits = {TestCharaBit{"BitA"}, TestCharaBit{"BitB"}};
-    for (int v = 0; v < 26; ++v) {
+    for (int v = 0; v < SampleVoiceLines(i); ++v) {
         TestCharaVoice voice;
         voice.file = Numbered("Sound\\Sample\\Vo_%02d.wav", v);
         voice.priority = VoicePriority(v);
@@ -689,6 +690,7 @@ std::string SampleChara(int i, std::map<std::string, std::vector<uint8_t>>& pack
         if (!pack.count(voice.file)) pack[voice.file] = Sound(voice.file, false);
         c.voices.push_back(voice);
     }
+    AddSampleSkills(i, &c);
     FillMotionTable(c.motionTable);
     c.partMotions = {{0, 0, 0, 0}};
     c.expressions[0] = {{{0, 0}}, {{1, 0}, {2, 0.1f}, {0, 0.2f}}};
