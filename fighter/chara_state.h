@@ -271,6 +271,7 @@ struct CCharaState {
     float effectTimer = 0;
     uint8_t skillCounter = 0;
     float phaseTimer = 0;
+    float skillSecondTimer = 0; // the routine's second clock, 0 at a fresh start
     uint8_t skillStateFlag = 0;
     uint8_t skillTimedFlag = 0;
     float skillFlagTime = 0;

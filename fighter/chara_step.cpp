@@ -21,11 +21,12 @@ const StepKind& KindOf(float angle) {
     return kSideStep;
 }
 
-// Rises over the first 0.05 s, holds, falls to 0 from 0.3 s to the end.
+// Rises over the first 0.05 s, holds, falls to 0 from 0.3 s to the end; a frame that ends
+// past the end (a long frame) moves no farther rather than backward.
 float SpeedFactor(const StepKind& kind, float t) {
     if (t < kind.sideRampEnd) return 5 * t;
     if (t < 0.05f) return 20 * t;
-    if (t > 0.3f) return (kStepSeconds - t) * 5;
+    if (t > 0.3f) return t < kStepSeconds ? (kStepSeconds - t) * 5 : 0;
     return 1;
 }
 } // namespace

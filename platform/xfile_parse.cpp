@@ -2,9 +2,10 @@
 #include "platform/byte_order.h"
 #include "platform/xfile_internal.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <system_error>
 
 namespace {
 
@@ -41,23 +42,40 @@ enum {
     BT_TEMPLATE = 31,
 };
 
+// Per byte of a text file: 1 when it is skipped between tokens (blanks, ';' and ','), 2 when it
+// ends a name or number (those and the punctuation of the format). One look-up per byte.
+struct ByteClasses {
+    uint8_t of[256] = {};
+    constexpr ByteClasses() {
+        for (int c = 0; c <= ' '; ++c)
+            of[c] = 3;
+        of[uint8_t(';')] = of[uint8_t(',')] = 3;
+        for (char c : {'{', '}', '<', '>', '"', '[', ']', '(', ')', '#'})
+            of[uint8_t(c)] = 2;
+    }
+};
+constexpr ByteClasses Classes{};
+
 class Lexer {
   public:
     Lexer(const uint8_t* p, size_t n, bool binary, bool doubles)
         : p_(p), n_(n), binary_(binary), doubles_(doubles) {}
 
-    // The token i places ahead (0 = next) without consuming it.
+    // The token i places ahead (0 = next, at most 2) without consuming it. The reference stays
+    // good until three more tokens have been read.
     const Token& Peek(size_t i = 0) {
-        while (ahead_.size() <= i) {
-            Token t;
+        while (aheadCount_ <= i) {
+            Token& t = ahead_[(aheadFirst_ + aheadCount_) % kAhead];
+            t = Token{};
             if (!failed_) (binary_ ? NextBinary(t) : NextText(t));
-            ahead_.push_back(t);
+            ++aheadCount_;
         }
-        return ahead_[i];
+        return ahead_[(aheadFirst_ + i) % kAhead];
     }
     Token Take() {
         Token t = Peek();
-        ahead_.pop_front();
+        aheadFirst_ = (aheadFirst_ + 1) % kAhead;
+        --aheadCount_;
         return t;
     }
     bool Failed() const { return failed_; }
@@ -68,14 +86,12 @@ class Lexer {
     }
 
   private:
-    static bool IsSeparator(uint8_t c) {
-        return c <= ' ' || c == '{' || c == '}' || c == ';' || c == ',' || c == '<' || c == '>' || c == '"' ||
-               c == '[' || c == ']' || c == '(' || c == ')' || c == '#';
-    }
+    static bool IsBlank(uint8_t c) { return Classes.of[c] & 1; }
+    static bool IsSeparator(uint8_t c) { return Classes.of[c] & 2; }
 
     void NextText(Token& t) {
         for (;;) {
-            while (pos_ < n_ && (p_[pos_] <= ' ' || p_[pos_] == ';' || p_[pos_] == ','))
+            while (pos_ < n_ && IsBlank(p_[pos_]))
                 ++pos_;
             if (pos_ >= n_) {
                 t.kind = TK_END;
@@ -121,7 +137,19 @@ class Lexer {
             ++pos_;
         t.text = std::string_view(reinterpret_cast<const char*>(p_ + start), pos_ - start);
         t.kind = TK_NAME;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+            // Plain decimals, the bulk of a text file, without a copy and whatever the locale.
+            double v;
+            const char* last = t.text.data() + t.text.size();
+            const auto [end, error] = std::from_chars(t.text.data(), last, v);
+            if (error == std::errc() && end == last) {
+                t.kind = TK_NUMBER;
+                t.num = v;
+                return;
+            }
+        }
         if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+            // Anything else strtod reads (a leading '+', hexadecimal, out of range).
             char buf[64];
             if (t.text.size() < sizeof buf) {
                 memcpy(buf, t.text.data(), t.text.size());
@@ -244,7 +272,10 @@ class Lexer {
     bool listFloats_ = false;
     bool failed_ = false;
     std::string error_;
-    std::deque<Token> ahead_;
+    // Tokens read ahead, in a ring: the parser looks at most three ahead.
+    static constexpr size_t kAhead = 4;
+    Token ahead_[kAhead];
+    size_t aheadFirst_ = 0, aheadCount_ = 0;
 };
 
 const int kMaxDepth = 64;

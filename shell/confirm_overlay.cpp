@@ -8,15 +8,15 @@
 #include "engine/sound/sound.h"
 #include "shell/game.h"
 
+const TexelRect ConfirmFrameTop = {648, 512, 824, 520};
+const TexelRect ConfirmFrameMiddle = {648, 521, 824, 544};
+const TexelRect ConfirmFrameBottom = {648, 544, 824, 552};
+const TexelRect ConfirmCursorMark = {824, 512, 992, 536};
+const TexelRect ConfirmRowTexts[3] = {{854, 992, 1014, 1016}, {832, 704, 992, 728}, {832, 728, 992, 752}};
+
 namespace {
 enum : uint32_t { COUNTER_START = 300, COUNTER_OPEN = 450, COUNTER_CLOSED = 600 };
 enum : uint16_t { SOUND_CURSOR = 10, SOUND_DECIDE = 11, CONSOLE_TEXTURE = 22 };
-
-const TexelRect FrameTop = {648, 512, 824, 520};
-const TexelRect FrameMiddle = {648, 521, 824, 544};
-const TexelRect FrameBottom = {648, 544, 824, 552};
-const TexelRect CursorMark = {824, 512, 992, 536};
-const TexelRect RowTexts[3] = {{854, 992, 1014, 1016}, {832, 704, 992, 728}, {832, 728, 992, 752}};
 
 void PlayOverlaySound(uint16_t id) {
     PlaySound(id, 0, 0, 1);
@@ -26,14 +26,15 @@ void PlayOverlaySound(uint16_t id) {
 void DrawScaled(float x0, float cy, float sx, float sy) {
     const uint32_t white = 0xFFFFFFFF;
     float r = 23.0f * sy;
-    DrawSpriteScaledXY(x0, cy - 8.0f * sy - 1.5f * r, &FrameTop, sx, sy, white, 0, 1, 1, CONSOLE_TEXTURE);
-    DrawSpriteScaledXY(x0, cy + 1.5f * r, &FrameBottom, sx, sy, white, 0, 1, 1, CONSOLE_TEXTURE);
+    DrawSpriteScaledXY(x0, cy - 8.0f * sy - 1.5f * r, &ConfirmFrameTop, sx, sy, white, 0, 1, 1,
+                       CONSOLE_TEXTURE);
+    DrawSpriteScaledXY(x0, cy + 1.5f * r, &ConfirmFrameBottom, sx, sy, white, 0, 1, 1, CONSOLE_TEXTURE);
     for (uint32_t i = 0; i < 3; ++i) {
         float y = cy + (float(i) - 1.5f) * r;
-        DrawSpriteScaledXY(x0, y, &FrameMiddle, sx, sy, white, 0, 1, 1, CONSOLE_TEXTURE);
-        DrawSpriteScaledXY(x0 + 10.0f, y, &RowTexts[i], sx, sy, white, 0, 1, 1, CONSOLE_TEXTURE);
+        DrawSpriteScaledXY(x0, y, &ConfirmFrameMiddle, sx, sy, white, 0, 1, 1, CONSOLE_TEXTURE);
+        DrawSpriteScaledXY(x0 + 10.0f, y, &ConfirmRowTexts[i], sx, sy, white, 0, 1, 1, CONSOLE_TEXTURE);
         if (i == ConfirmOverlay.cursor)
-            DrawSpriteScaledXY(x0 + 4.0f, y, &CursorMark, sx, sy, white, 0, 1, 1, CONSOLE_TEXTURE);
+            DrawSpriteScaledXY(x0 + 4.0f, y, &ConfirmCursorMark, sx, sy, white, 0, 1, 1, CONSOLE_TEXTURE);
     }
 }
 } // namespace
@@ -106,13 +107,13 @@ void DrawConfirmOverlay() {
         DrawScaled(x0, cy, 2.0f - t, t);
     } else if (!o.decided) {
         const uint32_t white = 0xFFFFFFFF;
-        DrawSprite(x0, cy - 8.0f - 34.5f, &FrameTop, white, 0, CONSOLE_TEXTURE);
-        DrawSprite(x0, cy + 34.5f, &FrameBottom, white, 0, CONSOLE_TEXTURE);
+        DrawSprite(x0, cy - 8.0f - 34.5f, &ConfirmFrameTop, white, 0, CONSOLE_TEXTURE);
+        DrawSprite(x0, cy + 34.5f, &ConfirmFrameBottom, white, 0, CONSOLE_TEXTURE);
         for (uint32_t i = 0; i < 3; ++i) {
             float y = cy + (float(i) - 1.5f) * 23.0f;
-            DrawSprite(x0, y, &FrameMiddle, white, 0, CONSOLE_TEXTURE);
-            DrawSprite(x0 + 10.0f, y, &RowTexts[i], white, 0, CONSOLE_TEXTURE);
-            if (i == o.cursor) DrawSprite(x0 + 4.0f, y, &CursorMark, white, 0, CONSOLE_TEXTURE);
+            DrawSprite(x0, y, &ConfirmFrameMiddle, white, 0, CONSOLE_TEXTURE);
+            DrawSprite(x0 + 10.0f, y, &ConfirmRowTexts[i], white, 0, CONSOLE_TEXTURE);
+            if (i == o.cursor) DrawSprite(x0 + 4.0f, y, &ConfirmCursorMark, white, 0, CONSOLE_TEXTURE);
         }
     } else if (o.counter < COUNTER_CLOSED) {
         float t = (float(o.counter) - float(COUNTER_OPEN)) / 150.0f;

@@ -3,6 +3,12 @@
 
 #include <cstdint>
 
+struct TexelRect;
+// The overlay's areas of texture slot 22: the frame's top, middle (one per row) and bottom,
+// the cursor mark, and the row texts (the question, yes, no).
+extern const TexelRect ConfirmFrameTop, ConfirmFrameMiddle, ConfirmFrameBottom, ConfirmCursorMark;
+extern const TexelRect ConfirmRowTexts[3];
+
 enum { CONFIRM_YES = 1, CONFIRM_NO = 2 };
 
 struct ConfirmOverlayState {

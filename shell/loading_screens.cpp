@@ -16,12 +16,13 @@
 #include "shell/loading_lock.h"
 #include "shell/scene_draw.h"
 
+const TexelRect LoadingPictureRect = {2, 0, 1020, 768};
+const TexelRect LoadingLabelRect = {0, 769, 264, 833};
+const TexelRect LoadingDotRect = {264, 769, 280, 833};
+const TexelRect LoadingKeyPromptRect = {0, 833, 384, 889};
+
 namespace {
 enum : uint16_t { PICTURE_TEXTURE = 0 };
-const TexelRect Picture = {2, 0, 1020, 768};
-const TexelRect LoadingLabel = {0, 769, 264, 833};
-const TexelRect Dot = {264, 769, 280, 833};
-const TexelRect KeyPrompt = {0, 833, 384, 889};
 const char VersionText[] = "Ver1.70+";
 
 struct ScreenLayout {
@@ -36,17 +37,19 @@ ScreenLayout GetScreenLayout() {
 }
 
 void DrawPicture(const ScreenLayout& l) {
-    DrawSpriteStretched(&l.screen, &Picture, 0xFFFFFFFF, 0, PICTURE_TEXTURE);
+    DrawSpriteStretched(&l.screen, &LoadingPictureRect, 0xFFFFFFFF, 0, PICTURE_TEXTURE);
 }
 
 // The label and up to three dots; the counter returns to 0 once the third is shown.
 void DrawLoadingLabel(const ScreenLayout& l, uint32_t alpha, uint32_t* dots) {
     uint32_t colour = alpha << 24 | 0xFFFFFF;
-    DrawSpriteScaled(16 * l.s, 696 * l.s, &LoadingLabel, l.s, colour, 0, 0, PICTURE_TEXTURE);
-    if (*dots >= 2) DrawSpriteScaled(272 * l.s, 736 * l.s, &Dot, l.s, colour, 0, 0, PICTURE_TEXTURE);
-    if (*dots >= 3) DrawSpriteScaled(288 * l.s, 736 * l.s, &Dot, l.s, colour, 0, 0, PICTURE_TEXTURE);
+    DrawSpriteScaled(16 * l.s, 696 * l.s, &LoadingLabelRect, l.s, colour, 0, 0, PICTURE_TEXTURE);
+    if (*dots >= 2)
+        DrawSpriteScaled(272 * l.s, 736 * l.s, &LoadingDotRect, l.s, colour, 0, 0, PICTURE_TEXTURE);
+    if (*dots >= 3)
+        DrawSpriteScaled(288 * l.s, 736 * l.s, &LoadingDotRect, l.s, colour, 0, 0, PICTURE_TEXTURE);
     if (*dots >= 4) {
-        DrawSpriteScaled(304 * l.s, 736 * l.s, &Dot, l.s, colour, 0, 0, PICTURE_TEXTURE);
+        DrawSpriteScaled(304 * l.s, 736 * l.s, &LoadingDotRect, l.s, colour, 0, 0, PICTURE_TEXTURE);
         *dots = 0;
     }
 }
@@ -136,8 +139,8 @@ void SplashThread() {
                 UpdateInput();
             }
         } else {
-            DrawSpriteScaled(16 * l.s, 696 * l.s, &KeyPrompt, l.s, uint32_t(prompt) << 24 | 0xFFFFFF, 0, 0,
-                             PICTURE_TEXTURE);
+            DrawSpriteScaled(16 * l.s, 696 * l.s, &LoadingKeyPromptRect, l.s,
+                             uint32_t(prompt) << 24 | 0xFFFFFF, 0, 0, PICTURE_TEXTURE);
         }
         EndFrame();
         LeaveLoadingLock();

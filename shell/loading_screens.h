@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+struct TexelRect;
+// The areas of texture slot 0 the loading screens draw: the picture, the loading label, one
+// of its dots and the key prompt.
+extern const TexelRect LoadingPictureRect, LoadingLabelRect, LoadingDotRect, LoadingKeyPromptRect;
+
 // After a locked load step failed, with the lock held: leaves the lock, tells the drawing
 // thread the loader is done and waits until it has finished; 2.
 uint32_t EndLoadingScreen();

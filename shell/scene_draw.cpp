@@ -10,14 +10,14 @@
 #include "platform/gfx.h"
 #include "shell/game.h"
 
-namespace {
-enum : uint16_t { FRAME_TEXTURE = 6 };
-// Top-left, top, top-right, middle-left, centre, middle-right, bottom-left, bottom, bottom-right.
-const TexelRect FrameParts[9] = {
+const TexelRect WindowFrameParts[9] = {
     {548, 668, 568, 688}, {568, 668, 588, 688}, {588, 668, 608, 688},
     {548, 678, 568, 698}, {568, 678, 588, 698}, {588, 678, 608, 698},
     {548, 688, 568, 708}, {568, 688, 588, 708}, {588, 688, 608, 708},
 };
+
+namespace {
+enum : uint16_t { FRAME_TEXTURE = 6 };
 
 void ColourToVector(uint32_t argb, float out[4]) {
     out[0] = float(argb >> 16 & 0xFF) / 255.0f;
@@ -71,7 +71,7 @@ void DrawWindowFrame(float x, float y, float width, float height, float scale, u
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
             TexelRect cell = {X[col], Y[row], X[col + 1], Y[row + 1]};
-            DrawSpriteStretched(&cell, &FrameParts[row * 3 + col], colour, 0, FRAME_TEXTURE);
+            DrawSpriteStretched(&cell, &WindowFrameParts[row * 3 + col], colour, 0, FRAME_TEXTURE);
         }
 }
 

@@ -6,6 +6,10 @@
 
 struct TexelRect;
 
+// The window frame's nine parts in texture slot 6: top-left, top, top-right, middle-left,
+// centre, middle-right, bottom-left, bottom, bottom-right.
+extern const TexelRect WindowFrameParts[9];
+
 // The view-projection and light 0 into custom effect 0; nothing at shader level 2 or when
 // the effect is missing.
 void SetModelShaderConstants();

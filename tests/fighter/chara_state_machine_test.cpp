@@ -26,6 +26,19 @@ struct StateMachine : ::testing::Test {
         target = kit.Fighter(2);
     }
     int32_t Run() { return f->RunState(nullptr, nullptr, 0); }
+    // A shot action whose last cooldown runs out this frame.
+    static void EndingShot(CChara* g) {
+        g->state = CHARA_SHOT;
+        g->shotCooldown = 0.001f;
+    }
+    // A melee hit whose motion has ended and whose recovery runs out this frame.
+    static void EndingHit(CChara* g, uint8_t slot, uint8_t comboIndex) {
+        g->state = CHARA_MELEE;
+        g->meleeSlot = slot;
+        g->comboIndex = comboIndex;
+        g->motionTime = g->GetMotionLength();
+        g->attackRecovery = 0;
+    }
 };
 } // namespace
 
@@ -56,7 +69,7 @@ TEST_F(StateMachine, ShotChainGoesOnBelowTheLimitWhileMpLasts) {
         {"too little MP", 1, 9.9f, 0, CHARA_FREE, 9.9f},
     };
     for (const auto& r : rows) {
-        f->state = CHARA_SHOT; // its handler reports the cooldown over
+        EndingShot(f);
         f->request = REQUEST_SHOT;
         f->shotCount = r.count;
         f->mp = r.mp;
@@ -75,7 +88,7 @@ TEST_F(StateMachine, ChainedShotsAlternateTheirMotions) {
     } rows[] = {{t[47], t[48]}, {t[49], t[48]}, {t[48], t[49]}, {t[0], t[49]}};
     for (const auto& r : rows) {
         f->SetMotion(r.from, 1, 1);
-        f->state = CHARA_SHOT;
+        EndingShot(f);
         f->request = REQUEST_SHOT;
         f->shotCount = 0;
         f->mp = 100;
@@ -85,16 +98,14 @@ TEST_F(StateMachine, ChainedShotsAlternateTheirMotions) {
     // Without a third motion the chain goes back to the first.
     f->motionTable[49] = 0;
     f->SetMotion(t[48], 1, 1);
-    f->state = CHARA_SHOT;
+    EndingShot(f);
     f->request = REQUEST_SHOT;
     Run();
     EXPECT_EQ(f->motion, t[47]);
 }
 
 TEST_F(StateMachine, MeleeRequestAtTheLastComboHitEndsTheCombo) {
-    f->state = CHARA_MELEE; // the hit's handler reports it over
-    f->meleeSlot = 2;
-    f->comboIndex = 3;
+    EndingHit(f, 2, 3);
     f->request = REQUEST_MELEE;
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(f->state, CHARA_FREE);
@@ -120,8 +131,7 @@ TEST_F(StateMachine, FinisherHoldsFromARequest) {
         f->SetMotion(5, 1, 1);
         f->motionTime = 0.3f;
         f->state = r.finished;
-        f->meleeSlot = 2;
-        f->comboIndex = 3;
+        if (r.finished == CHARA_MELEE) EndingHit(f, 2, 3);
         f->request = r.request;
         // The step at its last frame; the guard counter's last shot cooling down.
         f->target = target;
@@ -147,8 +157,7 @@ TEST_F(StateMachine, Form13MarksItsFinisherHold) {
     ASSERT_TRUE(kit.Load(c, 13));
     CChara* g = kit.Fighter();
     kit.DefineEffect(376);
-    g->state = CHARA_MELEE;
-    g->meleeSlot = 11;
+    EndingHit(g, 11, 1);
     g->request = REQUEST_FINISHER_62;
     g->RunState(nullptr, nullptr, 0);
     const std::vector<SentEvent> e = sent.Of(SENT_EFFECT);
@@ -182,7 +191,7 @@ TEST_F(StateMachine, RequestsWaitingWhenAHitSkillOrDropEndsAreDropped) {
 }
 
 TEST_F(StateMachine, HeldChargeBlocksRequests) {
-    f->state = CHARA_SHOT;
+    EndingShot(f);
     f->request = REQUEST_SHOT;
     f->mp = 100;
     f->skillStateFlag = 1;
@@ -196,20 +205,32 @@ TEST_F(StateMachine, RequestsThatNeedANearTarget) {
     const struct {
         uint8_t request;
         bool near;
-    } rows[] = {{REQUEST_STEP, false},       {REQUEST_STEP, true},   {REQUEST_BANISH_MOVE, false},
-                {REQUEST_BOOST_DASH, false}, {REQUEST_MELEE, false}, {REQUEST_NONE, false}};
+        uint32_t locks;
+        uint8_t state;
+    } rows[] = {{REQUEST_STEP, false, 0, CHARA_FREE},
+                {REQUEST_STEP, true, 0, CHARA_STEP},
+                {REQUEST_STEP, true, LOCK_STEP, CHARA_FREE},
+                {REQUEST_BANISH_MOVE, false, 0, CHARA_FREE},
+                {REQUEST_BANISH_MOVE, true, 0, CHARA_BANISH_MOVE},
+                {REQUEST_BOOST_DASH, false, 0, CHARA_BOOST_DASH},
+                {REQUEST_BOOST_DASH, false, LOCK_BOOST_DASH, CHARA_FREE},
+                {REQUEST_MELEE, false, 0, CHARA_MELEE}, // after a special slot a combo starts
+                {REQUEST_MELEE, false, LOCK_COMBO_MELEE, CHARA_FREE},
+                {REQUEST_NONE, false, 0, CHARA_FREE}};
     for (const auto& r : rows) {
-        f->state = CHARA_MELEE;
-        f->meleeSlot = 12;
+        EndingHit(f, 12, 2);
+        f->mp = 100;
         f->request = r.request;
+        f->actionLocks = r.locks;
         f->target = target;
         f->nearTarget = r.near ? target : nullptr;
         Run();
-        EXPECT_EQ(f->request, REQUEST_NONE) << int(r.request);
-        EXPECT_EQ(f->state, CHARA_FREE) << int(r.request);
+        EXPECT_EQ(f->request, REQUEST_NONE) << int(r.request) << " locks " << r.locks;
+        EXPECT_EQ(f->state, r.state) << int(r.request) << " locks " << r.locks;
     }
     // An unknown request leaves the finished state to run again.
-    f->state = CHARA_MELEE;
+    f->actionLocks = 0;
+    EndingHit(f, 12, 2);
     f->request = 5;
     Run();
     EXPECT_EQ(f->state, CHARA_MELEE);

@@ -82,6 +82,27 @@ TEST(XFileRead, TicksDefaultTo4800) {
     }
 }
 
+TEST(XFileRead, TextNumbersInEverySpelling) {
+    struct Row {
+        const char* text;
+        float value;
+    } rows[] = {{"1.5", 1.5f},  {"-0.25", -0.25f}, {".5", 0.5f},       {"7.", 7.0f},
+                {"+2", 2.0f},   {"1e3", 1000.0f},  {"2.5E-1", 0.25f},  {"-0", 0.0f},
+                {"0x10", 16.0f}, {"0.1", 0.1f},    {"12345678901234567890", 12345678901234567890.0f},
+                {"1e-320", 0.0f}, {"3.4028234663852886e38", 3.4028234663852886e38f}, {"1", 1.0f}, {"0", 0.0f},
+                {"-1.00000000000000000000000000000000000000000000000000000000000000000001", -1.0f}};
+    std::string text = "xof 0303txt 0032\nFrame F { FrameTransformMatrix { ";
+    for (const Row& r : rows)
+        text += std::string(r.text) + ",";
+    text += "; } }\n";
+    XFileData d;
+    std::string err;
+    ASSERT_EQ(XFileRead(reinterpret_cast<const uint8_t*>(text.data()), text.size(), d, &err), 1) << err;
+    ASSERT_EQ(d.frames.size(), 1u);
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(d.frames[0].transform.m[i], rows[i].value) << rows[i].text;
+}
+
 TEST(XFileRead, MaterialsByReferenceAndMatrixKeys) {
     XTextTokenWriter w;
     w.Open("Material", "Shared");

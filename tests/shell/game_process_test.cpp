@@ -8,6 +8,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_display.h"
 #include "tools/writers/image_writer.h"
+#include "tools/sample_content/sheet_art.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,8 @@ class WindowedGameTest : public ::testing::Test {
     unsigned long window = 0;
 
     void SetUp() override {
-        if (!XDisplayToolsInstalled()) GTEST_SKIP() << "Xvfb, xdotool, xwd or xwininfo missing: run scripts/setup.sh";
+        if (!XDisplayToolsInstalled())
+            GTEST_SKIP() << "Xvfb, xdotool, xwd or xwininfo missing: run scripts/setup.sh";
         std::string reason;
         ASSERT_TRUE(display.Start(800, 600, &reason)) << reason;
         ASSERT_TRUE(MakeGameFolder(folder, &reason)) << reason;
@@ -200,7 +202,8 @@ TEST_F(WindowedGameTest, FailuresAfterTheSplashStartsEndItOnAKeyThenTheMessageAn
         std::string log;
         ASSERT_TRUE(PassSplash(&display, w, StartTimeoutMs, &log)) << log << run.Errors();
         // Where the display can draw the box, the game waits on it until it is answered.
-        EXPECT_NE(AnswerMessageBox(&display, &run, "\xe9\x94\x99\xe8\xaf\xaf", 30000, &log), MESSAGE_BOX_FAILED)
+        EXPECT_NE(AnswerMessageBox(&display, &run, "\xe9\x94\x99\xe8\xaf\xaf", 30000, &log),
+                  MESSAGE_BOX_FAILED)
             << log << run.Errors();
         EXPECT_EQ(run.WaitExit(30000), 255) << run.Errors();
         EXPECT_NE(run.Errors().find(StartupFailed), std::string::npos) << run.Errors();
@@ -314,5 +317,66 @@ TEST_F(WindowedTitleTest, LogoMenuAndSettingsShowAndQuitFromTheMenuEndsWithZero)
     Press("z");
     EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
     EXPECT_EQ(game.Errors().find(StartupFailed), std::string::npos) << game.Errors();
+}
+
+// The title in the sample pictures, as a new player sees it: the first logo is a labelled box
+// over the white fill, and in the menu the entry at the front of the ring (under the cursor)
+// is its label, dark text on the bright box of the selected entry.
+struct SelectedLabel {
+    int box = 0, ink = 0;
+};
+SelectedLabel ReadSelectedLabel(const XScreenshot& shot) {
+    SelectedLabel l;
+    if (shot.width < 640 || shot.height < 480) return l;
+    for (int y = 376; y < 404; ++y)
+        for (int x = 260; x < 380; ++x) {
+            const uint32_t p = shot.At(x, y);
+            if (Shows(p, kSelectedBox))
+                ++l.box;
+            else if (Shows(p, kSelectedInk))
+                ++l.ink;
+        }
+    return l;
+}
+
+// The first logo: the four corners of its box (280, 248 .. 760, 480 of the layout) over the
+// white fill.
+bool ShowsFirstLogo(const XScreenshot& shot) {
+    if (shot.width < 640 || shot.height < 480) return false;
+    const int corners[4][2] = {{180, 160}, {470, 160}, {180, 295}, {470, 295}};
+    for (const auto& c : corners)
+        if (!Shows(shot.At(c[0], c[1]), kButtonBox)) return false;
+    return Shows(shot.At(40, 40), 0xFFFFFFFF) && Shows(shot.At(600, 440), 0xFFFFFFFF);
+}
+
+TEST_F(WindowedTitleTest, TheSampleMenuShowsTheEntryUnderTheCursorByItsLabel) {
+    StartGame();
+    std::string log;
+    ASSERT_TRUE(PassSplash(&display, window, StartTimeoutMs, &log)) << log << game.Errors();
+    // A key skips the logos to the menu; it is pressed again while a logo still shows (a busy
+    // machine may miss a short press).
+    bool logo = false;
+    SelectedLabel best;
+    for (int waited = 0; waited <= 30000 && game.Running(); waited += 100) {
+        XScreenshot shot;
+        std::string reason;
+        if (display.Screenshot(window, &shot, &reason)) {
+            if (ShowsFirstLogo(shot)) {
+                logo = true;
+                Press("z");
+                continue;
+            }
+            // Most of the area is the box, and the label's letters cover a good part of it.
+            const SelectedLabel l = ReadSelectedLabel(shot);
+            if (l.box > best.box || (l.box > 1500 && l.ink > 150)) best = l;
+            if (l.box > 1500 && l.ink > 150) break;
+        }
+        usleep(100000);
+    }
+    EXPECT_TRUE(logo) << "the first logo's box never showed over the white fill";
+    EXPECT_GT(best.box, 1500) << "ink " << best.ink;
+    EXPECT_GT(best.ink, 150) << "box " << best.box;
+    Press("Escape");
+    EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
 }
 } // namespace

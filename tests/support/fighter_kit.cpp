@@ -3,6 +3,7 @@
 #include "battle/effect_table.h"
 #include "engine/frame_timer.h"
 #include "engine/graphics/resource_tables.h"
+#include "engine/model/skin_mesh_record.h"
 #include "engine/sound/sound.h"
 #include "fighter/chara.h"
 #include "fighter/net_senders.h"
@@ -235,6 +236,8 @@ TestChara FighterKit::Chara() {
     SetCharaF32(&c, 316, 60);     // dash speed
     SetCharaU8(&c, 324, 0);       // start weapon
     SetCharaU8(&c, 326, 1);       // intro weapon
+    SetCharaU8(&c, 330, 255);     // no form to return to
+    SetCharaU8(&c, 331, 255);     // no burst form
     SetCharaU16(&c, 332, 0xFFFF); // no aura
     for (size_t k = 0; k < 3; ++k)
         SetCharaU8(&c, 334 + k, 255);
@@ -298,8 +301,15 @@ bool ReadKitRecord(CCharaRecord* r, const TestChara& c, uint8_t formId, FighterK
 bool FighterKit::Load(const TestChara& c, uint8_t formId) {
     // The fighters made from the last record share its arrays: it stays until the kit ends.
     CCharaRecord* r = AddRecord(c, formId);
-    if (r) record = r;
-    return r != nullptr;
+    if (!r) return false;
+    record = r;
+    // The model's hit spheres on the record's bones, as the character loader gives them.
+    if (CSkinMeshRecord* skin = GetSkin(kSkin)) {
+        skin->SetHitSphereCount(r->hitSphereCount);
+        for (uint8_t i = 0; i < r->hitSphereCount; ++i)
+            skin->SetHitSphere(r->hitSpheres[i].boneName, r->hitSpheres[i].radius, r->hitSpheres[i].mask, i);
+    }
+    return true;
 }
 
 CCharaRecord* FighterKit::AddRecord(const TestChara& c, uint8_t formId) {
@@ -318,6 +328,13 @@ CChara* FighterKit::Fighter(uint32_t bit, uint8_t team, uint8_t colour) {
     return f;
 }
 
+void FighterKit::Frame(CChara* f, CBattleCamera* camera) {
+    f->displacement = CkldVector3();
+    f->RunState(camera, nullptr, 0);
+    f->UpdateStatus();
+    f->UpdateAnimRate();
+}
+
 void FighterKit::DefineEffect(uint16_t n, float length) {
     TestEfc efc;
     TestEfcEmitter e;
@@ -330,6 +347,14 @@ void FighterKit::DefineEffect(uint16_t n, float length) {
     const std::string name = "kit" + std::to_string(n) + ".efc";
     WriteFileBytes(folder_.File(name), MakeEfc(efc));
     LoadEffectDefinitionFile(name.c_str(), n, 0, nullptr);
+}
+
+size_t FighterKit::CountLiveEffects(uint16_t n) {
+    const CEffectDefinition* d = GetEffectDefinition(n);
+    size_t count = 0;
+    for (CEffectInstance* e = GetFirstEffect(); d && e && e->GetNext(); e = e->GetNext())
+        count += e->definition == &d->data;
+    return count;
 }
 
 void FighterKit::DefineSound(uint16_t n) {

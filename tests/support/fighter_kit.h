@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+struct CBattleCamera;
 struct CChara;
 struct CCharaRecord;
 
@@ -88,15 +89,21 @@ class FighterKit {
     // 26 voice lines of priority line mod 4, two trails of 6 and 4 points.
     static TestChara Chara();
     // Reads the written definition through the game's reader and binds the kit's model,
-    // weapon and voice sounds, making it the record of new fighters (the last one stays
-    // alive with the fighters made from it); false when the reader refuses it.
+    // weapon and voice sounds (the model's hit spheres on the record's bones), making it the
+    // record of new fighters (the last one stays alive with the fighters made from it); false
+    // when the reader refuses it.
     bool Load(const TestChara& c, uint8_t formId = 0);
     // A further character record (a form to change into), kept by the kit; null when refused.
     CCharaRecord* AddRecord(const TestChara& c, uint8_t formId);
     // A new fighter of the loaded character, reset for battle and given its controllers.
     CChara* Fighter(uint32_t bit = 1, uint8_t team = 0, uint8_t colour = 0);
+    // One frame of a fighter's own actions: its state, its status and timers and its animation,
+    // after clearing its displacement (the kit moves no one: a test reads what the frame gathered).
+    static void Frame(CChara* f, CBattleCamera* camera = nullptr);
     // An effect definition of that length in slot n (looping when asked).
     void DefineEffect(uint16_t n, float length = 1.0f);
+    // Live effect instances of definition n.
+    static size_t CountLiveEffects(uint16_t n);
     // A short sound in slot n with four copies.
     void DefineSound(uint16_t n);
 

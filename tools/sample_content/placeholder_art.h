@@ -1,5 +1,5 @@
 // Placeholder pictures: a flat colour chosen from the picture's name, a border, and the
-// name itself written in a small built-in bitmap font.
+// name itself written in the built-in bitmap font.
 #pragma once
 
 #include <cstdint>

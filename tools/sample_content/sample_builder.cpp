@@ -6,9 +6,11 @@
 #include "fighter/chara_record.h"
 #include "platform/sys.h"
 #include "shell/resource_catalogue_table.h"
+#include "tools/sample_content/dxt_encoder.h"
 #include "tools/sample_content/lobby_content.h"
 #include "tools/sample_content/placeholder_art.h"
 #include "tools/sample_content/sample_modes.h"
+#include "tools/sample_content/sprite_sheets.h"
 #include "tools/writers/chara_file_writer.h"
 #include "tools/writers/efc_writer.h"
 #include "tools/writers/file_bytes.h"
@@ -65,9 +67,12 @@ uint32_t TextureSize(const std::string& name) {
     return 256;
 }
 
+// A sprite sheet shows in each area what it stands for; other pictures show their name.
 std::vector<uint8_t> Picture(const std::string& name) {
     const uint32_t size = TextureSize(name);
     if (EndsWith(name, ".bmp")) return LabelBmp(size, size, name);
+    const std::vector<SheetArea> areas = SheetAreas(name);
+    if (!areas.empty()) return EncodeDxtDds(size, size, PaintSheet(size, size, name, areas));
     return LabelDds(size, size, name);
 }
 
@@ -510,17 +515,20 @@ const std::vector<MotionSet>& CharaMotionSets() {
         {"Charge", 0.8f, 1, 1, 30},        {"Hit", 0.5f, 1, 0, -30},   {"Tumble", 1.0f, 0, 0, 180},
         {"Down", 1.2f, 0, 0, 90},          {"Shot", 0.5f, 4, 0, 80},   {"Melee", 0.4f, 4, 2, 90},
         {"Finisher", 0.8f, 4, 2, 180},     {"Skill", 1.2f, 1, 1, 180}, {"Win", 1.5f, 2, 0, 30},
-        {"Lose", 1.5f, 2, 0, -40},         {"Burst", 1.0f, 1, 2, 30}};
+        {"Lose", 1.5f, 2, 0, -40},         {"Burst", 1.0f, 1, 2, 30},  {"Recover", 0.6f, 1, 0, 20},
+        {"Blown", 0.8f, 0, 0, -60},        {"TumbleBack", 1.0f, 0, 0, -150}, {"Recoil", 0.5f, 1, 0, -20}};
     return sets;
 }
 
 // The set each motion role plays: runs of roles from `first` share a set. Roles that loop when
-// set (the charge loop and some skill poses) stay 0, which marks them absent.
+// set (the charge loop and some skill poses) stay 0, which marks them absent. The reactions
+// that hand over to a recovery by motion (tumbles, blow-aways) play sets of their own.
 void FillMotionTable(uint8_t* table) {
     static const struct {
         uint8_t first, set;
     } runs[] = {{0, 0},   {1, 1},  {5, 3},   {7, 2},   {9, 4},   {11, 3},  {15, 5},
-                {16, 6},  {17, 0}, {18, 16}, {19, 3},  {20, 7},  {25, 8},  {34, 9},
+                {16, 6},  {17, 0}, {18, 16}, {19, 3},  {20, 7},  {25, 8},  {26, 19}, {27, 20},
+                {28, 17}, {30, 18}, {32, 17}, {34, 9},
                 {38, 3},  {40, 7}, {41, 0},  {47, 10}, {51, 11}, {61, 12}, {64, 11},
                 {66, 13}, {78, 0}, {84, 13}, {94, 0},  {96, 13}, {98, 15}, {99, 14}};
     const size_t n = sizeof runs / sizeof runs[0];
