@@ -3,6 +3,7 @@
 // the stage: whatever the bytes, nothing crashes, overruns or hangs. Each record is a kind byte
 // (18 create, 19 launch, 20 destroy by its low two bits) and that kind's payload.
 #include "battle/effect_instance.h"
+#include "battle/shot_effects.h"
 #include "battle/shot_hits.h"
 #include "battle/shot_list.h"
 #include "battle/shot_peer.h"
@@ -55,7 +56,8 @@ void Frame(World& w) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World* w = new World();
+    static World world;
+    World* w = &world;
     if (size > 2048) return 0;
     w->Reset();
     size_t at = 0;
