@@ -1,7 +1,8 @@
-// One battle frame of four sample fighters on a sample stage: each fighter's state, gauges and
-// animation, the movement of each, the contact of each pair and the stage push-out, the chase
-// cameras. Beside it, as the yardstick, one fighter's share of the animation work alone: its
-// skinned model advanced and posed once.
+// One battle frame of four sample fighters on the sample stage with the most collision
+// triangles: each fighter's state, gauges and animation, the movement of each, the contact of
+// each pair and the stage push-out, the chase cameras; and the movement step and the pose
+// update alone. Beside them, as yardsticks, one fighter's share of the animation work (its
+// skinned model advanced and posed once) and one segment tested against every stage triangle.
 #include "battle/effect_instance.h"
 #include "battle/shot_list.h"
 #include "battle/stage_file.h"
@@ -10,6 +11,7 @@
 #include "engine/frame_timer.h"
 #include "engine/game_profile.h"
 #include "engine/graphics/resource_tables.h"
+#include "engine/math/geometry.h"
 #include "fighter/chara_record.h"
 #include "fighter/player_chara.h"
 #include "modes/battle_reset.h"
@@ -25,6 +27,25 @@
 #include <memory>
 
 namespace {
+// The sample stage with the most collision triangles (each loaded once to count them).
+uint32_t BusiestStage() {
+    static int busiest = -1;
+    if (busiest >= 0) return uint32_t(busiest);
+    uint32_t most = 0;
+    busiest = 0;
+    for (uint32_t n = 0; n < GetGameProfile()->StageCount; ++n) {
+        ResetBattleResources();
+        if (!LoadStage(n)) continue;
+        const uint32_t count = GetStage(n)->GetTriangleCount();
+        if (count > most) {
+            most = count;
+            busiest = int(n);
+        }
+    }
+    ResetBattleResources();
+    return uint32_t(busiest);
+}
+
 struct SampleBattle {
     std::unique_ptr<TempFolder> folder;
     CStage* stage = nullptr;
@@ -45,8 +66,8 @@ struct SampleBattle {
         LoadStageResources = [](CStage* s, CPackFile* pack, uint16_t* t, uint16_t* m, uint16_t* e,
                                 uint32_t shake) { return s->LoadResources(pack, t, m, e, shake); };
         ResetBattleResources(); // the slot counters at the first free slots
-        if (!LoadStage(0)) return;
-        stage = GetStage(0);
+        if (!LoadStage(BusiestStage())) return;
+        stage = GetStage(BusiestStage());
         SetBattleStage(stage);
         for (uint8_t i = 0; i < 4; ++i) {
             if (!LoadCharaResources(i)) return;
@@ -129,6 +150,65 @@ void BM_OneModelAdvancedAndPosed(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneModelAdvancedAndPosed)->Unit(benchmark::kMicrosecond);
+
+// The movement step of four fighters closing in on each other: each one's displacement cut
+// against the stage and the others and applied (with its pose), then each pair's contact and
+// each one's push out of the stage. Placed again every 64 frames so they keep meeting.
+void BM_FourFightersMoveAndMeet(benchmark::State& state) {
+    SampleBattle& b = Battle();
+    if (!b.ready) return state.SkipWithError("the sample battle did not load");
+    uint32_t frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 64 == 0)
+            for (uint8_t i = 0; i < 4; ++i)
+                b.fighters[i]->SetPosition(b.stage->GetStartPosition(i));
+        for (uint8_t i = 0; i < 4; ++i) {
+            CChara* others[3];
+            uint8_t n = 0;
+            for (uint8_t j = 0; j < 4; ++j)
+                if (j != i) others[n++] = b.fighters[j];
+            const CkldVector3 toward = b.fighters[(i + 1) % 4]->position - b.fighters[i]->position;
+            b.fighters[i]->displacement = toward.Normalized() * 1.5f;
+            b.fighters[i]->ApplyMovement(others, n, b.stage);
+        }
+        for (uint8_t i = 0; i < 4; ++i) {
+            for (uint8_t j = uint8_t(i + 1); j < 4; ++j)
+                b.fighters[i]->ResolveContact(b.fighters[j]);
+            b.fighters[i]->PushOutOfStage(b.stage);
+        }
+    }
+    state.counters["triangles"] = double(b.stage->GetTriangleCount());
+}
+BENCHMARK(BM_FourFightersMoveAndMeet)->Unit(benchmark::kMicrosecond);
+
+// The pose update of four fighters: model, hit spheres, attachment points, trails, weapon,
+// barrier and bits.
+void BM_FourFightersPosed(benchmark::State& state) {
+    SampleBattle& b = Battle();
+    if (!b.ready) return state.SkipWithError("the sample battle did not load");
+    for (auto _ : state)
+        for (CChara* f : b.fighters)
+            f->UpdatePose();
+}
+BENCHMARK(BM_FourFightersPosed)->Unit(benchmark::kMicrosecond);
+
+// The yardstick of the movement step: one plain pass over the stage's triangles with a
+// segment test each, the least that a sweep against the stage can cost.
+void BM_OneSegmentAgainstEveryTriangle(benchmark::State& state) {
+    SampleBattle& b = Battle();
+    if (!b.ready) return state.SkipWithError("the sample battle did not load");
+    const CkldVector3 from = *b.stage->GetStartPosition(0), to = from + CkldVector3::Make(0, -500, 0);
+    for (auto _ : state) {
+        uint32_t hits = 0;
+        for (uint32_t i = 0, n = b.stage->GetTriangleCount(); i < n; ++i) {
+            CkldVector3 p, q, r;
+            if (b.stage->GetTriangle(i, &p, &q, &r))
+                hits += IntersectSegmentTriangle(&to, &from, &p, &q, &r, nullptr);
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_OneSegmentAgainstEveryTriangle)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

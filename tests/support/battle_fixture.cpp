@@ -109,6 +109,11 @@ void BattleFixture::SetUp() {
 }
 
 void BattleFixture::TearDown() {
+    EndBattle();
+    GraphicsTest::TearDown();
+}
+
+void BattleFixture::EndBattle() {
     KillAllEffects();
     ClearShots();
     for (CChara*& f : fighters) {
@@ -119,7 +124,6 @@ void BattleFixture::TearDown() {
     SetBattleStage(nullptr);
     stage = nullptr;
     ResetBattleResources();
-    GraphicsTest::TearDown();
 }
 
 bool BattleFixture::UseStage(uint32_t n) {
@@ -140,8 +144,7 @@ CPlayerChara* BattleFixture::AddFighter(uint32_t character, uint8_t slot, uint8_
     f->CreateAnimControllers();
     if (stage) {
         f->SetPosition(stage->GetStartPosition(slot));
-        const CkldVector3* d = stage->GetStartDirection(slot);
-        f->facing.y = std::atan2(-d->x, -d->z) / kDegToRad;
+        f->SetFacing(stage->GetStartDirection(slot));
     }
     f->SetMotion(f->motionTable[0], 1, 1);
     f->SetActive(1);
