@@ -110,6 +110,11 @@ void BattleFixture::SetUp() {
 }
 
 void BattleFixture::TearDown() {
+    EndBattle();
+    GraphicsTest::TearDown();
+}
+
+void BattleFixture::EndBattle() {
     KillAllEffects();
     ClearShots();
     for (CChara*& f : fighters) {
@@ -120,7 +125,6 @@ void BattleFixture::TearDown() {
     SetBattleStage(nullptr);
     stage = nullptr;
     ResetBattleResources();
-    GraphicsTest::TearDown();
 }
 
 bool BattleFixture::LoadCatalogueSlots(uint8_t kind, std::initializer_list<uint16_t> slots) {

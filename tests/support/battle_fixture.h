@@ -28,8 +28,10 @@ class BattleFixture : public GraphicsTest {
     static void TearDownTestSuite();
     // Generator seeded with 1, 17 ms frames, the slot counters at the first free slots.
     void SetUp() override;
-    // The battle's release: effects and shots, then the fighters, then the battle resources.
+    // The battle's release (EndBattle), then the device's.
     void TearDown() override;
+    // The battle's release: effects and shots, then the fighters, then the battle resources.
+    void EndBattle();
 
     // The catalogue's rows of one kind (CAT_TEXTURE, CAT_MESH) in these slots, loaded from their
     // packs as start-up loads them; false when one is not in the catalogue or does not load.
