@@ -1,5 +1,6 @@
 #include "tests/support/battle_view_fixture.h"
 #include "engine/graphics/camera.h"
+#include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_state.h"
 #include "platform/gfx.h"
 #include "shell/resource_catalogue_table.h"
@@ -12,6 +13,11 @@ void BattleView::SetUpTestSuite() {
     BattleFixture::SetUpTestSuite();
     EXPECT_TRUE(LoadCatalogueSlots(CAT_TEXTURE, {22, 23, 24, 30, 154, 155, 156, 157, 158, 159, 160, 162}));
     EXPECT_TRUE(LoadCatalogueSlots(CAT_MESH, {0}));
+}
+
+void BattleView::TearDownTestSuite() {
+    FreeEffects();
+    BattleFixture::TearDownTestSuite();
 }
 
 void BattleView::SetUp() {
