@@ -6,4 +6,6 @@ void InstallRoutineEntries(const SkillRoutineEntry* entries, size_t count) {
         SetSkillRoutine(entries[i].id, entries[i].routine);
 }
 
-void InstallSkillRoutines() {}
+void InstallSkillRoutines() {
+    InstallBrynkeshSkills();
+}
