@@ -2,10 +2,9 @@
 #include "battle/shot_list.h"
 #include "engine/frame_timer.h"
 #include "fighter/chara.h"
+#include "fighter/chara_action_steps.h"
 #include "skills/skill_camera.h"
 #include "skills/skill_steps.h"
-
-#include <cstring>
 
 namespace {
 const float kCatchTurnRate = 300;
@@ -26,9 +25,7 @@ void ArmStrike(CChara* f, const SkillStrike& s) {
 }
 
 void ClearStrikeHits(CChara* f) {
-    f->hitMask = 0;
-    memset(f->attackHitCounts, 0, sizeof f->attackHitCounts);
-    memset(f->attackRehitTimers, 0, sizeof f->attackRehitTimers);
+    ClearHitRecord(f, true);
 }
 
 void RearmStrike(CChara* f, const SkillStrike& s) {

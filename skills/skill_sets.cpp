@@ -7,5 +7,6 @@ void InstallRoutineEntries(const SkillRoutineEntry* entries, size_t count) {
 }
 
 void InstallSkillRoutines() {
+    InstallOrvelaSkills();
     InstallBrynkeshSkills();
 }

@@ -5,6 +5,8 @@
 #include "engine/math/matrix.h"
 #include "engine/model/skin_mesh_record.h"
 #include "fighter/chara.h"
+#include "fighter/chara_action_steps.h"
+#include "fighter/chara_geometry.h"
 
 bool CountUp(float& timer, float limit) {
     timer += GetFrameSeconds();
@@ -34,7 +36,7 @@ bool MotionTimeAtEndLess(CChara* f, float seconds) {
 }
 
 const CkldVector3* AttachPoint(CChara* f, uint8_t n) {
-    return f->attachPointPositions && n < f->attachPointCount ? &f->attachPointPositions[n] : &f->position;
+    return MuzzlePoint(f, n);
 }
 
 CkldVector3 SphereCentre(CChara* f, uint8_t n) {
@@ -55,7 +57,7 @@ CkldVector3 Forward(const CChara* f) {
 }
 
 CkldVector3 FlatForward(const CChara* f) {
-    return TurnedAboutY(CkldVector3::Make(0, 0, -1), f->facing.y);
+    return YawForward(f->facing.y);
 }
 
 CkldVector3 Ahead(const CChara* f, float x, float y, float z) {
@@ -63,9 +65,7 @@ CkldVector3 Ahead(const CChara* f, float x, float y, float z) {
 }
 
 CkldVector3 TurnedAboutY(const CkldVector3& v, float degrees) {
-    CkldMatrix turn;
-    turn.SetRotationY(degrees);
-    return v.Transformed(turn);
+    return TurnedByYaw(v, degrees);
 }
 
 CkldVector3 AimedDirection(CChara* f, const CkldVector3& from, float limit) {
