@@ -76,7 +76,8 @@ enum : uint8_t {
 // point and the shield's centre.
 enum : uint8_t { POINT_VOLLEY = 1, POINT_CARTRIDGE = 2, POINT_TRIPLE = 3, POINT_SHIELD = 4 };
 // Attach codes: the body sphere, the target's body sphere and its guard direction.
-const uint8_t CODE_BODY_SPHERE = 22, CODE_TARGET_BODY_SPHERE = 82, CODE_TARGET_GUARD = 4, CODE_TARGET_FACING = 1;
+const uint8_t CODE_BODY_SPHERE = 22, CODE_TARGET_BODY_SPHERE = 82, CODE_TARGET_GUARD = 4,
+              CODE_TARGET_FACING = 1;
 const float kChargePulse = 0.15f, kDashPulse = 0.2f, kSparkPulse = 0.08f;
 
 float BurstFactor(const CChara* f) {
@@ -337,7 +338,8 @@ void LaunchTriple(CChara* f) {
     for (CShot*& s : f->shots) {
         CShot* shot = s;
         s = nullptr;
-        if (shot && shot->GetType() >= SHOT_TRIPLE_FIRST && shot->GetType() <= SHOT_TRIPLE_LAST) shot->Launch();
+        if (shot && shot->GetType() >= SHOT_TRIPLE_FIRST && shot->GetType() <= SHOT_TRIPLE_LAST)
+            shot->Launch();
     }
 }
 
@@ -558,7 +560,8 @@ uint32_t SkillBrynkesh2(CChara* f, CBattleCamera* camera, CChara**, uint32_t) {
 
 // ---- Skill 3: the dash strike ----
 const float kDashStrikeSpeed = 2.4f, kDashUntil = 0.8f, kDashReach = 80, kWeaponFrom = 0.544f;
-const float kStrikeWait = 2.3f, kBlendTime = 0.3f, kKeysUntil = 2.0f, kStrikeLighten = 1.4f, kStrikeTime = 2.2f;
+const float kStrikeWait = 2.3f, kBlendTime = 0.3f, kKeysUntil = 2.0f, kStrikeLighten = 1.4f,
+            kStrikeTime = 2.2f;
 const SkillStrike kWeaponStrike = {1, 250, 60, 10, 10, EFFECT_STRIKE_HIT};
 const SkillCameraPose kStrikeCamera = {9, 15, 80, -3, 3.6f, 0.2f};
 const CCameraKey kStrikeKeys[] = {CameraKey(0, kStrikeCamera), CameraKey(0.3f, kStrikeCamera),
@@ -698,7 +701,7 @@ const float kFinalWindUp = 0.4f, kGrabDash = 1.0f, kGrabRecovery = 1.8f, kWallPa
 const float kFade = 0.3f, kPass = 0.8f, kReturn = 0.4f, kGrind = 2.2f, kBackOff = 0.2f, kFinalClosing = 0.6f;
 const uint8_t kPasses = 5;
 const float kSceneDistance = 260, kSceneHeight = 30;
-const float kRushReach = 6.0f, kLastRushReach = 5.8f, kRushNear = 80, kLastRushNear = 60;
+const float kRushReach = 6.0f, kLastRushReach = 5.8f, kRushNear = 80, kLastRushNear = 60, kRushLimit = 10;
 // The control points of the five passes and of the return arc.
 const float kCurvePoints[kPasses + 1][5][3] = {
     {{0, 0, 0}, {0, -80, 250}, {0, 80, 350}, {0, 140, 250}, {0, 30, 0}},
@@ -735,8 +738,8 @@ uint32_t LostHold(CChara* f) {
 // The facing of a fighter flying along d.
 CkldVector3 FacingAlong(const CkldVector3& d) {
     const float rad = 57.29578f;
-    return CkldVector3::Make(-std::atan2(d.y, std::fabs(d.x) + std::fabs(d.z)) * rad, std::atan2(d.x, d.z) * rad,
-                             0);
+    return CkldVector3::Make(-std::atan2(d.y, std::fabs(d.x) + std::fabs(d.z)) * rad,
+                             std::atan2(d.x, d.z) * rad, 0);
 }
 
 // Both fighters at their places of the scene: the fighter at the centre plus p, the held one
@@ -842,7 +845,8 @@ uint32_t FinalWall(CChara* f) {
     f->skillCamera.lookAt = f->skillCentre + CkldVector3::Make(0, kSceneHeight, 0);
     f->skillCamera.up.Set(0, 1, 0);
     LoopEffect(f, EFFECT_STREAK_OWN, 5, AtBodySphere(f));
-    LoopEffect(f, EFFECT_STREAK_HELD, 6, {&held->position, &held->facing, CODE_TARGET_BODY_SPHERE, CODE_TARGET_FACING});
+    LoopEffect(f, EFFECT_STREAK_HELD, 6,
+               {&held->position, &held->facing, CODE_TARGET_BODY_SPHERE, CODE_TARGET_FACING});
     f->afterimageOn = 1;
     held->afterimageOn = 1;
     return 0;
@@ -926,8 +930,9 @@ uint32_t FinalReturn(CChara* f, CChara* held) {
 }
 
 // One frame of a rush at the held fighter: the speed ramps up over the first second and the
-// fighter stops at reach. True on the frame it arrives; *near tells whether it is within near
-// of that distance.
+// fighter stops at reach. True on the frame it arrives; *close tells whether it is within near
+// of that distance. A rush the stage holds up arrives after kRushLimit seconds all the same,
+// so that neither fighter is left stuck in the skill.
 bool RushStep(CChara* f, CChara* held, float reach, float near, bool timerFirst, bool* close) {
     const float dt = GetFrameSeconds();
     const CkldVector3 v = held->position - f->position;
@@ -938,7 +943,7 @@ bool RushStep(CChara* f, CChara* held, float reach, float near, bool timerFirst,
     f->position += v.Normalized() * step;
     const CkldVector3 w = held->position - f->position;
     *close = w.Length() <= reach + near;
-    if (w.Length() > reach) return false;
+    if (w.Length() > reach && f->phaseTimer < kRushLimit) return false;
     f->position = held->position - w.Normalized() * reach;
     return true;
 }
@@ -970,8 +975,9 @@ void HeldGuardEffects(CChara* f, CChara* held, uint8_t directionCode) {
     if (!held->IsMotionNearEnd(0.1f)) return;
     const bool empty = IsSlotEmpty(f, 7);
     if (!empty && !HasSlotFinished(f, 7)) return;
-    f->SpawnEffect(&held->barrierPosition, &held->facing, 0, empty ? held->guardEffect : held->guardLoopEffect,
-                   empty ? 0 : 1, 0, CODE_TARGET_GUARD, directionCode, 7, 1);
+    f->SpawnEffect(&held->barrierPosition, &held->facing, 0,
+                   empty ? held->guardEffect : held->guardLoopEffect, empty ? 0 : 1, 0, CODE_TARGET_GUARD,
+                   directionCode, 7, 1);
 }
 
 uint32_t FinalGrind(CChara* f, CChara* held) {
@@ -1094,8 +1100,11 @@ uint32_t SkillBrynkesh4(CChara* f) {
 }
 
 const SkillRoutineEntry kBrynkeshRoutines[] = {
-    {78, FighterOnly<SkillBrynkesh0>}, {79, FighterOnly<SkillBrynkesh1>}, {80, SkillBrynkesh2},
-    {81, SkillBrynkesh3},              {82, FighterOnly<SkillBrynkesh4>},
+    {78, FighterOnly<SkillBrynkesh0>},
+    {79, FighterOnly<SkillBrynkesh1>},
+    {80, SkillBrynkesh2},
+    {81, SkillBrynkesh3},
+    {82, FighterOnly<SkillBrynkesh4>},
 };
 } // namespace
 
