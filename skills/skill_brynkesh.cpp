@@ -84,11 +84,6 @@ float BurstFactor(const CChara* f) {
     return f->burst ? 1.8f : 1.0f;
 }
 
-// Attachment point n followed, no direction given.
-EffectPlace PointOnly(CChara* f, uint8_t n) {
-    return {AttachPoint(f, n), nullptr, uint8_t(5 + n), ATTACH_NONE};
-}
-
 // The dash aura and scene streak: at the position and facing, following the body sphere.
 EffectPlace AtBodySphere(CChara* f) {
     return {&f->position, &f->facing, CODE_BODY_SPHERE, 0};
@@ -121,12 +116,12 @@ void Charge(CChara* f) {
 // The charging dust and sparks at a casting point.
 void ChargePulse(CChara* f, uint8_t point) {
     if (!Pulse(f->effectTimer, kChargePulse)) return;
-    FreeEffect(f, EFFECT_CHARGE_DUST, PointOnly(f, point));
-    FreeEffect(f, EFFECT_CHARGE_SPARK, PointOnly(f, point));
+    FreeEffect(f, EFFECT_CHARGE_DUST, FollowPointOnly(f, point));
+    FreeEffect(f, EFFECT_CHARGE_SPARK, FollowPointOnly(f, point));
 }
 
 void CastPulse(CChara* f, uint8_t point) {
-    if (Pulse(f->effectTimer, kChargePulse)) FreeEffect(f, EFFECT_CAST_SPARK, PointOnly(f, point));
+    if (Pulse(f->effectTimer, kChargePulse)) FreeEffect(f, EFFECT_CAST_SPARK, FollowPointOnly(f, point));
 }
 
 // The melee record armed for a catch or a strike, its hit sound left as it is.
@@ -701,7 +696,7 @@ const float kFinalWindUp = 0.4f, kGrabDash = 1.0f, kGrabRecovery = 1.8f, kWallPa
 const float kFade = 0.3f, kPass = 0.8f, kReturn = 0.4f, kGrind = 2.2f, kBackOff = 0.2f, kFinalClosing = 0.6f;
 const uint8_t kPasses = 5;
 const float kSceneDistance = 260, kSceneHeight = 30;
-const float kRushReach = 6.0f, kLastRushReach = 5.8f, kRushNear = 80, kLastRushNear = 60, kRushLimit = 10;
+const float kRushReach = 6.0f, kLastRushReach = 5.8f, kRushNear = 80, kLastRushNear = 60;
 // The control points of the five passes and of the return arc.
 const float kCurvePoints[kPasses + 1][5][3] = {
     {{0, 0, 0}, {0, -80, 250}, {0, 80, 350}, {0, 140, 250}, {0, 30, 0}},
@@ -748,11 +743,6 @@ void PlaceMirrored(CChara* f, CChara* held, const CkldVector3& p) {
     f->position = f->skillCentre + p;
     held->position = f->skillCentre - p;
     held->position.y = f->position.y;
-}
-
-// The held fighter's guard size: the shield's distance in front or the guard sphere's radius.
-float GuardSize(const CChara* held) {
-    return held->guardType == 0 ? std::fabs(held->guardOffset.z) : held->guardSize;
 }
 
 // A crash at a point of the scene with the pass sound on both fighters.
@@ -931,8 +921,7 @@ uint32_t FinalReturn(CChara* f, CChara* held) {
 
 // One frame of a rush at the held fighter: the speed ramps up over the first second and the
 // fighter stops at reach. True on the frame it arrives; *close tells whether it is within near
-// of that distance. A rush the stage holds up arrives after kRushLimit seconds all the same,
-// so that neither fighter is left stuck in the skill.
+// of that distance (and arrives at the rush limit all the same).
 bool RushStep(CChara* f, CChara* held, float reach, float near, bool timerFirst, bool* close) {
     const float dt = GetFrameSeconds();
     const CkldVector3 v = held->position - f->position;
@@ -943,7 +932,7 @@ bool RushStep(CChara* f, CChara* held, float reach, float near, bool timerFirst,
     f->position += v.Normalized() * step;
     const CkldVector3 w = held->position - f->position;
     *close = w.Length() <= reach + near;
-    if (w.Length() > reach && f->phaseTimer < kRushLimit) return false;
+    if (w.Length() > reach && f->phaseTimer < SKILL_RUSH_LIMIT) return false;
     f->position = held->position - w.Normalized() * reach;
     return true;
 }
@@ -959,7 +948,7 @@ uint32_t FinalRush(CChara* f, CChara* held) {
     f->TurnTowardTarget(1080);
     held->TurnTowardTarget(1080);
     bool close = false;
-    if (RushStep(f, held, GuardSize(held) + kRushReach, kRushNear, true, &close)) {
+    if (RushStep(f, held, HeldGuardSize(held) + kRushReach, kRushNear, true, &close)) {
         f->skillPhase = 6;
         f->phaseTimer = 0;
         f->skillCounter = 0;
@@ -970,22 +959,12 @@ uint32_t FinalRush(CChara* f, CChara* held) {
     return 0;
 }
 
-// The held fighter's own guard effects at its guard point: the start, then the loop.
-void HeldGuardEffects(CChara* f, CChara* held, uint8_t directionCode) {
-    if (!held->IsMotionNearEnd(0.1f)) return;
-    const bool empty = IsSlotEmpty(f, 7);
-    if (!empty && !HasSlotFinished(f, 7)) return;
-    f->SpawnEffect(&held->barrierPosition, &held->facing, 0,
-                   empty ? held->guardEffect : held->guardLoopEffect, empty ? 0 : 1, 0, CODE_TARGET_GUARD,
-                   directionCode, 7, 1);
-}
-
 uint32_t FinalGrind(CChara* f, CChara* held) {
     SetCameraPose(f, kGrindCamera);
     SetMotionEntry(f, 89);
     held->SetMotion(held->motionTable[15], 0, 0);
     held->swingValue = -30;
-    HeldGuardEffects(f, held, CODE_TARGET_GUARD);
+    if (held->IsMotionNearEnd(0.1f)) HeldGuardEffect(f, held, 7, CODE_TARGET_GUARD);
     if (f->skillCounter == 0) {
         if (f->motionTime >= 1.088f) {
             EffectAt(f, EFFECT_SPARK, SphereCentre(f, 10));
@@ -1032,7 +1011,7 @@ uint32_t FinalLastRush(CChara* f, CChara* held) {
     f->TurnTowardTarget(1080);
     held->TurnTowardTarget(1080);
     bool close = false;
-    if (RushStep(f, held, GuardSize(held) + kLastRushReach, kLastRushNear, false, &close)) {
+    if (RushStep(f, held, HeldGuardSize(held) + kLastRushReach, kLastRushNear, false, &close)) {
         FreeEffect(f, EFFECT_LAST_RUSH, FollowBody(f));
         f->skillPhase = 9;
         f->phaseTimer = 0;
