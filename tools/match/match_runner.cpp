@@ -258,10 +258,19 @@ std::string FormatMatchResult(const MatchResult& r) {
     return line;
 }
 
+const char* MatchUsage() {
+    return "usage: qzv_match [--data FOLDER] [--chars 0,1[,2,3]] [--levels 2,2] [--teams 0,1] [--stage N]\n"
+           "                 [--time 0-4] [--seed N] [--frame-ms N] [--frames N] [--no-view]\n"
+           "  --chars   character ids of two to four computer fighters (selectable ones)\n"
+           "  --levels  their computer levels 0-5, --teams their teams 0-3 (default: one each)\n"
+           "  --stage   a selectable stage id (default: random), --time 0-3 for 200-500 s, 4 no limit\n"
+           "  --seed    the random seed, --frame-ms the frame time, --frames the battle frames at most\n"
+           "  --no-view draw no chase view of the first fighter\n"
+           "prints: winner, battle frames, update and draw time per frame";
+}
+
 bool ParseMatchOptions(const std::vector<std::string>& args, MatchOptions* o, std::string* error) {
-    static const char usage[] =
-        "usage: qzv_match [--data FOLDER] [--chars 0,1[,2,3]] [--levels 2,2] [--teams 0,1] [--stage N]\n"
-        "                 [--time 0-4] [--seed N] [--frame-ms N] [--frames N] [--no-view]";
+    const std::string usage = MatchUsage();
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();

@@ -47,5 +47,7 @@ bool StepMatch(const MatchOptions& options, double* updateMs, double* drawMs);
 void EndMatch();
 // The line qzv_match prints.
 std::string FormatMatchResult(const MatchResult& result);
+// The program's usage text.
+const char* MatchUsage();
 // Reads the program's options; false with a reason (or the usage text).
 bool ParseMatchOptions(const std::vector<std::string>& args, MatchOptions* options, std::string* error);
