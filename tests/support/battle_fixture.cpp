@@ -109,6 +109,11 @@ void BattleFixture::SetUp() {
 }
 
 void BattleFixture::TearDown() {
+    EndBattle();
+    GraphicsTest::TearDown();
+}
+
+void BattleFixture::EndBattle() {
     KillAllEffects();
     ClearShots();
     for (CChara*& f : fighters) {
@@ -119,7 +124,6 @@ void BattleFixture::TearDown() {
     SetBattleStage(nullptr);
     stage = nullptr;
     ResetBattleResources();
-    GraphicsTest::TearDown();
 }
 
 bool BattleFixture::UseStage(uint32_t n) {

@@ -27,8 +27,10 @@ class BattleFixture : public GraphicsTest {
     static void TearDownTestSuite();
     // Generator seeded with 1, 17 ms frames, the slot counters at the first free slots.
     void SetUp() override;
-    // The battle's release: effects and shots, then the fighters, then the battle resources.
+    // The battle's release (EndBattle), then the device's.
     void TearDown() override;
+    // The battle's release: effects and shots, then the fighters, then the battle resources.
+    void EndBattle();
 
     // Loads stage n and makes it the battle stage; false when it does not load.
     bool UseStage(uint32_t n);
