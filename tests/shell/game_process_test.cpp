@@ -390,9 +390,9 @@ TEST_F(WindowedTitleTest, TheSampleMenuShowsTheEntryUnderTheCursorByItsLabel) {
 // each one plain colour, so a screenshot tells the screens apart by where they draw.
 const uint32_t SlotsColour = 0xFF2040E0, BackdropColour = 0xFF30C040, ConsoleColour = 0xFFE0C020;
 
-enum VersusView { VS_OTHER, VS_BLACK, VS_SLOTS, VS_SETTINGS, VS_PAUSE, VS_LOADING, VS_WORLD };
-const char* const VersusViewNames[] = {"other",      "black",   "slot set-up", "battle settings",
-                                       "pause menu", "loading", "world"};
+enum VersusView { VS_OTHER, VS_BLACK, VS_SLOTS, VS_SETTINGS, VS_PAUSE, VS_READY, VS_LOADING, VS_WORLD };
+const char* const VersusViewNames[] = {"other",      "black",        "slot set-up", "battle settings",
+                                       "pause menu", "ready banner", "loading",     "world"};
 
 // Distinct colours of a screenshot, up to `most`.
 size_t CountColours(const XScreenshot& shot, size_t most) {
@@ -410,7 +410,10 @@ VersusView ReadVersusView(const XScreenshot& shot) {
     if (shot.width < 640 || shot.height < 480) return VS_OTHER;
     if (Shows(shot.At(100, 30), SlotsColour)) return VS_SLOTS;
     if (Shows(shot.At(100, 30), BackdropColour) && !Shows(shot.At(5, 475), BackdropColour)) return VS_SETTINGS;
-    if (Shows(shot.At(320, 240), ConsoleColour) && !Shows(shot.At(170, 240), ConsoleColour)) return VS_PAUSE;
+    if (Shows(shot.At(320, 240), ConsoleColour)) {
+        if (!Shows(shot.At(170, 240), ConsoleColour)) return VS_PAUSE;
+        if (Shows(shot.At(130, 240), ConsoleColour)) return VS_READY;
+    }
     const size_t colours = CountColours(shot, 12);
     if (colours == 1 && (shot.At(0, 0) & 0xFFFFFF) == 0) return VS_BLACK;
     // The loading picture's label box in the bottom left corner.
@@ -476,10 +479,15 @@ class WindowedVersusTest : public WindowedGameTest {
         Press("z");
         // The loading picture, then the intro's sweep around the fighter.
         ASSERT_TRUE(WaitForVersus(VS_WORLD, 30000, log)) << *log << game.Errors();
-        // A key skips the sweep; the announcer counts the start.
-        usleep(500 * 1000);
-        Press("z");
-        usleep(6000 * 1000);
+        // A key skips the sweep (once it takes keys); the announcer's banner counts the start.
+        bool ready = false;
+        for (int waited = 0; waited <= 20000 && !ready && game.Running(); waited += 500) {
+            Press("z");
+            std::string reason;
+            ready = display.Screenshot(window, &shot, &reason) && ReadVersusView(shot) == VS_READY;
+        }
+        ASSERT_TRUE(ready) << "the start banner never showed";
+        usleep(3000 * 1000);
         ASSERT_TRUE(WaitForVersus(VS_WORLD, 10000, log)) << *log << game.Errors();
     }
     XScreenshot shot;
