@@ -251,6 +251,8 @@ TEST_F(ShotOnFighter, GuardsTakeShotsFirst) {
     EXPECT_EQ(foe->owner.Get(), shooter);
     EXPECT_EQ(foe->shots[0], net);
     EXPECT_EQ(net->GetTarget(), foe);
+    // The slot is cleared at the shot's end even when the shot has turned to another target.
+    net->target = mate;
     net->Destroy();
     EXPECT_EQ(foe->shots[0], nullptr);
 }

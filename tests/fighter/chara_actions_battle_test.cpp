@@ -198,6 +198,111 @@ TEST_F(ActionsBattle, HitOnAHolderFreesTheHeld) {
     EXPECT_EQ(Violations(a), "");
 }
 
+// Near its target a fighter steps aside and walks along the chase camera.
+TEST_F(ActionsBattle, StepAndWalkNearTheTarget) {
+    FaceOff(20);
+    a->nearTarget = b;
+    const float x = a->position.x;
+    ASSERT_EQ(a->StartStep(90), 1u);
+    RunUntil([&] { return a->state != CHARA_STEP; }, 120);
+    EXPECT_EQ(a->state, CHARA_FREE);
+    EXPECT_GT(std::fabs(a->position.x - x), 2.0f) << "stepped aside";
+    a->nearTarget = nullptr;
+    const float gap = (b->position - a->position).Length();
+    control = [this](CChara* f, uint8_t slot) {
+        if (f == a) a->MoveInDirection(&cameras[slot], 0, 0, 0);
+        f->RunState(&cameras[slot], fighters, count);
+        f->UpdateStatus();
+        f->UpdateAnimRate();
+    };
+    StepFrames(30, 17);
+    EXPECT_LT((b->position - a->position).Length(), gap - 5) << "walked toward the target";
+    EXPECT_EQ(a->motion, a->motionTable[MOTION_WALK_FRONT]);
+}
+
+TEST_F(ActionsBattle, NormalAttackHitsADistantTarget) {
+    FaceOff(80);
+    const float hp = b->hp;
+    ASSERT_EQ(a->StartNormalAttack(), 1u);
+    RunUntil([&] { return sent.Count(SENT_SHOT_CREATE) > 0 && CountLiveShots() == 0; }, 600);
+    EXPECT_EQ(sent.Count(SENT_SHOT_CREATE), 1u);
+    EXPECT_LT(b->hp, hp);
+    EXPECT_EQ(a->state, CHARA_FREE);
+}
+
+// The fixed melee attack's vanish puts the fighter behind its target for 10 MP more.
+TEST_F(ActionsBattle, FixedMeleeVanishesBehindTheTarget) {
+    FaceOff(10);
+    a->mpRegenFactor = 0.0001f;
+    ASSERT_EQ(a->StartFixedMeleeAttack(0), 1u);
+    StepFrames(3, 17);
+    a->dashAngle = 0;
+    RunUntil([&] { return a->dashAngle < 0; }, 60);
+    EXPECT_LT(a->position.z, b->position.z) << "behind b, which faces +z";
+    EXPECT_NEAR(a->mp, 80, 0.1f);
+    RunUntil([&] { return a->state != CHARA_MELEE; }, 300);
+    EXPECT_EQ(a->alpha, 1);
+}
+
+// A blow that meets a guard just raised is repelled, and a guard ready to answer counters.
+TEST_F(ActionsBattle, GuardCounterAnswersAGuardedBlow) {
+    FaceOff(5);
+    b->inputFlag = 1;
+    ASSERT_EQ(b->StartGuard(nullptr, 0, 0), 1u);
+    control = [this](CChara* f, uint8_t slot) {
+        if (f == b && b->state == CHARA_GUARD) b->HoldGuard(0);
+        f->RunState(&cameras[slot], fighters, count);
+        f->UpdateStatus();
+        f->UpdateAnimRate();
+    };
+    const float mp = b->mp;
+    ASSERT_EQ(a->StartMeleeAttack(10, 0), 1u);
+    a->SetMotion(a->motionTable[MOTION_FINISHER_61], 0, 0);
+    RunUntil([&] { return b->state == CHARA_GUARD_COUNTER; }, 120);
+    EXPECT_EQ(b->state, CHARA_GUARD_COUNTER);
+    EXPECT_EQ(b->target.Get(), a);
+    EXPECT_LT(b->mp, mp - 19);
+}
+
+// The boost guard keeps shots off from every side for its price and drain.
+TEST_F(ActionsBattle, BoostGuardKeepsShotsOffAllAround) {
+    FaceOff(60);
+    b->facing.y = 0; // its back to the shots
+    b->mpRegenFactor = 0.0001f;
+    const float hp = b->hp;
+    ASSERT_EQ(b->StartBoostGuard(), 1u);
+    EXPECT_NEAR(b->mp, 70, 0.01f);
+    control = [this](CChara* f, uint8_t slot) {
+        if (f == b && b->state == CHARA_BOOST_GUARD) b->HoldBoostGuard();
+        f->RunState(&cameras[slot], fighters, count);
+        f->UpdateStatus();
+        f->UpdateAnimRate();
+    };
+    ASSERT_EQ(a->StartShot(0), 1u);
+    const int frames = RunUntil([&] { return a->state == CHARA_FREE && CountLiveShots() == 0; }, 600);
+    EXPECT_EQ(b->hp, hp);
+    EXPECT_EQ(b->state, CHARA_BOOST_GUARD);
+    EXPECT_NEAR(b->mp, 70 - b->guardDrain * 2.4f * frames * 0.017f, 1.0f);
+}
+
+// Holding the charge refills MP at 20 per second once its motion has run 0.2 s.
+TEST_F(ActionsBattle, ChargeRefillsMp) {
+    FaceOff(60);
+    a->mp = 20;
+    control = [this](CChara* f, uint8_t slot) {
+        if (f == a) a->ChargeMp();
+        f->RunState(&cameras[slot], fighters, count);
+        f->UpdateStatus();
+        f->UpdateAnimRate();
+    };
+    StepFrames(60, 17);
+    EXPECT_EQ(a->state, CHARA_CHARGE);
+    EXPECT_EQ(a->motion, a->motionTable[16]);
+    // 20 per second for 0.8 s, and the regeneration (four times as fast up to 30).
+    EXPECT_GT(a->mp, 20 + 20 * 0.8f);
+    EXPECT_LT(a->mp, 20 + 20 * 0.9f + 4 * 1.02f);
+}
+
 // Seeded random commands of every action for both fighters at 1, 17 and 34 ms frames: the
 // fighters stay sound (finite places, gauges in range, known states, live effect slots).
 TEST_F(ActionsBattle, RandomActionsKeepTheFightersSound) {

@@ -599,6 +599,7 @@ void SetSampleFixedBlock(TestChara* c, int i, const std::string& model) {
     SetCharaF32(c, 844, 8);
     SetCharaF32(c, 848, 0.5f);
     SetCharaF32(c, 852, 0.1f);
+    SetCharaU32(c, 856, 1); // shots on the move
     SetCharaName(c, 863, 64, "Head");
     // The guard: a disc of radius 4 held 2 units ahead at chest height, 60 degrees each way,
     // 15 MP per second.
