@@ -411,7 +411,10 @@ VersusView ReadVersusView(const XScreenshot& shot) {
     if (Shows(shot.At(100, 30), SlotsColour)) return VS_SLOTS;
     if (Shows(shot.At(100, 30), BackdropColour) && !Shows(shot.At(5, 475), BackdropColour)) return VS_SETTINGS;
     if (Shows(shot.At(320, 240), ConsoleColour)) {
-        if (!Shows(shot.At(170, 240), ConsoleColour)) return VS_PAUSE;
+        // The pause window spans the middle; the HUD's marks at the centre are smaller.
+        if (!Shows(shot.At(170, 240), ConsoleColour) && Shows(shot.At(250, 240), ConsoleColour) &&
+            Shows(shot.At(390, 240), ConsoleColour))
+            return VS_PAUSE;
         if (Shows(shot.At(130, 240), ConsoleColour)) return VS_READY;
     }
     const size_t colours = CountColours(shot, 12);
