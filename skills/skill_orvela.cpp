@@ -356,7 +356,7 @@ enum : uint16_t {
 enum : uint16_t { SOUND_DASH_START = 16, SOUND_SPARK = 27, SOUND_SHIELD_BREAK = 40, SOUND_FINAL = 55 };
 enum : uint8_t { SHOT_CATCH = 6, SHOT_EXPLOSION = 131 };
 // Attach and direction codes: the target's facing.
-const uint8_t CODE_TARGET_FACING = 1, CODE_TARGET_GUARD_POINT = 4;
+const uint8_t CODE_TARGET_FACING = 1;
 const float kCatchAim = 45, kCatchRelease = 0.4f, kCatchTime = 3.0f, kSparkPulse = 0.2f;
 const float kChargeTime = 4.0f, kChargeCameraFrom = 2.7f, kChargeFormFrom = 2.85f, kChargedTime = 2.2f;
 const float kStandOff = 9.8f, kRiseTime = 1.0f, kDashRate = 1.6f, kDashCameraOff = 1.8f;
