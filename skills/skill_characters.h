@@ -3,4 +3,5 @@
 void InstallOrvelaSkills();
 void InstallSesiSkills();
 void InstallYrsaSkills();
+void InstallGarroSkills();
 void InstallBrynkeshSkills();

@@ -10,5 +10,6 @@ void InstallSkillRoutines() {
     InstallOrvelaSkills();
     InstallSesiSkills();
     InstallYrsaSkills();
+    InstallGarroSkills();
     InstallBrynkeshSkills();
 }

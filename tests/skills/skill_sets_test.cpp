@@ -34,6 +34,9 @@ const RoutineRow kRoutineRows[] = {
     {12, 5, {0, 2, 1.5f}, 8},    // close strike, fully charged
     {13, 5, {1, 0, 0}, 22},      // incantation
     {14, 5, {1, 1, 0}, 30},      // final skill
+    {15, 9, {0, 0, 3}, 8},       // garro: ring, fully charged
+    {15, 9, {0, 0, 0}, 8},       // ring, tapped
+    {16, 9, {0, 1, 3}, 10},      // beam, fully charged
     {78, 16, {0, 0, 1.5f}, 10},  // brynkesh: volley, fully charged
     {79, 16, {0, 1, 0.6f}, 10},  // triple shot, half charged
     {80, 16, {0, 2, 0}, 6},      // counter

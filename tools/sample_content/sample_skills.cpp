@@ -82,6 +82,17 @@ const SampleSkillChara kCharas[] = {
      {TestCharaHitSphere{"Chest", 3, 4, {0, 0, -2.5f}}},
      {},
      {{91, 12}, {88, 16}}},
+    // garro: the ring and the beam (both charged), the bind (charged), the pillars, final skill.
+    {9,
+     {{15, 1, 1, kRate},
+      {16, 1, 1, kRate},
+      {17, 1, 1, kRate},
+      {18, 0, 1, 0, kWallPoints},
+      {19, 0, 1, 0, kWallPoints}},
+     30,
+     {},
+     {},
+     {}},
     // colmar: four circles, the muzzles, the rain, the big shot, final skill.
     {11,
      {{53, 1, 1, kRate}, {54, 1, 1, kRate}, {55, 1, 1, kRate}, {56, 0, 1, 0, kWallPoints}, {57, 0, 1, 0}},
