@@ -13,12 +13,20 @@
 #include <string>
 
 struct CChara;
+struct CComChara;
 struct CPlayerChara;
 struct CStage;
 
 class BattleFixture : public GraphicsTest {
   protected:
     static constexpr uint8_t kMaxFighters = 4;
+
+  private:
+    // Loads character c's resources and places f (a fresh record of any fighter kind) into the
+    // slot; false (f destroyed) when the resources do not load.
+    bool Place(CChara* f, uint32_t character, uint8_t slot, uint8_t team);
+
+  protected:
 
     // The sample Data folder built once, its packs open, the indexes read, the catalogue's
     // sounds, skinned models and effect definitions loaded (effects unbound: the fighters need
@@ -37,6 +45,11 @@ class BattleFixture : public GraphicsTest {
     // (the origin without a stage) in its neutral motion and on the field; null when the
     // character's resources do not load.
     CPlayerChara* AddFighter(uint32_t character, uint8_t slot, uint8_t team);
+    // The same as a computer of the level with its personality drawn; its control runs the
+    // computer's update against the fighters of the other teams.
+    CComChara* AddComputer(uint32_t character, uint8_t slot, uint8_t team, uint32_t level);
+    // The fighters of teams other than the slot's, in slot order; their count.
+    uint8_t Opponents(uint8_t slot, CChara** out) const;
 
     // One battle frame of ms milliseconds: the sound service, effects and shots, each
     // fighter's control, the movement of every fighter, the shots against each other, each
@@ -55,6 +68,7 @@ class BattleFixture : public GraphicsTest {
     static uint32_t CountLiveShots();
 
     CChara* fighters[kMaxFighters] = {};
+    bool computer[kMaxFighters] = {};
     uint8_t count = 0;
     CBattleCamera cameras[kMaxFighters];
     CStage* stage = nullptr;
