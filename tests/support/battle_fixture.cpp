@@ -118,6 +118,11 @@ void BattleFixture::SetUp() {
 }
 
 void BattleFixture::TearDown() {
+    EndBattle();
+    GraphicsTest::TearDown();
+}
+
+void BattleFixture::EndBattle() {
     KillAllEffects();
     ClearShots();
     for (CChara*& f : fighters) {
@@ -130,7 +135,7 @@ void BattleFixture::TearDown() {
     SetBattleStage(nullptr);
     stage = nullptr;
     ResetBattleResources();
-    GraphicsTest::TearDown();
+    frame = 0;
 }
 
 bool BattleFixture::UseStage(uint32_t n) {

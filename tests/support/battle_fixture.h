@@ -37,6 +37,8 @@ class BattleFixture : public GraphicsTest {
     void SetUp() override;
     // The battle's release: effects and shots, then the fighters, then the battle resources.
     void TearDown() override;
+    // The same release within a test, so that another battle can follow (the stage too).
+    void EndBattle();
 
     // Loads stage n and makes it the battle stage; false when it does not load.
     bool UseStage(uint32_t n);
