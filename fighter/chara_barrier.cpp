@@ -49,7 +49,8 @@ CkldVector3 BackOf(const CChara* x) {
 }
 
 // The guard broken: its effect at the contact, the guard effect ended, the guard knocked back.
-void Break(CChara* t, const CkldVector3& at, uint16_t effect, const CkldVector3& direction, CChara* attacker) {
+void Break(CChara* t, const CkldVector3& at, uint16_t effect, const CkldVector3& direction,
+           CChara* attacker) {
     ShowEffect(t, at, effect, nullptr);
     t->ReleaseEffectSlot(0);
     t->ApplyHitReaction(0, kBreakKnockback, &direction, 6, attacker, 0, 1);
@@ -84,7 +85,8 @@ uint32_t SphereHolds(CChara* t, const Attack& k, const CkldVector3& contact) {
             CreateShot(&contact, &d, 0, k.source, t, a, 0xFFFF);
             uint32_t* c = t->stats.counters;
             c[STAT_REFLECTIONS] += 1;
-            if (c[STAT_BEST_REFLECTIONS] < c[STAT_REFLECTIONS]) c[STAT_BEST_REFLECTIONS] = c[STAT_REFLECTIONS];
+            if (c[STAT_BEST_REFLECTIONS] < c[STAT_REFLECTIONS])
+                c[STAT_BEST_REFLECTIONS] = c[STAT_REFLECTIONS];
         }
         if (k.effect != kNoEffect) {
             t->PlaySound(kShotGuardSound, &contact, 0, 0);
@@ -118,8 +120,8 @@ uint32_t SphereTest(CChara* t, const Attack& k) {
     CChara* a = k.attacker;
     const CkldVector3 g = t->position + TurnedByYaw(t->barrierOffset, t->facing.y);
     CkldVector3 c = *k.centre, gc = g, contact;
-    if (!IntersectMovingSpheres(&c, k.radius + 0.5f, k.step, &gc, t->barrierRadius, &t->displacement, &contact,
-                                0))
+    if (!IntersectMovingSpheres(&c, k.radius + 0.5f, k.step, &gc, t->barrierRadius, &t->displacement,
+                                &contact, 0))
         return 0;
     const CkldVector3 q = k.Melee() && a ? a->position : contact;
     const CkldVector3 v = g - q, back = BackOf(t);

@@ -21,8 +21,8 @@ void BezierPoint(const CkldVector3* points, int32_t n, CkldVector3* out, float t
     }
 }
 
-void CChara::GetBezierDirection(const CkldVector3* points, int32_t n, CkldVector3* point, CkldVector3* direction,
-                                float t) {
+void CChara::GetBezierDirection(const CkldVector3* points, int32_t n, CkldVector3* point,
+                                CkldVector3* direction, float t) {
     CkldVector3 here, ahead;
     BezierPoint(points, n, &here, t);
     BezierPoint(points, n, &ahead, t + 0.016f);

@@ -113,8 +113,9 @@ void Station(CChara* f, uint8_t i, const CkldVector3& body) {
         if ((f->powerTime <= 0 && f->IsIdle()) || f->state == CHARA_DOWN) Dock(f, i);
         return;
     }
-    const bool shortStay = b.type == BIT_STATIONED_SHORT &&
-                           (b.timer >= kShortStation || f->state == CHARA_DOWN || f->state == CHARA_BLOWN_AWAY);
+    const bool shortStay =
+        b.type == BIT_STATIONED_SHORT &&
+        (b.timer >= kShortStation || f->state == CHARA_DOWN || f->state == CHARA_BLOWN_AWAY);
     if (shortStay || b.timer >= kSentReturn) ReturnHome(f, i);
 }
 

@@ -31,11 +31,13 @@ void ShowFormEffect(CChara* f) {
 
 void ChangeIntoBurstForm(CChara* f) {
     if (f->burstEffect < kEffectCount) SpawnFree(f, &f->position, nullptr, f->burstEffect);
-    if (f->burstForm >= kNoForm) return;
+    // Only a form the character index holds is changed into.
+    const CCharaRecord* form = f->burstForm < kNoForm ? GetFormRecord(f->burstForm) : nullptr;
+    if (!form) return;
     CkldVector3 body;
     f->GetBodySphereCentre(&body);
     SpawnFree(f, &body, nullptr, kFormChangeEffect);
-    f->ChangeForm(GetFormRecord(f->burstForm), 1, 1);
+    f->ChangeForm(form, 1, 1);
 }
 } // namespace
 

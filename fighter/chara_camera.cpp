@@ -49,7 +49,8 @@ struct Placement {
     CkldVector3 lookAt, eye;
 };
 
-Placement Place(CChara* w, float distance, float pitchOffset, float turnAngle, const CkldVector3* lookAtOffset) {
+Placement Place(CChara* w, float distance, float pitchOffset, float turnAngle,
+                const CkldVector3* lookAtOffset) {
     Placement p;
     p.turn.SetRotationXYAngles(w->facing.x + pitchOffset, w->facing.y);
     const CkldVector3 axis = CkldVector3::Make(0, 1, 0).Transformed(p.turn);
@@ -82,7 +83,8 @@ void CChara::UpdateBattleCamera(CBattleCamera* cam, CStage* stage) {
         const float k = 1 - d.Length() / kCloseRange;
         float dist = kEyeDistance;
         if (nearTarget.Get() == t && (ruleBytes[2] & 4)) {
-            const CkldVector3 close = CkldVector3::Make(right ? kCloseSideOffset : -kCloseSideOffset, -1.5f, 0);
+            const CkldVector3 close =
+                CkldVector3::Make(right ? kCloseSideOffset : -kCloseSideOffset, -1.5f, 0);
             offset = offset * (1 - k) + close * k;
             dist = kEyeDistance - 3 * k;
             cam->goalLookAt = tc - d * (0.75f * k);

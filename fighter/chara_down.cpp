@@ -51,7 +51,8 @@ void EmptyGauges(CChara* f) {
 
 // A knock from the air, and a fighter down: it falls along a curve.
 uint32_t Fall(CChara* f, float dt) {
-    if (f->state != CHARA_DOWN && (PlaysRole(f, MOTION_AIR_RECOVERY_A) || PlaysRole(f, MOTION_AIR_RECOVERY_B))) {
+    if (f->state != CHARA_DOWN &&
+        (PlaysRole(f, MOTION_AIR_RECOVERY_A) || PlaysRole(f, MOTION_AIR_RECOVERY_B))) {
         if (!f->IsMotionFinished()) return 0;
         f->stateTimer = 0;
         f->invincibleTime = 0.7f;
@@ -134,7 +135,8 @@ void SpawnOnLimbs(CChara* f, uint16_t effect, bool slotted, const CkldVector3* d
         if (!at) continue;
         const uint8_t code = uint8_t(kSphereCode + sphere);
         const uint8_t slot = slotted ? uint8_t(kBindFirstSlot + k) : uint8_t(EFFECT_SLOT_NONE);
-        f->SpawnEffect(at, &directions[k], slotted ? 0 : 1, effect, uint8_t(loop), 0.0f, code, ATTACH_NONE, slot, 1);
+        f->SpawnEffect(at, &directions[k], slotted ? 0 : 1, effect, uint8_t(loop), 0.0f, code, ATTACH_NONE,
+                       slot, 1);
     }
 }
 

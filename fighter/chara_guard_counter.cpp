@@ -55,8 +55,8 @@ uint32_t ShotPhase(CChara* f) {
     if (f->effectTimer >= kSparkPeriod) {
         f->effectTimer = 0;
         if (const CkldVector3* body = f->GetHitSphereCentre(1))
-            f->SpawnEffect(body, nullptr, 1, kCounterSpark, 0, 0.0f, kBodySphereCode, ATTACH_NONE, EFFECT_SLOT_NONE,
-                           1);
+            f->SpawnEffect(body, nullptr, 1, kCounterSpark, 0, 0.0f, kBodySphereCode, ATTACH_NONE,
+                           EFFECT_SLOT_NONE, 1);
     }
     const bool first = f->motion == f->motionTable[MOTION_SHOT_FIRST];
     if (f->shotMotionMode == 2 && first) {

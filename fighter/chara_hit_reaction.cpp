@@ -33,10 +33,21 @@ struct ReactionRow {
 
 // By reaction type 0 to 15 (16 is the hold).
 const ReactionRow kReactions[16] = {
-    {20, TIMER_KEPT, 1},        {21, TIMER_KEPT, 1},        {22, TIMER_KEPT, 1},        {23, TIMER_KEPT, 1},
-    {24, TIMER_KEPT, 1},        {25, TIMER_KEPT, 1},        {26, TIMER_KEPT, 1},        {27, TIMER_ZERO, 1},
-    {30, TIMER_ZERO, 1},        {31, TIMER_ZERO, 1},        {34, TIMER_CAPPED, 1},      {35, TIMER_CAPPED, 1},
-    {kKeepMotion, TIMER_KNOCKBACK, 1}, {40, TIMER_KNOCKBACK, 0}, {40, TIMER_KNOCKBACK, 0},
+    {20, TIMER_KEPT, 1},
+    {21, TIMER_KEPT, 1},
+    {22, TIMER_KEPT, 1},
+    {23, TIMER_KEPT, 1},
+    {24, TIMER_KEPT, 1},
+    {25, TIMER_KEPT, 1},
+    {26, TIMER_KEPT, 1},
+    {27, TIMER_ZERO, 1},
+    {30, TIMER_ZERO, 1},
+    {31, TIMER_ZERO, 1},
+    {34, TIMER_CAPPED, 1},
+    {35, TIMER_CAPPED, 1},
+    {kKeepMotion, TIMER_KNOCKBACK, 1},
+    {40, TIMER_KNOCKBACK, 0},
+    {40, TIMER_KNOCKBACK, 0},
     {kKeepMotion, TIMER_KNOCKBACK, 1},
 };
 

@@ -14,7 +14,8 @@ const uint8_t kBurstOnlyForm = 18;
 const uint8_t kWinVoice = 15, kLoseVoice = 16;
 
 void SpawnFormEnd(CChara* f, uint16_t effect, const CkldVector3* direction) {
-    f->SpawnEffect(&f->position, direction, 1, effect, 0, 0.0f, ATTACH_NONE, ATTACH_NONE, EFFECT_SLOT_NONE, 1);
+    f->SpawnEffect(&f->position, direction, 1, effect, 0, 0.0f, ATTACH_NONE, ATTACH_NONE, EFFECT_SLOT_NONE,
+                   1);
 }
 
 // A timed transformation (or routine 22's) reverts to the base form.

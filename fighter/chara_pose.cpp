@@ -62,8 +62,8 @@ void PoseModel(CChara* f, CSkinMeshRecord* model) {
 
     CSkinBone* aim = f->aimBoneName[0] ? model->FindBone(f->aimBoneName) : nullptr;
     if (aim && f->aimBoneAngle != 0) {
-        const CkldVector3 axis =
-            CkldVector3::Make(0, 1, 0).Transformed(aim->offsetMatrix ? RotationOf(*aim->offsetMatrix) : CkldMatrix());
+        const CkldVector3 axis = CkldVector3::Make(0, 1, 0).Transformed(
+            aim->offsetMatrix ? RotationOf(*aim->offsetMatrix) : CkldMatrix());
         const CkldVector3 angles = axis.Normalized() * f->aimBoneAngle;
         aim->adjustment.SetRotation(&angles);
     }
@@ -95,11 +95,11 @@ void PoseModel(CChara* f, CSkinMeshRecord* model) {
     for (uint8_t j = 0; f->attachPoints && f->attachPointPositions && j < f->attachPointCount; ++j) {
         const tag_KLDATTACHPOINT& p = f->attachPoints[j];
         const CSkinBone* bone = model->GetBone(p.bone);
-        f->attachPointPositions[j] = bone ? OnBone(p.offset, bone, hand, attach) : p.offset.Transformed(frame0);
+        f->attachPointPositions[j] =
+            bone ? OnBone(p.offset, bone, hand, attach) : p.offset.Transformed(frame0);
     }
 
-    const bool longBlade =
-        (f->formId == 16 || f->formId == 1) && f->burst && (f->activeHitMask & 4);
+    const bool longBlade = (f->formId == 16 || f->formId == 1) && f->burst && (f->activeHitMask & 4);
     for (int k = 0; k < CHARA_TRAILS; ++k) {
         const tag_KLDTRAILDEF& def = f->trailDefs[k];
         CCharaTrail& trail = f->trails[k];
@@ -154,7 +154,8 @@ void UpdateTrails(CChara* f) {
 
 void UpdateAfterimage(CChara* f) {
     const uint8_t s = f->state;
-    if (f->afterimageOn && s != CHARA_SKILL && s != CHARA_PROTECTED_SKILL && s != CHARA_HELD) f->afterimageOn = 0;
+    if (f->afterimageOn && s != CHARA_SKILL && s != CHARA_PROTECTED_SKILL && s != CHARA_HELD)
+        f->afterimageOn = 0;
     if (f->afterimageOn) {
         f->afterimageTimer += GetFrameSeconds();
         if (f->afterimageTimer >= kAfterimageSample) {

@@ -106,7 +106,7 @@ int InitGame(int firstScene, CAppWindow* app) {
     InitTextTexture(1024, 1024, "SIMHEI", 22);
 
     SetLoaderState(LOADER_LOADING);
-    if (!StartLoadingThread(SplashThread)) return 0;
+    if (!StartLoadingThread(StartupScreenThread)) return 0;
     EnterLoadingLock();
     if (!RestoreShaderState()) return FailWithSplash();
     LeaveLoadingLock();

@@ -18,6 +18,7 @@
 #include "shell/confirm_overlay.h"
 #include "shell/game.h"
 #include "shell/resource_catalogue.h"
+#include "skills/skill_sets.h"
 
 namespace {
 // The game's title text, also the window class name.
@@ -45,6 +46,8 @@ GameServiceTable DefaultGameServices() {
         // catalogue's effect loads and the battle loaders' stage loads.
         GetRenderQueueSources()->drawEffectElement = DrawQueuedEffectElement;
         InstallDmfEffectHooks();
+        // The skill sets fill the fighter core's routine table.
+        InstallSkillRoutines();
         CatalogueEffects = CatalogueEffectLoader{ResizeEffectTable, LoadEffectDefinition};
         LoadStageResources = [](CStage* stage, CPackFile* pack, uint16_t* nextTexture, uint16_t* nextMesh,
                                 uint16_t* nextEffect, uint32_t screenShake) {

@@ -59,6 +59,13 @@ void WaitForDrawingThread() {
         SysSleep(1);
 }
 
+// The drawing thread's side: until the loader is done, then the answer.
+void WaitForDrawingThreadsTurn() {
+    while (GetLoaderState() != LOADER_DONE)
+        SysSleep(1);
+    SetLoaderState(LOADER_ANSWERED);
+}
+
 void RunThread(void* arg) {
     reinterpret_cast<void (*)()>(arg)();
 }
@@ -165,6 +172,12 @@ void LoadingScreenThread() {
     }
     SetLoaderState(LOADER_ANSWERED);
 }
+
+void QuietLoadingThread() {
+    WaitForDrawingThreadsTurn();
+}
+
+void (*StartupScreenThread)() = SplashThread;
 
 int StartLoadingThread(void (*thread)()) {
     // The caller hands the device over, even when it drew after setting the loader word; it

@@ -20,6 +20,11 @@ void WaitLoadingScreen();
 void SplashThread();
 // The battle loading screen: the picture with loading dots until the loader is done.
 void LoadingScreenThread();
+// A drawing thread that draws nothing: it answers once the loader is done (a game run
+// without a player, which has no key to press on the splash).
+void QuietLoadingThread();
+// The drawing thread the game's initialisation starts: the splash.
+extern void (*StartupScreenThread)();
 // The picture of texture slot 0 over the whole window with the loading label.
 void DrawLoadingPicture();
 // Loads the chosen loading picture into texture slot 0 and draws one frame of it; the

@@ -6,11 +6,12 @@
 #include "engine/task_list.h"
 #include "net/text_entry_line.h"
 #include "shell/confirm_overlay.h"
+#include "shell/mode_scenes.h"
 #include "shell/title_scene.h"
 
 uint8_t SceneMode = SCENE_TITLE;
 
-SceneInitFn SceneInitTable[SCENE_COUNT] = {InitTitleScene};
+SceneInitFn SceneInitTable[SCENE_COUNT] = {InitTitleScene, InitVersusScene, InitTrainingScene};
 
 int ChangeScene(uint8_t scene) {
     if (scene >= SCENE_COUNT || !SceneInitTable[scene]) return 0;

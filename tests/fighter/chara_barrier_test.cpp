@@ -2,6 +2,7 @@
 // (with its sound and spark), broken, catching, holding, healing, countering, worn down, or
 // let through; and the finisher turned by a guard held at its height.
 #include "battle/shot_effects.h"
+#include "battle/shot_list.h"
 #include "fighter/chara.h"
 #include "tests/support/fighter_kit.h"
 #include "tests/support/math_checks.h"
@@ -264,14 +265,34 @@ TEST_F(Barrier, AReflectingBarrierSendsTheShotBack) {
     while (reflectable < 149 && !IsShotReflectable(reflectable))
         ++reflectable;
     if (reflectable == 149) GTEST_SKIP() << "no shot type reflects yet";
+    ASSERT_EQ(InitShots(), 1);
     for (uint8_t kind : {2, 4}) {
         Raise(kind);
+        a->hitSphereCentres[1] = V(0, 4, -6); // the attacker's body sphere
         t->stats.counters[STAT_REFLECTIONS] = 2;
         t->stats.counters[STAT_BEST_REFLECTIONS] = 2;
         EXPECT_EQ(Strike(1, reflectable, 30), 1u);
         EXPECT_EQ(t->stats.counters[STAT_REFLECTIONS], 3u);
         EXPECT_EQ(t->stats.counters[STAT_BEST_REFLECTIONS], 3u);
+        // The new shot is the guard's, of the same type, flying back toward the attacker.
+        CShot* back = GetShotListTail()->prev;
+        ASSERT_NE(back, GetShotListHead()) << int(kind);
+        EXPECT_EQ(back->GetType(), reflectable);
+        EXPECT_EQ(back->owner.Get(), t);
+        EXPECT_EQ(back->target.Get(), a);
+        EXPECT_LT(back->direction.z, 0);
+        ClearShots();
     }
+    // An unreflectable shot is only stopped.
+    uint8_t plain = 0;
+    while (IsShotReflectable(plain))
+        ++plain;
+    Raise(2);
+    t->stats.counters[STAT_REFLECTIONS] = 0;
+    Strike(1, plain, 30);
+    EXPECT_EQ(GetShotListTail()->prev, GetShotListHead());
+    EXPECT_EQ(t->stats.counters[STAT_REFLECTIONS], 0u);
+    ReleaseShots();
 }
 
 TEST_F(Barrier, OnlyAnAttackInsideTheArcIsTaken) {

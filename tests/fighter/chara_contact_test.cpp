@@ -108,7 +108,7 @@ TEST_F(Contact, GuardsPushAttackersInsideTheirArc) {
         uint8_t kind;
         float arc;
         uint32_t wall;
-        CkldVector3 other;      // feet of the one pushed
+        CkldVector3 other; // feet of the one pushed
         uint32_t pushed;
         CkldVector3 guardAfter, otherAfter;
     } rows[] = {

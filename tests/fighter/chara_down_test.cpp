@@ -20,7 +20,8 @@ struct Down : ::testing::Test {
         SetFrameTime(17);
     }
     void TearDown() override { SetFrameTime(17); }
-    void Hit(uint8_t state, uint8_t type, uint8_t role, float speed, const CkldVector3& velocity, float timer) {
+    void Hit(uint8_t state, uint8_t type, uint8_t role, float speed, const CkldVector3& velocity,
+             float timer) {
         f->state = state;
         f->reactionType = type;
         f->SetMotion(f->motionTable[role], 1, 1);
@@ -91,9 +92,7 @@ TEST_F(Down, ATumbleRecoversWithAVoiceOnceSlowEnough) {
         EXPECT_EQ(v[0].id, 9);
     }
     // From roles 25 and 26 the recovery follows at once.
-    const struct {
-        uint8_t from, to;
-    } rows[] = {{25, 28}, {26, 29}};
+    const struct { uint8_t from, to; } rows[] = {{25, 28}, {26, 29}};
     for (const auto& r : rows) {
         Hit(CHARA_HIT_STUN, 5, r.from, 40, V(0, 0, 1), 0);
         f->motionTime = f->GetMotionLength();

@@ -45,10 +45,10 @@ TEST_F(HitReaction, EachTypeStartsItsMotionStunAndState) {
         float timer;  // knock-back 30, attacker on a 2-hit combo: 32 after the combo is added
         uint8_t state;
     } rows[] = {
-        {0, 20, 0.25f, CHARA_HIT_STUN}, {3, 23, 0.25f, CHARA_HIT_STUN},  {5, 25, 0.25f, CHARA_HIT_STUN},
-        {6, 26, 0.25f, CHARA_HIT_STUN}, {7, 27, 0, CHARA_HIT_STUN},      {8, 30, 0, CHARA_HIT_STUN},
-        {9, 31, 0, CHARA_HIT_STUN},     {10, 34, 34, CHARA_BLOWN_AWAY},  {11, 35, 34, CHARA_BLOWN_AWAY},
-        {12, 0, 32, CHARA_HIT_STUN},    {13, 40, 32, CHARA_HIT_STUN},    {15, 0, 32, CHARA_HIT_STUN},
+        {0, 20, 0.25f, CHARA_HIT_STUN}, {3, 23, 0.25f, CHARA_HIT_STUN}, {5, 25, 0.25f, CHARA_HIT_STUN},
+        {6, 26, 0.25f, CHARA_HIT_STUN}, {7, 27, 0, CHARA_HIT_STUN},     {8, 30, 0, CHARA_HIT_STUN},
+        {9, 31, 0, CHARA_HIT_STUN},     {10, 34, 34, CHARA_BLOWN_AWAY}, {11, 35, 34, CHARA_BLOWN_AWAY},
+        {12, 0, 32, CHARA_HIT_STUN},    {13, 40, 32, CHARA_HIT_STUN},   {15, 0, 32, CHARA_HIT_STUN},
     };
     for (const auto& r : rows) {
         Fresh();

@@ -95,10 +95,8 @@ TEST_F(Knockout, TransformationsEndWithTheBattle) {
         uint16_t effect; // 0: none
         uint8_t burstAfter;
     } rows[] = {
-        {"a timed form", 5, 3, CHARA_FREE, 163, 1},
-        {"a timed form lying down", 5, 3, CHARA_DOWN, 163, 1},
-        {"form 20", 20, 0, CHARA_FREE, 163, 1},
-        {"form 18 ends its burst", 18, 0, CHARA_FREE, 152, 0},
+        {"a timed form", 5, 3, CHARA_FREE, 163, 1},   {"a timed form lying down", 5, 3, CHARA_DOWN, 163, 1},
+        {"form 20", 20, 0, CHARA_FREE, 163, 1},       {"form 18 ends its burst", 18, 0, CHARA_FREE, 152, 0},
         {"an ordinary form", 5, 0, CHARA_FREE, 0, 1},
     };
     for (const auto& r : rows) {

@@ -126,8 +126,12 @@ TEST_F(MeleeHit, TheAttacksSlotDecidesThePush) {
         uint8_t slot, reaction;
         CkldVector3 push;
     } rows[] = {
-        {0, 4, V(0, 0, -1)},       {10, 4, V(0, 0, -1)},     {13, 5, V(0, 0, -1)}, {15, 5, V(0, 0, -1)},
-        {11, 8, V(0, s, -s)},      {12, 8, V(0, -s, -s)},
+        {0, 4, V(0, 0, -1)},
+        {10, 4, V(0, 0, -1)},
+        {13, 5, V(0, 0, -1)},
+        {15, 5, V(0, 0, -1)},
+        {11, 8, V(0, s, -s)},
+        {12, 8, V(0, -s, -s)},
         // Slot 14 keeps the direction of the blow: from the attacker's body for 8 and 9.
         {14, 8, V(0, 0, -1)},
     };
@@ -159,7 +163,8 @@ TEST_F(MeleeHit, NoHitOutsideTheAttack) {
         {"not in a melee state", [](CChara* x, CChara*) { x->state = CHARA_FREE; }},
         {"no live sphere", [](CChara* x, CChara*) { x->activeHitMask = 0x40; }},
         {"already hit", [](CChara* x, CChara* y) { x->hitMask = y->fighterBit; }},
-        {"waiting to hit again", [](CChara* x, CChara* y) { x->attackRehitTimers[y->GetFighterIndex()] = 0.1f; }},
+        {"waiting to hit again",
+         [](CChara* x, CChara* y) { x->attackRehitTimers[y->GetFighterIndex()] = 0.1f; }},
         {"no centres", [](CChara*, CChara* y) { y->prevHitSphereCentres = nullptr; }},
     };
     for (const auto& r : rows) {

@@ -206,7 +206,7 @@ TEST_F(Movement, DamagedCollisionDataMovesNoFighterToNanOrOutOfTheBox) {
     const struct {
         const char* row;
         std::vector<CkldVector3> corners; // three per triangle
-        std::vector<uint16_t> raw;       // raw index triples after them
+        std::vector<uint16_t> raw;        // raw index triples after them
     } rows[] = {
         {"no area", {V(0, 0, 0), V(0, 0, 0), V(0, 0, 0)}, {}},
         {"on a line", {V(-5, 0, 0), V(0, 0, 0), V(5, 0, 0)}, {}},

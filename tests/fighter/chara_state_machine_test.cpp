@@ -166,7 +166,8 @@ TEST_F(StateMachine, Form13MarksItsFinisherHold) {
 }
 
 TEST_F(StateMachine, RequestsWaitingWhenAHitSkillOrDropEndsAreDropped) {
-    for (uint8_t s : {CHARA_HIT_STUN, CHARA_BLOWN_AWAY, CHARA_SKILL, CHARA_PROTECTED_SKILL, CHARA_RESPAWN_DROP}) {
+    for (uint8_t s :
+         {CHARA_HIT_STUN, CHARA_BLOWN_AWAY, CHARA_SKILL, CHARA_PROTECTED_SKILL, CHARA_RESPAWN_DROP}) {
         f->state = s;
         f->request = REQUEST_SHOT;
         f->reactionType = 0; // a light reaction whose motion has ended

@@ -64,7 +64,8 @@ TEST_F(Step, EachStepFollowsItsSpeedProfileAndEndsAtHalfASecond) {
                 travelled += f->displacement.Length();
                 // Along the expected way (sides by their sign only).
                 if (f->displacement.Length() > 1e-4f) {
-                    EXPECT_GT(f->displacement.Normalized().Dot(&r.way), 0.99f) << r.row << " at " << ms << " frame " << frames;
+                    EXPECT_GT(f->displacement.Normalized().Dot(&r.way), 0.99f)
+                        << r.row << " at " << ms << " frame " << frames;
                 }
             }
             EXPECT_EQ(result, 1u) << r.row << " at " << ms;
@@ -81,8 +82,16 @@ TEST_F(Step, ItsProfileAtFixedTimes) {
     const struct {
         float angle, t, factor;
     } rows[] = {
-        {0, 0.025f, 0.5f}, {0, 0.05f, 1}, {0, 0.2f, 1}, {0, 0.3f, 1}, {0, 0.4f, 0.5f},
-        {180, 0.01f, 0.2f}, {90, 0.1f, 0.5f}, {90, 0.19f, 0.95f}, {90, 0.25f, 1}, {90, 0.45f, 0.25f},
+        {0, 0.025f, 0.5f},
+        {0, 0.05f, 1},
+        {0, 0.2f, 1},
+        {0, 0.3f, 1},
+        {0, 0.4f, 0.5f},
+        {180, 0.01f, 0.2f},
+        {90, 0.1f, 0.5f},
+        {90, 0.19f, 0.95f},
+        {90, 0.25f, 1},
+        {90, 0.45f, 0.25f},
         // A frame that ends past the half second moves no farther, and never backward.
         {0, 0.52f, 0},
     };

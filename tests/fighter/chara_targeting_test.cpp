@@ -1,8 +1,17 @@
 // The targeting services: the near target within 40 units, the head and upper body turning
 // toward the target within their limits, turning the whole fighter, and the curve helpers.
+#include "battle/shot_effects.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/render_state.h"
+#include "engine/graphics/resource_tables.h"
 #include "fighter/chara.h"
+#include "platform/gfx.h"
 #include "tests/support/fighter_kit.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/math_checks.h"
+#include "tests/support/temp_folder.h"
+#include "tools/writers/image_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -59,10 +68,8 @@ TEST_F(Targeting, TheHeadTurnsTowardTheTargetWithinItsLimits) {
         CkldVector3 at;
         bool turns;
     } rows[] = {
-        {"straight ahead: nothing to turn", V(0, 0, -20), false},
-        {"to the side", V(10, 0, -20), true},
-        {"86 degrees off", V(20 * 0.9976f, 0, -20 * 0.0698f), false},
-        {"a little above", V(0, 5, -20), true},
+        {"straight ahead: nothing to turn", V(0, 0, -20), false},     {"to the side", V(10, 0, -20), true},
+        {"86 degrees off", V(20 * 0.9976f, 0, -20 * 0.0698f), false}, {"a little above", V(0, 5, -20), true},
         {"far above the pitch limit", V(0, 30, -20), false},
     };
     for (const auto& r : rows) {
@@ -149,4 +156,115 @@ TEST_F(Targeting, CurvesThroughTheirControlPoints) {
     ExpectNear(d, V(10, 20, 30) * 0.016f, 1e-4f);
     BezierPoint(line, 0, &out, 0.5f);
     ExpectNear(out, V(0, 0, 0));
+}
+
+namespace {
+// The lock-on marker drawn on the device: texture 22 carries its three pictures in colours of
+// their own (in range red, out of range or short of MP green, not hittable blue; the green is
+// not the textures' transparent key).
+class LockOnMarker : public GraphicsTest {
+  protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        std::vector<uint32_t> atlas(512 * 512, 0xFF000000);
+        const struct {
+            int left;
+            uint32_t colour;
+        } pictures[] = {{248, 0xFFFF0000}, {328, 0xFF10E010}, {408, 0xFF0000FF}};
+        for (const auto& p : pictures)
+            for (int y = 432; y < 512; ++y)
+                for (int x = p.left; x < p.left + 80; ++x)
+                    atlas[size_t(y) * 512 + size_t(x)] = p.colour;
+        ASSERT_TRUE(LoadTextureFile(WriteTempFile("console.png", WritePng32(512, 512, atlas)).c_str(), 22));
+        ASSERT_TRUE(kit.Load(FighterKit::Chara()));
+        f = kit.Fighter(1, 0);
+        m = kit.Fighter(2, 1);
+        f->hp = 100;
+        f->mp = 100;
+        f->shotMpCost = 10;
+        m->alpha = 1;
+        m->hp = 100;
+        m->position = V(0, -4, 0);
+        m->hitSphereCentres[1] = V(0, 0, 0); // its body sphere at the origin
+        f->position = V(0, 0, 20);
+        LookAtOriginFrom(20);
+    }
+    void TearDown() override {
+        FreeTexture(22);
+        GraphicsTest::TearDown();
+    }
+    // The colour at the centre of the view after the marker is drawn (black: nothing).
+    uint32_t Draw(const CkldVector3& eye = V(0, 0, 20), int x = 320) {
+        ClearFrameForTest();
+        f->DrawLockOnMarker(&eye, m, 0xFFFFFFFF);
+        return PixelAt(ReadFrame(), x, 240) & 0xFFFFFF;
+    }
+    static void ClearFrameForTest() {
+        GfxEndScene();
+        BeginFrame();
+    }
+    FighterKit kit;
+    CChara* f = nullptr;
+    CChara* m = nullptr;
+};
+} // namespace
+
+TEST_F(LockOnMarker, ThePictureSaysWhetherAShotCanReach) {
+    const float reach = GetShotReach(f->shotType);
+    if (reach <= 0) GTEST_SKIP() << "the character's shot has no reach";
+    const struct {
+        const char* row;
+        float distance; // between the feet
+        float mp;
+        float invincible;
+        uint32_t colour;
+    } rows[] = {
+        {"in reach", reach * 0.5f, 100, 0, 0xFF0000},
+        {"out of reach", reach * 2, 100, 0, 0x10E010},
+        {"short of MP", reach * 0.5f, 5, 0, 0x10E010},
+        {"not hittable", reach * 0.5f, 100, 1, 0x0000FF},
+    };
+    for (const auto& r : rows) {
+        f->position = V(0, -4, r.distance); // on the line of sight, behind the camera's eye
+        f->mp = r.mp;
+        m->invincibleTime = r.invincible;
+        EXPECT_EQ(Draw(), r.colour) << r.row;
+    }
+}
+
+TEST_F(LockOnMarker, NoMarkerForTheNearTargetOrABlindedOrFallenViewer) {
+    EXPECT_NE(Draw(), 0u);
+    const struct {
+        const char* row;
+        void (*set)(CChara* viewer, CChara* marked);
+    } rows[] = {
+        {"the near target", [](CChara* v, CChara* x) { v->nearTarget = x; }},
+        {"no HP", [](CChara* v, CChara*) { v->hp = 0; }},
+        {"down", [](CChara* v, CChara*) { v->state = CHARA_DOWN; }},
+        {"blinded", [](CChara* v, CChara*) { v->displayTime = 2; }},
+        {"held", [](CChara*, CChara* x) { x->state = CHARA_HELD; }},
+    };
+    for (const auto& r : rows) {
+        r.set(f, m);
+        EXPECT_EQ(Draw(), 0u) << r.row;
+        f->nearTarget = nullptr;
+        f->hp = 100;
+        f->state = CHARA_FREE;
+        f->displayTime = 0;
+        m->state = CHARA_FREE;
+    }
+    f->DrawLockOnMarker(nullptr, nullptr, 0xFFFFFFFF);
+}
+
+TEST_F(LockOnMarker, AFarTargetIsMarkedTwoHundredFromTheEye) {
+    SetProjection(60, -1.0f, 0.1f, 1000.0f, 0);
+    const CkldVector3 eye = V(0, 0, 20), at, up = V(0, 1, 0);
+    SetupCamera(0, 1, &eye, &at, &up, 0);
+    // The eye passed sits 50 to the side of the camera: the marker's place along the line from
+    // that eye shows in where it appears on screen (looking down -z, +x is to the left).
+    m->hitSphereCentres[1] = V(50, 0, -480);
+    const float x200 = 320 - 50 / (200 * std::tan(30 * kDegToRad)) * 240;
+    const float x500 = 320 - 50 / (500 * std::tan(30 * kDegToRad)) * 240;
+    EXPECT_NE(Draw(V(50, 0, 20), int(x200)), 0u);
+    EXPECT_EQ(Draw(V(50, 0, 20), int(x500)), 0u);
 }

@@ -157,8 +157,7 @@ bool BattleFixture::Place(CChara* f, uint32_t character, uint8_t slot, uint8_t t
     f->CreateAnimControllers();
     if (stage) {
         f->SetPosition(stage->GetStartPosition(slot));
-        const CkldVector3* d = stage->GetStartDirection(slot);
-        f->facing.y = std::atan2(-d->x, -d->z) / kDegToRad;
+        f->SetFacing(stage->GetStartDirection(slot));
     }
     f->SetMotion(f->motionTable[0], 1, 1);
     f->SetActive(1);

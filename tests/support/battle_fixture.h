@@ -21,13 +21,6 @@ class BattleFixture : public GraphicsTest {
   protected:
     static constexpr uint8_t kMaxFighters = 4;
 
-  private:
-    // Loads character c's resources and places f (a fresh record of any fighter kind) into the
-    // slot; false (f destroyed) when the resources do not load.
-    bool Place(CChara* f, uint32_t character, uint8_t slot, uint8_t team);
-
-  protected:
-
     // The sample Data folder built once, its packs open, the indexes read, the catalogue's
     // sounds, skinned models and effect definitions loaded (effects unbound: the fighters need
     // their numbers, not their pictures).
@@ -35,9 +28,9 @@ class BattleFixture : public GraphicsTest {
     static void TearDownTestSuite();
     // Generator seeded with 1, 17 ms frames, the slot counters at the first free slots.
     void SetUp() override;
-    // The battle's release: effects and shots, then the fighters, then the battle resources.
+    // The battle's release (EndBattle), then the device's.
     void TearDown() override;
-    // The same release within a test, so that another battle can follow (the stage too).
+    // The battle's release: effects and shots, then the fighters, then the battle resources.
     void EndBattle();
 
     // Loads stage n and makes it the battle stage; false when it does not load.
@@ -76,4 +69,9 @@ class BattleFixture : public GraphicsTest {
     CStage* stage = nullptr;
     uint32_t frame = 0;
     SendRecorder sent;
+
+  private:
+    // Loads character c's resources and places f (a fresh record of any fighter kind) into the
+    // slot; false (f destroyed) when the resources do not load.
+    bool Place(CChara* f, uint32_t character, uint8_t slot, uint8_t team);
 };

@@ -38,8 +38,9 @@ void CollisionStage::AddFloor(float y) {
 
 void CollisionStage::AddWallAtX(float at, bool towardLow) {
     const CkldVector3 h = stage_.halfExtents;
-    AddQuad(CkldVector3::Make(at, -h.y, -h.z), CkldVector3::Make(at, h.y, -h.z), CkldVector3::Make(at, h.y, h.z),
-            CkldVector3::Make(at, -h.y, h.z), CkldVector3::Make(towardLow ? -1.0f : 1.0f, 0, 0));
+    AddQuad(CkldVector3::Make(at, -h.y, -h.z), CkldVector3::Make(at, h.y, -h.z),
+            CkldVector3::Make(at, h.y, h.z), CkldVector3::Make(at, -h.y, h.z),
+            CkldVector3::Make(towardLow ? -1.0f : 1.0f, 0, 0));
 }
 
 void CollisionStage::AddSlope(float x0, float y0, float x1, float y1) {

@@ -4,12 +4,14 @@
 #include "battle/effect_file.h"
 #include "engine/data_packs.h"
 #include "fighter/chara_record.h"
+#include "modes/versus_pictures.h"
 #include "platform/sys.h"
 #include "shell/resource_catalogue_table.h"
 #include "tools/sample_content/dxt_encoder.h"
 #include "tools/sample_content/lobby_content.h"
 #include "tools/sample_content/placeholder_art.h"
 #include "tools/sample_content/sample_modes.h"
+#include "tools/sample_content/sample_skills.h"
 #include "tools/sample_content/sprite_sheets.h"
 #include "tools/writers/chara_file_writer.h"
 #include "tools/writers/efc_writer.h"
@@ -446,6 +448,9 @@ void AddSceneResources(Packs& packs) {
     const char* gameTextures[] = {"Texture\\Title\\Title_01.dds", "Texture\\Battle\\Select_07.dds"};
     for (const char* name : gameTextures)
         packs[PACK_GAMEDATA][name] = Picture(name);
+    // The versus select screens' textures, each picture painted where the screens cut it.
+    for (const VersusTexture& t : VersusTextures)
+        packs[PACK_GAMEDATA][t.entry] = Picture(t.entry);
     packs[PACK_SOUNDDATA]["Sound\\Title\\Bgm_Title.ogg"] = Sound("Sound\\Title\\Bgm_Title.ogg", true);
     for (int i = 0; i < BATTLE_TRACK_COUNT; ++i)
         packs[PACK_SOUNDDATA][BattleTracks[i].entry] = Sound(BattleTracks[i].entry, true);
@@ -516,21 +521,25 @@ const std::vector<MotionSet>& CharaMotionSets() {
         {"Down", 1.2f, 0, 0, 90},          {"Shot", 0.5f, 4, 0, 80},   {"Melee", 0.4f, 4, 2, 90},
         {"Finisher", 0.8f, 4, 2, 180},     {"Skill", 1.2f, 1, 1, 180}, {"Win", 1.5f, 2, 0, 30},
         {"Lose", 1.5f, 2, 0, -40},         {"Burst", 1.0f, 1, 2, 30},  {"Recover", 0.6f, 1, 0, 20},
-        {"Blown", 0.8f, 0, 0, -60},        {"TumbleBack", 1.0f, 0, 0, -150}, {"Recoil", 0.5f, 1, 0, -20}};
+        {"Blown", 0.8f, 0, 0, -60},        {"TumbleBack", 1.0f, 0, 0, -150}, {"Recoil", 0.5f, 1, 0, -20},
+        {"RunStop", 0.4f, 5, 0, -20},      {"DashEnd", 0.4f, 1, 0, -30}, {"ShotFollow", 0.4f, 4, 0, 40},
+        {"MoveShot", 0.4f, 4, 0, 60},      {"DashWindUp", 0.5f, 4, 2, -60}, {"DashAttack", 0.6f, 4, 2, 120}};
     return sets;
 }
 
 // The set each motion role plays: runs of roles from `first` share a set. Roles that loop when
 // set (the charge loop and some skill poses) stay 0, which marks them absent. The reactions
-// that hand over to a recovery by motion (tumbles, blow-aways) play sets of their own.
+// that hand over to a recovery by motion (tumbles, blow-aways) play sets of their own, and so
+// do the motions that the actions tell from the one before them (the run's stop, the dash's
+// end, the shot's follow-up, the shot on the move, the dash attack's wind-up and blow).
 void FillMotionTable(uint8_t* table) {
     static const struct {
         uint8_t first, set;
-    } runs[] = {{0, 0},   {1, 1},  {5, 3},   {7, 2},   {9, 4},   {11, 3},  {15, 5},
-                {16, 6},  {17, 0}, {18, 16}, {19, 3},  {20, 7},  {25, 8},  {26, 19}, {27, 20},
-                {28, 17}, {30, 18}, {32, 17}, {34, 9},
-                {38, 3},  {40, 7}, {41, 0},  {47, 10}, {51, 11}, {61, 12}, {64, 11},
-                {66, 13}, {78, 0}, {84, 13}, {94, 0},  {96, 13}, {98, 15}, {99, 14}};
+    } runs[] = {{0, 0},   {1, 1},   {5, 3},   {7, 2},   {8, 21},  {9, 4},   {10, 22}, {11, 3},
+                {15, 5},  {16, 6},  {17, 0},  {18, 16}, {19, 3},  {20, 7},  {25, 8},  {26, 19},
+                {27, 20}, {28, 17}, {30, 18}, {32, 17}, {34, 9},  {38, 3},  {40, 7},  {41, 0},
+                {47, 10}, {48, 23}, {49, 10}, {50, 24}, {51, 11}, {61, 12}, {64, 25}, {65, 26},
+                {66, 13}, {78, 0},  {84, 13}, {94, 0},  {96, 13}, {98, 15}, {99, 14}};
     const size_t n = sizeof runs / sizeof runs[0];
     for (size_t i = 0; i < n; ++i) {
         const int last = i + 1 < n ? runs[i + 1].first : 100;
@@ -590,10 +599,15 @@ void SetSampleFixedBlock(TestChara* c, int i, const std::string& model) {
     SetCharaF32(c, 844, 8);
     SetCharaF32(c, 848, 0.5f);
     SetCharaF32(c, 852, 0.1f);
+    SetCharaU32(c, 856, 1); // shots on the move
     SetCharaName(c, 863, 64, "Head");
+    // The guard: a disc of radius 4 held 2 units ahead at chest height, 60 degrees each way,
+    // 15 MP per second.
     SetCharaF32(c, 932, 15);
     SetCharaF32(c, 936, 60);
-    SetCharaF32(c, 940, 3);
+    SetCharaF32(c, 940, 4);
+    SetCharaF32(c, 948, 4);
+    SetCharaF32(c, 952, -2);
     SetCharaF32(c, 956, 0.2f);
     for (size_t g = 0; g < 3; ++g)
         SetCharaU16(c, 960 + 2 * g, 0xFFFF);
@@ -652,13 +666,13 @@ std::string SampleChara(int i, std::map<std::string, std::vector<uint8_t>>& pack
             c.variants[k].push_back(name);
         }
     }
-    // Hurt spheres (mask 0) on the body, sphere 1 the body sphere; attack spheres on the arms
-    // and the legs.
+    // Hurt spheres (mask 0) on the body, sphere 1 the body sphere; attack spheres at the fists
+    // ahead of the arms and at the foot, so that a blow reaches a fighter standing at arm's length.
     c.hitSpheres = {
-        TestCharaHitSphere{"Hips", 2, 0, {0, 0, 0}},       TestCharaHitSphere{"Chest", 2, 0, {0, 0, 0}},
-        TestCharaHitSphere{"Head", 1.2f, 0, {0, 0.4f, 0}}, TestCharaHitSphere{"ArmR", 1, 8, {0, 0, 0}},
-        TestCharaHitSphere{"ArmL", 1, 16, {0, 0, 0}},      TestCharaHitSphere{"Legs", 1.5f, 0, {0, 0, 0}},
-        TestCharaHitSphere{"Legs", 1, 32, {0, -1, 0}}};
+        TestCharaHitSphere{"Hips", 2, 0, {0, 0, 0}},          TestCharaHitSphere{"Chest", 2, 0, {0, 0, 0}},
+        TestCharaHitSphere{"Head", 1.2f, 0, {0, 0.4f, 0}},    TestCharaHitSphere{"ArmR", 1.2f, 8, {0, 0, -2.5f}},
+        TestCharaHitSphere{"ArmL", 1.2f, 16, {0, 0, -2.5f}}, TestCharaHitSphere{"Legs", 1.5f, 0, {0, 0, 0}},
+        TestCharaHitSphere{"Legs", 1, 32, {0, -1, -2}}};
     // The muzzles at the hands.
     c.attachPoints = {TestCharaAttachPoint{4, {0, 0, -1}}, TestCharaAttachPoint{3, {0, 0, -1}}};
     TestCharaWeapon w{weapon};
@@ -668,7 +682,7 @@ std::string SampleChara(int i, std::map<std::string, std::vector<uint8_t>>& pack
     c.weapons[1].handBone = 3;
     c.weapons[2].handBone = 4;
     c.bits = {TestCharaBit{"BitA"}, TestCharaBit{"BitB"}};
-    for (int v = 0; v < 26; ++v) {
+    for (int v = 0; v < SampleVoiceLines(i); ++v) {
         TestCharaVoice voice;
         voice.file = Numbered("Sound\\Sample\\Vo_%02d.wav", v);
         voice.priority = VoicePriority(v);
@@ -677,6 +691,7 @@ std::string SampleChara(int i, std::map<std::string, std::vector<uint8_t>>& pack
         if (!pack.count(voice.file)) pack[voice.file] = Sound(voice.file, false);
         c.voices.push_back(voice);
     }
+    AddSampleSkills(i, &c);
     FillMotionTable(c.motionTable);
     c.partMotions = {{0, 0, 0, 0}};
     c.expressions[0] = {{{0, 0}}, {{1, 0}, {2, 0.1f}, {0, 0.2f}}};
@@ -747,8 +762,9 @@ TestStage SampleStage(int i, std::map<std::string, std::vector<uint8_t>>& pack) 
         const float radius = 40.0f * float(1 + (s / 8 + 1) % 4), angle = float(s % 8) * 0.785398f;
         stage.starts[s][0] = radius * std::cos(angle);
         stage.starts[s][2] = radius * std::sin(angle);
-        stage.startDirections[s][0] = -std::cos(angle);
-        stage.startDirections[s][2] = -std::sin(angle);
+        // The facing angles (pitch, yaw, roll in degrees) a fighter there takes: toward the
+        // centre, the fighter's forward being -z turned by its yaw.
+        stage.startDirections[s][1] = 90.0f - 45.0f * float(s % 8);
     }
     return stage;
 }

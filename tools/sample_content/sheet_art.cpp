@@ -218,6 +218,9 @@ void PaintArea(Canvas& c, const std::string& entry, const SheetArea& a, bool cle
             }
         break;
     }
+    case SHEET_MASK:
+        c.Fill(a.rect, 0xFFFFFFFFu);
+        break;
     }
 }
 
@@ -228,6 +231,7 @@ bool NeedsClearGround(const SheetArea& a) {
     case SHEET_FRAME:
     case SHEET_WINDOW:
     case SHEET_PATTERN:
+    case SHEET_MASK:
         return true;
     default:
         return false;

@@ -20,6 +20,7 @@ enum SheetFill : uint8_t {
     SHEET_WINDOW,          // a window: a light border round a dark, partly clear inside
     SHEET_PICTURE,         // a picture or background drawn whole, with its caption
     SHEET_PATTERN,         // a decoration drawn whole: rings on a clear ground
+    SHEET_MASK,            // opaque white on a clear ground: the windows a stencil mask marks
 };
 
 struct SheetArea {

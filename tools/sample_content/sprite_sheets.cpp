@@ -1,5 +1,7 @@
 // The sprite sheets' areas: the game's rectangles paired with the labels they show.
 #include "tools/sample_content/sprite_sheets.h"
+#include "battle/shot_marks.h"
+#include "tools/sample_content/versus_art.h"
 #include "shell/confirm_overlay.h"
 #include "shell/loading_screens.h"
 #include "shell/scene_draw.h"
@@ -113,7 +115,8 @@ std::vector<SheetArea> MessageSheet() {
 std::vector<SheetArea> SelectSheet() {
     std::vector<SheetArea> a;
     Add(&a, OptionsBackground, SHEET_PICTURE, "");
-    Add(&a, SettingsTitle.rect, SHEET_TEXT, "OPTIONS");
+    // The options title holds the training settings heading's second part, which shows
+    // "SETTINGS" for both (painted with the versus pictures).
     Add(&a, KeysPlayerTitles[0].rect, SHEET_TEXT, "1P");
     Add(&a, KeysPlayerTitles[1].rect, SHEET_TEXT, "2P");
     Add(&a, KeysTitle.rect, SHEET_TEXT, "KEY CONFIG");
@@ -137,6 +140,14 @@ std::vector<SheetArea> ConsoleSheet() {
     const char* const rows[3] = {"TO TITLE?", "YES", "NO"};
     for (int i = 0; i < 3; ++i)
         Add(&a, ConfirmRowTexts[i], SHEET_TEXT, rows[i]);
+    // The marks of shots about to reach the viewer at each edge of its view, flashing between a
+    // dim and a bright frame, and the radar dot of a marker shot (tinted when drawn).
+    const char* const edges[4] = {"LEFT", "RIGHT", "UP", "DOWN"};
+    for (int k = 0; k < 4; ++k) {
+        Add(&a, ThreatMarkFrames[k][0], SHEET_BUTTON, edges[k]);
+        Add(&a, ThreatMarkFrames[k][1], SHEET_BUTTON_SELECTED, edges[k]);
+    }
+    Add(&a, MarkerRadarDot, SHEET_FRAME, "");
     return a;
 }
 
@@ -158,7 +169,8 @@ std::string LoadingCaption(const std::string& entry) {
 }
 } // namespace
 
-std::vector<SheetArea> SheetAreas(const std::string& entry) {
+namespace {
+std::vector<SheetArea> SpriteSheetAreas(const std::string& entry) {
     if (entry == "Texture\\Title\\Title_01.dds") return TitleSheet();
     if (entry == "Texture\\Title\\Message_01.dds") return MessageSheet();
     if (entry == "Texture\\Battle\\Select_01.dds") return SelectSheet();
@@ -168,4 +180,13 @@ std::vector<SheetArea> SheetAreas(const std::string& entry) {
     if (entry == "Texture\\Battle\\Select_07.dds") return WindowSheet();
     if (IsLoadingPicture(entry)) return LoadingSheet(LoadingCaption(entry));
     return {};
+}
+} // namespace
+
+std::vector<SheetArea> SheetAreas(const std::string& entry) {
+    std::vector<SheetArea> areas = VersusSheetAreas(entry);
+    if (!areas.empty()) return areas;
+    areas = SpriteSheetAreas(entry);
+    AddVersusSheetAreas(entry, &areas);
+    return areas;
 }

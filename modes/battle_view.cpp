@@ -1,0 +1,99 @@
+// The battle view draw every mode shares.
+#include "modes/battle_view.h"
+#include "battle/effect_draw.h"
+#include "battle/effect_instance.h"
+#include "battle/shot_draw.h"
+#include "battle/stage_file.h"
+#include "engine/config.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/render_queue.h"
+#include "engine/graphics/render_state.h"
+#include "fighter/chara.h"
+#include "modes/mode_services.h"
+
+namespace {
+// The projection the split views replace, put back after them.
+CProjectionRecord SavedProjection;
+bool SplitActive = false;
+
+bool HeldTogether(CChara* a, CChara* b) {
+    return a == b || a->owner.Get() == b || b->owner.Get() == a;
+}
+
+void DrawFighters(const CBattleRoster& r, CChara* viewer, const CkldVector3& eye, bool plain, uint8_t shaderLevel) {
+    CCameraOverride* skill = viewer->GetActiveCamera();
+    for (uint8_t i = 0; i < r.count; ++i) {
+        CChara* f = r.role(i) != ROLE_OUT ? r.fighters[i] : nullptr;
+        if (!f) continue;
+        if (plain || (skill && HeldTogether(f, viewer))) {
+            f->Draw(&eye, 0, shaderLevel);
+            f->QueueExtras();
+            continue;
+        }
+        CkldVector3 centre;
+        f->GetBodyCentre(&centre);
+        if ((centre - eye).Length() <= kNearFighterDistance) {
+            f->QueueDraw(&eye, shaderLevel);
+        } else {
+            f->Draw(&eye, 1, shaderLevel);
+            f->QueueExtras();
+        }
+    }
+    for (uint8_t i = 0; i < r.count; ++i)
+        if (CChara* f = r.role(i) != ROLE_OUT ? r.fighters[i] : nullptr) f->DrawShadow(r.stage);
+}
+} // namespace
+
+void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& rect, bool plain, float timeLeft,
+                    uint32_t clockStyle) {
+    CChara* viewer = r.fighters[viewSlot];
+    CBattleCamera* camera = r.camera(viewSlot);
+    CStage* stage = r.stage;
+    if (!viewer || !camera || !stage) return;
+    const uint8_t shaderLevel = ModeShell.getShaderLevel();
+    Set3DMode();
+    CCameraOverride* skill = viewer->GetActiveCamera();
+    stage->SetQuakeCamera(camera, skill);
+    ModeShell.setModelShaderConstants();
+    SetEffectShaderConstants();
+    stage->Draw(skill ? skill->darkening : 0, shaderLevel);
+    DrawShots(shaderLevel);
+    CChara* others[BATTLE_MAX_FIGHTERS];
+    const uint8_t n = GatherOthers(r, viewSlot, others);
+    DrawFighterOverlays(others, n);
+    const CCameraRecord* current = GetCurrentCamera();
+    const CkldVector3 eye = current ? current->eye : camera->eye;
+    DrawFighters(r, viewer, eye, plain, shaderLevel);
+    DrawEffects();
+    FlushRenderQueue();
+    SetBlendMode(BLEND_ADD);
+    if (GetConfig()->StageBarrier) {
+        for (uint8_t i = 0; i < r.count; ++i)
+            if (CChara* f = r.role(i) != ROLE_OUT ? r.fighters[i] : nullptr) f->DrawStageWallGlow(stage);
+    } else {
+        stage->DrawBounds();
+    }
+    SetBlendMode(BLEND_ALPHA);
+    Set2DMode();
+    ModeShell.drawAfterimage(&rect, viewer->IsBoostDashing());
+    const int32_t hudRect[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    viewer->DrawHud(stage, &eye, hudRect, others, n, timeLeft, clockStyle);
+}
+
+void BeginSplitView(uint32_t v, const TexelRect& screen) {
+    if (!SplitActive) {
+        SavedProjection = *GetProjectionRecord();
+        SplitActive = true;
+    }
+    const uint32_t w = uint32_t(screen.right), half = uint32_t(screen.bottom) / 2;
+    SetViewport(0, v * half, w, half);
+    SetProjectionLH(60, float(w) / float(half ? half : 1), 0.1f, 20000.0f);
+}
+
+void EndSplitViews() {
+    if (!SplitActive) return;
+    SplitActive = false;
+    const CProjectionRecord& p = SavedProjection;
+    SetViewport(p.viewportX, p.viewportY, p.viewportWidth, p.viewportHeight);
+    SetProjectionLH(int(p.fieldOfView), p.aspect, p.nearZ, p.farZ);
+}

@@ -1,0 +1,22 @@
+// One human's view of a battle: the stage, the shots, the overhead markers, the fighters
+// (near ones through the translucent queue), their shadows, the effects, the stage barrier,
+// then in 2D the boost after-image and the viewer's HUD.
+#pragma once
+
+#include "engine/graphics/quad_geometry.h"
+#include "modes/battle_flow.h"
+
+#include <cstdint>
+
+// Fighters nearer the view's eye than this are drawn through the translucent queue.
+constexpr float kNearFighterDistance = 6.0f;
+
+// The view of the fighter in `viewSlot` into the screen rectangle; `plain` draws every
+// fighter at once (no near fading, while the intro sweep runs). The HUD's clock style: 0
+// seconds, 1 minutes and seconds.
+void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& rect, bool plain, float timeLeft,
+                    uint32_t clockStyle);
+// The split screen of two humans: view v (0 top, 1 bottom) gets its half of the back buffer
+// and a projection of that aspect; the whole screen and its projection come back after.
+void BeginSplitView(uint32_t v, const TexelRect& screen);
+void EndSplitViews();

@@ -1,0 +1,43 @@
+// What the mode scenes use of the shell above them: the scene switch, the confirm overlay,
+// the loading screen and its lock, and a few draw services. The shell fills the table at
+// start-up; until then every entry does nothing (and loads report done at once).
+#pragma once
+
+#include "engine/math/matrix.h"
+
+#include <cstdint>
+
+struct TexelRect;
+
+struct CModeShellServices {
+    int (*changeScene)(uint8_t scene);
+
+    void (*openConfirmOverlay)();
+    // -1 in the frame it closes on yes, else 0.
+    int (*updateConfirmOverlay)();
+    uint32_t (*isConfirmOverlayOpen)();
+
+    // A loading picture into texture slot 0, drawn once at once.
+    int (*showLoadingPicture)();
+    // Starts the drawing thread of the battle loading screen (loader word set to loading).
+    int (*startLoadingScreen)();
+    // After a failed locked step, with the lock held: leaves it and waits for the thread.
+    uint32_t (*endLoadingScreen)();
+    // After the last step: tells the thread the loader is done and waits for its answer.
+    void (*waitLoadingScreen)();
+    void (*enterLoadingLock)();
+    void (*leaveLoadingLock)();
+
+    void (*setModelShaderConstants)();
+    void (*drawAfterimage)(const TexelRect* rect, uint32_t flag);
+    uint8_t (*getShaderLevel)();
+    // The scale of the 1024 x 768 layouts at the current resolution.
+    float (*getLayoutScale)();
+    // The two backdrop rings every menu screen shares.
+    void (*turnMenuDecor)(float seconds);
+    CkldMatrix (*menuDecorMatrix)(uint32_t ring, float scale);
+};
+
+extern CModeShellServices ModeShell;
+// Puts the do-nothing entries back.
+void ResetModeShellServices();

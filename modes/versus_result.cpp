@@ -1,0 +1,161 @@
+// After a versus battle: the fighters wind down, the result banners, the result menu; the
+// pause menu; the release of a battle.
+#include "modes/versus_result.h"
+#include "battle/com_chara.h"
+#include "battle/effect_instance.h"
+#include "battle/shot_list.h"
+#include "battle/stage_file.h"
+#include "engine/config.h"
+#include "engine/frame_timer.h"
+#include "engine/graphics/draw_front.h"
+#include "engine/sound/sound.h"
+#include "modes/battle_pictures.h"
+#include "modes/battle_reset.h"
+#include "modes/versus_state.h"
+
+#include <algorithm>
+
+namespace {
+const uint8_t PauseRows[4] = {MENU_RESUME, MENU_RETRY, MENU_SELECT, MENU_LEAVE};
+const uint8_t TrainingPauseRows[5] = {MENU_RESUME, MENU_RELOAD, MENU_COM_LEVEL, MENU_SELECT, MENU_LEAVE};
+const uint8_t ResultRows[3] = {MENU_RETRY, MENU_SELECT, MENU_LEAVE};
+enum : uint32_t { END_POSES_MS = 2000, RESULT_MENU_MS = 7000, BANNER_START_MS = 4000 };
+enum : uint8_t { DRAW_TEAM = 4 };
+
+int LeaveBattle(uint8_t code) {
+    switch (code) {
+    case MENU_LEAVE:
+        return -1;
+    case MENU_SELECT:
+        VersusState.State = VERSUS_SELECT;
+        VersusReleaseBattle();
+        ResetBattleResources();
+        break;
+    case MENU_RETRY:
+        VersusState.State = VERSUS_LOAD;
+        VersusReleaseBattle();
+        ResetBattleResources();
+        break;
+    case MENU_RELOAD:
+        VersusState.State = VERSUS_LOAD;
+        VersusReleaseBattle();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// The chosen level for every computer fighter, with the rules it was loaded with.
+void ApplyComLevel(uint8_t level) {
+    CVersusSetup& s = VersusState.Setup;
+    const uint8_t cameraBits = uint8_t(GetConfig()->CameraFlags);
+    for (uint8_t i = 0; i < VERSUS_SLOTS; ++i) {
+        const VersusSlot& slot = s.Slots[i];
+        if (slot.kind != SLOT_COMPUTER || !VersusState.Fighters[i]) continue;
+        static_cast<CComChara*>(VersusState.Fighters[i])
+            ->InitLevel(level, s.Training, slot.damageIndex, s.MpRegenIndex, s.BurstGainIndex, s.RuleA, s.RuleB,
+                        cameraBits);
+    }
+    s.ComLevel = level;
+}
+
+uint8_t CurrentComLevel() {
+    return VersusState.Setup.ComLevel;
+}
+
+const CBattleMenuActions VersusMenuActions = {LeaveBattle, ApplyComLevel, CurrentComLevel};
+
+void DrawBanner(const ModePicture& p, float x, float y, float sx, float sy, float alpha) {
+    const uint32_t a = uint32_t(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+    DrawSpriteScaledXY(x, y, &p.rect, sx, sy, a << 24 | 0xFFFFFFu, 0, 1, 1, p.texture);
+}
+} // namespace
+
+CMenuRows VersusMenuRows() {
+    if (VersusState.State == VERSUS_AFTER_BATTLE) return CMenuRows{ResultRows, 3};
+    if (VersusState.Setup.Training) return CMenuRows{TrainingPauseRows, 5};
+    return CMenuRows{PauseRows, 4};
+}
+
+int VersusResult() {
+    return RunBattleMenu(&VersusState.Flow, VersusMenuRows(), VersusMenuActions);
+}
+
+uint32_t ChangeComLevel() {
+    CModeFlow& f = VersusState.Flow;
+    return RunBattleSubMenu(&f, MenuCode(f, VersusMenuRows()));
+}
+
+int VersusUpdateAfterBattle() {
+    CModeFlow& f = VersusState.Flow;
+    StepAfterBattleWorld(VersusRoster(), !f.MenuOpen && f.PhaseTimer >= END_POSES_MS, DecideWinnerTeam());
+    if (f.MenuOpen) return VersusResult();
+    f.PhaseTimer += GetFrameMs();
+    if (f.PhaseTimer >= RESULT_MENU_MS) {
+        f.MenuOpen = 1;
+        f.PhaseTimer = 0;
+    }
+    return 0;
+}
+
+void VersusReleaseBattle() {
+    CModeFlow& f = VersusState.Flow;
+    StopAllSounds(1);
+    ClearShots();
+    KillAllEffects();
+    for (uint8_t listener = 0; listener < VERSUS_HUMANS; ++listener)
+        SetSoundListener(nullptr, listener);
+    for (CChara*& fighter : VersusState.Fighters) {
+        if (fighter) fighter->Destroy();
+        fighter = nullptr;
+    }
+    if (f.CurrentStage) {
+        f.CurrentStage->ReleaseResources();
+        f.CurrentStage = nullptr;
+    }
+    f.TimeLeft = 0;
+    f.MenuOpen = 0;
+    f.PhaseTimer = 0;
+    f.Cursor = 0;
+    f.Column = 0;
+    f.Editing = 0;
+    f.SubMenuDecided = 0;
+    f.SubState = 0;
+    f.OverlayAlpha = 0;
+}
+
+void VersusDrawBattleOverlay() {
+    const CModeFlow& f = VersusState.Flow;
+    if (!f.MenuOpen) return;
+    TexelRect screen;
+    GetResolutionRect(&screen);
+    DrawBattleMenu(f, VersusMenuRows(), screen);
+}
+
+void VersusDrawSubMenu(const TexelRect& screen) {
+    const CModeFlow& f = VersusState.Flow;
+    DrawBattleSubMenu(f, MenuCode(f, VersusMenuRows()), screen);
+}
+
+void VersusDrawResultBanner(const TexelRect& rect, CChara* viewer) {
+    const CModeFlow& f = VersusState.Flow;
+    if (VersusState.State != VERSUS_AFTER_BATTLE || f.MenuOpen || !viewer || f.PhaseTimer <= BANNER_START_MS) return;
+    const float t = float(f.PhaseTimer);
+    if (t > 6340) return;
+    const float w = float(rect.right - rect.left), h = float(rect.bottom - rect.top), top = float(rect.top);
+    const uint8_t winner = DecideWinnerTeam();
+    const bool draw = winner == DRAW_TEAM, win = !draw && viewer->GetTeam() == winner;
+    const ModePicture& p = BattlePicture(draw ? BP_DRAW : win ? BP_WIN : BP_LOSE);
+    const float x = w / 2 - (draw ? 200.0f : win ? 144.0f : 156.0f);
+    const float y = top + h / 2 - (draw || win ? 64.0f : 56.0f);
+    if (t <= 4320) {
+        const float u = (t - 4000) / 320;
+        DrawBanner(p, x, y, 4 - 3 * u, win ? 4 - 3 * u : u, u);
+    } else if (t <= 5820) {
+        DrawBanner(p, x, y, 1, 1, 1);
+    } else {
+        const float u = (t - 5820) / 640;
+        DrawBanner(p, x, y, 1 + 3 * u, 1 - u, 1 - u);
+    }
+}

@@ -1,0 +1,8 @@
+// The mode scenes the shell starts, and the services the modes reach the shell through.
+#pragma once
+
+// Fills the modes' table of shell services (start-up, and tests that run a mode scene).
+void InstallModeShellServices();
+// Scene 1 (versus) and scene 2 (training): the services, then the versus scene's set-up.
+void InitVersusScene();
+void InitTrainingScene();

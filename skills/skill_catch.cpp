@@ -1,0 +1,59 @@
+#include "skills/skill_catch.h"
+#include "battle/shot_list.h"
+#include "engine/frame_timer.h"
+#include "fighter/chara.h"
+#include "fighter/chara_action_steps.h"
+#include "skills/skill_camera.h"
+#include "skills/skill_steps.h"
+
+namespace {
+const float kCatchTurnRate = 300;
+const float kSettleTime = 0.8f;
+} // namespace
+
+void ArmStrike(CChara* f, const SkillStrike& s) {
+    f->activeHitMask = s.sphereMask;
+    f->attackDamage = s.damage;
+    f->attackKnockback = s.knockback;
+    f->meleeSlot = s.blowKind;
+    f->attackReaction = s.reaction;
+    f->attackKind = s.breakLevel;
+    f->attackHitEffect = s.hitEffect;
+    f->attackHitSound = s.hitSound;
+    f->attackMaxHits = s.maxHits;
+    f->attackRehitTime = s.rehitTime;
+}
+
+void ClearStrikeHits(CChara* f) {
+    ClearHitRecord(f, true);
+}
+
+void RearmStrike(CChara* f, const SkillStrike& s) {
+    ClearStrikeHits(f);
+    ArmStrike(f, s);
+}
+
+CatchWait RunCatchWait(CChara* f) {
+    const bool timeUp = CountDown(f->phaseTimer);
+    CChara* held = f->owner;
+    if (!held) {
+        if (!f->shots[0]) return CATCH_MISSED;
+        if (!timeUp) return CATCH_WAITING;
+        f->shots[0]->Destroy();
+        f->shots[0] = nullptr;
+        return CATCH_MISSED;
+    }
+    TurnToward(f, held->position, kCatchTurnRate);
+    TurnToward(held, f->position, kCatchTurnRate);
+    SetCameraPose(f, kCatchHoldCamera, held);
+    f->effectTimer += GetFrameSeconds();
+    f->StartMagicWall();
+    return held->IsMotionFinished() && f->effectTimer > kSettleTime ? CATCH_READY : CATCH_WAITING;
+}
+
+uint32_t HeavyFinalBlow(CChara* f, CChara* held, uint16_t damage, float knockback, uint8_t reaction) {
+    if (!held) return 0;
+    CkldVector3 d = (held->position - f->position).Normalized();
+    if (d.LengthSq() == 0) d = Forward(f);
+    return held->ApplyHitReaction(damage, knockback, &d, reaction, f, 0, 1);
+}

@@ -1,0 +1,57 @@
+// Strikes and catches of the skill routines: the fighter's own hit spheres armed as an attack
+// (which the fighter core's melee hit test lands every frame while the skill runs), the wait
+// for a catching shot to bind a fighter, and the heavy blow that ends a catch.
+//
+// The melee record in the routines' terms, and its fields:
+//   attacking-sphere mask, meleeSphereMask    activeHitMask
+//   power, meleeDamage                        attackDamage
+//   force, meleeKnockback                     attackKnockback
+//   blow kind, meleeKind                      meleeSlot (14 for skills)
+//   reaction level, meleeReaction             attackReaction
+//   reaction kind, meleeBreakLevel            attackKind
+//   hit effect, meleeHitEffect                attackHitEffect (0xFFFF none)
+//   hit sound, meleeHitSound                  attackHitSound (0xFFFF none)
+//   maximum hits, meleeHitLimit               attackMaxHits (0: once per fighter)
+//   re-hit interval, meleeRehitTime           attackRehitTime
+//   hit record, meleeDoneMask and counts      hitMask, attackHitCounts, attackRehitTimers
+#pragma once
+
+#include <cstdint>
+
+struct CChara;
+
+struct SkillStrike {
+    uint8_t sphereMask;
+    int16_t damage;
+    float knockback;
+    uint8_t reaction;
+    uint8_t breakLevel;
+    uint16_t hitEffect;
+    uint16_t hitSound = 0xFFFF;
+    uint8_t maxHits = 0;
+    float rehitTime = 0;
+    uint8_t blowKind = 14;
+};
+// The strike armed on the fighter's hit spheres (the hit record kept).
+void ArmStrike(CChara* f, const SkillStrike& s);
+// The hit record cleared, so that the next strike may hit every fighter again.
+void ClearStrikeHits(CChara* f);
+// Both: a new stage of a combo.
+void RearmStrike(CChara* f, const SkillStrike& s);
+
+enum CatchWait : uint8_t {
+    CATCH_WAITING, // nothing caught yet, or the caught fighter is still settling
+    CATCH_MISSED,  // the catching shot is gone or its time ran out (the shot destroyed)
+    CATCH_READY,   // a fighter is held and has settled: the routine goes on
+};
+// One frame of the wait for the catching shot kept in shot pointer 0, started with the phase
+// timer at 3 s: counted down; without a held fighter the shot's end or the time's end is a
+// miss; with one, both turn toward each other at 300 degrees per second, the skill camera
+// watches the held fighter, the pulse timer counts up and the magic wall rises (once); ready
+// when the held fighter's motion has finished and more than 0.8 s have passed.
+CatchWait RunCatchWait(CChara* f);
+
+// The heavy blow on the held fighter: a hit reaction of the damage and knock-back along the
+// direction from the fighter to it (the fighter's forward when they stand on one point).
+uint32_t HeavyFinalBlow(CChara* f, CChara* held, uint16_t damage = 400, float knockback = 200,
+                        uint8_t reaction = 10);

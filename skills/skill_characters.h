@@ -1,0 +1,3 @@
+// Each character's skill routines, installed from its own file.
+#pragma once
+void InstallOrvelaSkills();

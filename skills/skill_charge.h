@@ -1,0 +1,25 @@
+// The charge of a held skill: it grows while the skill button is held after the start, at the
+// rate of the running slot, up to exactly 1 (full); letting go puts the fighter in the skill
+// state, which is what the release test reads.
+#pragma once
+
+#include <cstdint>
+
+struct CChara;
+
+// The running slot's charge rate (charge per second; 0 for a slot of no first-table entry).
+float ChargeRate(const CChara* f);
+// While the button is held and the charge is below 1: charge += seconds x rate. True on the
+// one call that fills it: the charge is then exactly 1 and the full-charge flash (effect 44 at
+// the body sphere) has been shown; the character's own full-charge actions follow the call.
+bool ChargeStep(CChara* f);
+// A full charge (exactly 1 counts).
+bool IsFullyCharged(const CChara* f);
+
+enum SkillRelease : uint8_t {
+    RELEASE_HELD,  // still held: not yet in the skill state
+    RELEASE_SHORT, // let go below a full charge: the voice stopped; the skill ends uncounted
+    RELEASE_FULL,  // let go (or started) fully charged
+};
+// The release test of the skills that need a full charge.
+SkillRelease ReleaseTest(CChara* f);

@@ -1,0 +1,11 @@
+#include "skills/skill_sets.h"
+#include "skills/skill_characters.h"
+
+void InstallRoutineEntries(const SkillRoutineEntry* entries, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        SetSkillRoutine(entries[i].id, entries[i].routine);
+}
+
+void InstallSkillRoutines() {
+    InstallOrvelaSkills();
+}

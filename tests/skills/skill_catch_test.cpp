@@ -1,0 +1,111 @@
+// The wait for a catching shot and its three ends, the strike armed on the hit spheres, and
+// the heavy blow on a held fighter.
+#include "skills/skill_catch.h"
+#include "battle/shot_list.h"
+#include "fighter/chara.h"
+#include "tests/support/fighter_kit.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+struct SkillCatch : ::testing::Test {
+    FighterKit kit;
+    CChara* f = nullptr;
+    CChara* t = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(kit.Load(FighterKit::Chara()));
+        kit.DefineEffect(15);
+        f = kit.Fighter(1);
+        t = kit.Fighter(2);
+        f->state = CHARA_SKILL;
+        t->position.Set(0, 0, -30);
+        f->target = t;
+    }
+    // Frames of the wait until it answers something else than waiting (at most 10 s).
+    CatchWait Wait(int* frames) {
+        f->phaseTimer = 3.0f;
+        CatchWait w = CATCH_WAITING;
+        for (*frames = 0; *frames < 600 && w == CATCH_WAITING; ++*frames)
+            w = RunCatchWait(f);
+        return w;
+    }
+};
+} // namespace
+
+// The shot gone without a catch: missed at once.
+TEST_F(SkillCatch, MissedWhenTheShotIsGone) {
+    int frames = 0;
+    EXPECT_EQ(Wait(&frames), CATCH_MISSED);
+    EXPECT_EQ(frames, 1);
+}
+
+// The shot still flying when the 3 s run out: destroyed, and missed.
+TEST_F(SkillCatch, MissedWhenTheTimeRunsOut) {
+    f->shots[0] = new CShot();
+    f->shots[0]->owner = f;
+    int frames = 0;
+    EXPECT_EQ(Wait(&frames), CATCH_MISSED);
+    EXPECT_EQ(frames, int(std::ceil(3.0f / 0.017f)));
+    EXPECT_EQ(f->shots[0], nullptr);
+    EXPECT_EQ(f->skillCamera.active, 0u);
+}
+
+// A fighter held: the two turn toward each other, the camera watches the held one, and the
+// wait ends once more than 0.8 s have passed and its motion has finished, whichever is last.
+TEST_F(SkillCatch, ReadyOnceTheHeldFighterSettles) {
+    const struct {
+        uint8_t motion; // of the held fighter (kit set lengths: 1 is 0.5 s, 5 is 3 s)
+        int frames;
+    } rows[] = {{1, int(0.8f / 0.017f) + 1}, {5, int(std::ceil((3.0f - 0.0001f - 0.001f) / 0.017f))}};
+    for (const auto& r : rows) {
+        f->owner = t;
+        t->owner = f;
+        t->state = CHARA_HELD;
+        f->facing.Set(0, 180, 0);
+        f->effectTimer = 0;
+        t->SetMotion(r.motion, 1, 1);
+        CatchWait w = CATCH_WAITING;
+        int frames = 0;
+        f->phaseTimer = 3.0f;
+        for (; frames < 600 && w == CATCH_WAITING; ++frames) {
+            w = RunCatchWait(f);
+            t->AdvanceAnimation(1.0f);
+        }
+        EXPECT_EQ(w, CATCH_READY) << int(r.motion);
+        EXPECT_NEAR(frames, r.frames, 1) << int(r.motion);
+        EXPECT_EQ(f->skillCamera.active, 1u);
+        EXPECT_NEAR(std::remainder(f->facing.y, 360.0f), 0, 0.5); // facing the held one at (0, 0, -30)
+    }
+}
+
+// The blow on a held fighter straight on top of the fighter still has a direction.
+TEST_F(SkillCatch, HeavyBlowOnOnePoint) {
+    t->position = f->position;
+    const float hp = t->hp;
+    EXPECT_EQ(HeavyFinalBlow(f, nullptr), 0u);
+    HeavyFinalBlow(f, t);
+    EXPECT_LT(t->hp, hp);
+    EXPECT_TRUE(std::isfinite(t->velocity.x) && std::isfinite(t->velocity.z));
+}
+
+// A new stage of a combo may hit a fighter the last one already hit.
+TEST_F(SkillCatch, RearmingClearsTheHitRecord) {
+    const SkillStrike first = {1, 40, 60, 10, 10, 10};
+    ArmStrike(f, first);
+    f->hitMask = t->fighterBit;
+    f->attackHitCounts[1] = 1;
+    f->attackRehitTimers[1] = 0.5f;
+    ArmStrike(f, first);
+    EXPECT_EQ(f->hitMask, t->fighterBit);
+    const SkillStrike second = {6, 180, 60, 10, 10, 11};
+    RearmStrike(f, second);
+    EXPECT_EQ(f->hitMask, 0u);
+    EXPECT_EQ(f->attackHitCounts[1], 0);
+    EXPECT_EQ(f->attackRehitTimers[1], 0.0f);
+    EXPECT_EQ(f->activeHitMask, 6);
+    EXPECT_EQ(f->attackDamage, 180);
+    EXPECT_EQ(f->meleeSlot, 14);
+    EXPECT_EQ(f->attackHitEffect, 11);
+    EXPECT_EQ(f->attackHitSound, 0xFFFF);
+}

@@ -1,0 +1,53 @@
+// Every skill routine in the table, from the sample character that stands for its roster entry,
+// against a standing opponent, a guarding one and none: it ends within its bound and its end
+// leaves nothing behind (the skill's effect slots, the looped sound, the darkness, the skill
+// camera), and nothing becomes non-finite. Each skill issue adds its routines' rows here.
+#include "fighter/chara.h"
+#include "fighter/player_chara.h"
+#include "fighter/skill_routines.h"
+#include "tests/support/skill_battle.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct RoutineRow {
+    uint8_t id;
+    uint8_t record; // the sample character
+    SkillStart start;
+    float bound; // seconds it may take at most
+};
+
+const RoutineRow kRoutineRows[] = {
+    {0, 0, {0, 0, 1.5f}, 8},  // orvela: ring, fully charged
+    {1, 0, {0, 1, 0.6f}, 10}, // beam, half charged
+    {2, 0, {0, 2, 0}, 6},     // barrier, uncharged
+    {3, 0, {1, 0, 0}, 14},    // big beam
+};
+
+struct AllRoutines : SkillBattle {};
+} // namespace
+
+TEST_F(AllRoutines, EveryRoutineEndsCleanly) {
+    for (const RoutineRow& row : kRoutineRows) {
+        for (SkillOpponent against : {OPPONENT_STANDING, OPPONENT_GUARDING, OPPONENT_NONE}) {
+            SCOPED_TRACE("routine " + std::to_string(row.id) + " against " + std::to_string(against));
+            NewBattle();
+            CPlayerChara* f = AddSkillUser(row.record);
+            ASSERT_NE(f, nullptr);
+            AddOpponent(against);
+            const tag_KLDSKILLSLOT& slot =
+                row.start.table == 0 ? f->skillTableA[row.start.slot] : f->skillTableB[row.start.slot];
+            ASSERT_EQ(slot.routineId, row.id) << "the sample character's slot";
+            ASSERT_NE(GetSkillRoutine(row.id), nullptr) << "no routine installed";
+            const SkillRun run = RunSkill(f, row.start, row.bound);
+            EXPECT_TRUE(run.started);
+            EXPECT_TRUE(run.ended) << "still running after " << row.bound << " s";
+            EXPECT_EQ(CleanEnd(f), "");
+            EXPECT_EQ(f->state, CHARA_FREE);
+            for (uint8_t i = 0; i < count; ++i)
+                if (fighters[i] && fighters[i] != f) {
+                    EXPECT_EQ(Violations(fighters[i]), "");
+                }
+        }
+    }
+}

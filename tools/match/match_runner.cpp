@@ -1,0 +1,294 @@
+// The headless versus match.
+#include "tools/match/match_runner.h"
+#include "battle/com_chara.h"
+#include "engine/app_window.h"
+#include "engine/config.h"
+#include "engine/frame_timer.h"
+#include "engine/game_profile.h"
+#include "engine/graphics/device.h"
+#include "engine/sound/sound.h"
+#include "engine/task_list.h"
+#include "fighter/chara.h"
+#include "modes/battle_load.h"
+#include "modes/battle_view.h"
+#include "modes/versus_state.h"
+#include "platform/sys.h"
+#include "shell/game.h"
+#include "shell/game_services.h"
+#include "shell/loading_screens.h"
+#include "shell/mode_scenes.h"
+#include "tools/sample_content/sample_builder.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+enum Started { NONE, WINDOW, SOUND, INPUT, MOVIE, EFFECTS, GAME };
+int started = NONE;
+std::string scratch; // the temporary folder: the settings' folder, and the sample data
+CBattleCamera spectator;
+
+bool Fail(std::string* error, const std::string& why) {
+    *error = why;
+    return false;
+}
+
+std::string MakeScratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qzv_match_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return std::string();
+    return pattern;
+}
+
+bool ParseList(const std::string& text, std::vector<uint32_t>* out) {
+    out->clear();
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t comma = text.find(',', at);
+        const std::string part = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        char* end = nullptr;
+        const unsigned long v = strtoul(part.c_str(), &end, 10);
+        if (part.empty() || *end || v > 255) return false;
+        out->push_back(uint32_t(v));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return !out->empty();
+}
+
+bool ParseNumber(const std::string& text, long low, long high, long* out) {
+    char* end = nullptr;
+    const long v = strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
+// The position of a value in a profile list; the count when absent.
+uint8_t PositionIn(const uint8_t* list, uint8_t count, uint32_t value) {
+    for (uint8_t i = 0; i < count; ++i)
+        if (list[i] == value) return i;
+    return count;
+}
+
+uint8_t SpectatorRole(uint8_t slot) {
+    return VersusRoster().role(slot);
+}
+CBattleCamera* SpectatorCamera(uint8_t) {
+    return &spectator;
+}
+
+void DrawSpectatorView() {
+    CChara* f = VersusState.Fighters[0];
+    if (!f || !VersusState.Flow.CurrentStage) return;
+    CBattleRoster view = VersusRoster();
+    view.role = SpectatorRole;
+    view.camera = SpectatorCamera;
+    TexelRect screen;
+    GetResolutionRect(&screen);
+    DrawBattleView(view, 0, screen, false, VersusState.Flow.TimeLeft, 0);
+}
+
+double Since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+void Frame(uint32_t ms, bool view, double* updateMs, double* drawMs) {
+    FrameMs = ms;
+    FrameSeconds = float(ms) * 0.001f;
+    auto t = std::chrono::steady_clock::now();
+    UpdateSound();
+    UpdateTasks();
+    *updateMs = Since(t);
+    t = std::chrono::steady_clock::now();
+    BeginFrame();
+    if (view) DrawSpectatorView();
+    DrawTasks();
+    EndFrame();
+    *drawMs = Since(t);
+}
+} // namespace
+
+bool StartMatchGame(const MatchOptions& options, std::string* error) {
+    scratch = MakeScratch();
+    if (scratch.empty()) return Fail(error, "cannot make a temporary folder");
+    // The settings live in a folder of their own: a match always starts from the defaults.
+    const std::string temp = scratch + "/tmp";
+    std::filesystem::create_directories(temp);
+    setenv("TEMP", temp.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string folder = options.folder;
+    if (folder.empty()) {
+        folder = scratch + "/game";
+        std::string reason;
+        if (!BuildSampleContent(folder, &reason)) return Fail(error, "the sample data: " + reason);
+    }
+    folder = std::filesystem::absolute(folder).string();
+    GameServices = DefaultGameServices();
+    GameServiceTable& s = GameServices;
+    if (!s.CreateWindow(&AppWindow, WindowProc) || !s.InitGraphics(&AppWindow))
+        return Fail(error, "no offscreen device");
+    started = WINDOW;
+    // The window moved into the program's folder; the game's paths are the data folder's.
+    if (!SysSetCurrentFolder(folder)) return Fail(error, "cannot enter " + folder);
+    if (!s.InitSound()) return Fail(error, "no sound");
+    started = SOUND;
+    if (!s.InitInput()) return Fail(error, "no input");
+    started = INPUT;
+    if (!s.InitMoviePlayer()) return Fail(error, "no movie player");
+    started = MOVIE;
+    if (!s.InitEffectSystem()) return Fail(error, "no effect system");
+    started = EFFECTS;
+    InitFrameTimer(0);
+    CreateTaskList();
+    SysSrand(options.seed);
+    StartupScreenThread = QuietLoadingThread;
+    // The game's own initialisation, straight into the versus scene.
+    if (!s.InitGame(1, &AppWindow)) return Fail(error, "the game data of " + folder + " does not load");
+    started = GAME;
+    LoadingTimes.battleLoadingMs = 1;
+    return true;
+}
+
+void StopMatchGame() {
+    GameServiceTable& s = GameServices;
+    if (GetTaskListHead()) DestroyTasks();
+    if (started >= GAME) s.ReleaseGameData();
+    if (started >= EFFECTS) s.ReleaseEffectSystem();
+    if (started >= WINDOW) s.ShutdownGraphics();
+    if (started >= SOUND) s.ShutdownSound();
+    if (started >= INPUT) s.ShutdownInput();
+    if (started >= MOVIE) s.ShutdownMoviePlayer();
+    if (started >= EFFECTS) EndFrameTimer();
+    started = NONE;
+    if (!scratch.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+        scratch.clear();
+    }
+}
+
+bool RunMatch(const MatchOptions& o, MatchResult* result, std::string* error) {
+    *result = MatchResult{};
+    const size_t n = o.characters.size();
+    if (n < 2 || n > VERSUS_SLOTS) return Fail(error, "a match has two to four fighters");
+    // A fresh versus scene in place of whatever ran before.
+    if (GetTaskListHead()) DestroyTasks();
+    CreateTaskList();
+    VersusSceneInit(0);
+    CVersusSetup& s = VersusState.Setup;
+    const CGameProfile* p = GetGameProfile();
+    for (size_t i = 0; i < VERSUS_SLOTS; ++i) {
+        VersusSlot& slot = s.Slots[i];
+        slot = VersusSlot{SLOT_EMPTY, 0, 0, uint8_t(i), 5};
+        if (i >= n) continue;
+        slot.kind = SLOT_COMPUTER;
+        slot.rosterPosition = PositionIn(p->SelectableCharaList, p->SelectableCharaCount, o.characters[i]);
+        if (slot.rosterPosition == p->SelectableCharaCount)
+            return Fail(error, "character " + std::to_string(o.characters[i]) + " is not selectable");
+        if (i < o.teams.size()) slot.team = uint8_t(o.teams[i] % VERSUS_TEAMS);
+    }
+    VersusSlotCensus c;
+    if (CountVersusSlots(&c)->teamsInUse < 2) return Fail(error, "a match needs two teams");
+    s.StageChoice = p->SelectableStageCount;
+    if (o.stage >= 0) {
+        s.StageChoice = PositionIn(p->SelectableStageList, p->SelectableStageCount, uint32_t(o.stage));
+        if (s.StageChoice == p->SelectableStageCount)
+            return Fail(error, "stage " + std::to_string(o.stage) + " is not selectable");
+    }
+    s.TimeSetting = uint8_t(o.timeSetting);
+    s.ComLevel = uint8_t(o.levels.empty() ? 2 : o.levels[0]);
+    VersusState.State = VERSUS_LOAD;
+
+    SysSrand(o.seed);
+    double update = 0, draw = 0;
+    auto loadStart = std::chrono::steady_clock::now();
+    Frame(o.frameMs, false, &update, &draw);
+    result->loadMs = Since(loadStart);
+    if (VersusState.State != VERSUS_INTRO) return Fail(error, "the battle does not load");
+    // Each computer at its own level, with the rules the load gave it.
+    const uint8_t cameraBits = uint8_t(GetConfig()->CameraFlags);
+    for (size_t i = 0; i < n && i < o.levels.size(); ++i)
+        static_cast<CComChara*>(VersusState.Fighters[i])
+            ->InitLevel(o.levels[i], s.Training, s.Slots[i].damageIndex, s.MpRegenIndex, s.BurstGainIndex, s.RuleA,
+                        s.RuleB, cameraBits);
+    PlaceIntroCamera(VersusState.Fighters[0], &spectator);
+    VersusState.Fighters[0]->SnapBattleCamera(&spectator, VersusState.Flow.CurrentStage);
+    double updates = 0, draws = 0;
+    while (VersusState.State == VERSUS_INTRO)
+        Frame(o.frameMs, o.view, &update, &draw);
+    while (VersusState.State == VERSUS_BATTLE && result->frames < o.frameLimit) {
+        Frame(o.frameMs, o.view, &update, &draw);
+        VersusState.Fighters[0]->UpdateBattleCamera(&spectator, VersusState.Flow.CurrentStage);
+        ++result->frames;
+        updates += update;
+        draws += draw;
+    }
+    if (result->frames) {
+        result->updateMs = updates / result->frames;
+        result->drawMs = draws / result->frames;
+    }
+    result->winner = VersusState.State == VERSUS_AFTER_BATTLE ? DecideWinnerTeam() : -1;
+    DestroyTasks();
+    CreateTaskList();
+    return true;
+}
+
+std::string FormatMatchResult(const MatchResult& r) {
+    char line[160];
+    const std::string winner = r.winner < 0 ? "none" : r.winner == 4 ? "draw" : "team " + std::to_string(r.winner);
+    snprintf(line, sizeof line, "winner %s frames %u update %.3f ms draw %.3f ms", winner.c_str(), r.frames,
+             r.updateMs, r.drawMs);
+    return line;
+}
+
+bool ParseMatchOptions(const std::vector<std::string>& args, MatchOptions* o, std::string* error) {
+    static const char usage[] =
+        "usage: qzv_match [--data FOLDER] [--chars 0,1[,2,3]] [--levels 2,2] [--teams 0,1] [--stage N]\n"
+        "                 [--time 0-4] [--seed N] [--frame-ms N] [--frames N] [--no-view]";
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        const std::string value = hasValue ? args[i + 1] : std::string();
+        long v = 0;
+        bool ok = true;
+        if (a == "--no-view") {
+            o->view = false;
+            continue;
+        } else if (!hasValue) {
+            ok = false;
+        } else if (a == "--data") {
+            o->folder = value;
+        } else if (a == "--chars") {
+            ok = ParseList(value, &o->characters) && o->characters.size() >= 2 && o->characters.size() <= 4;
+        } else if (a == "--levels") {
+            ok = ParseList(value, &o->levels);
+            for (uint32_t level : o->levels)
+                ok = ok && level <= 5;
+        } else if (a == "--teams") {
+            ok = ParseList(value, &o->teams);
+            for (uint32_t team : o->teams)
+                ok = ok && team < 4;
+        } else if (a == "--stage") {
+            ok = ParseNumber(value, 0, 255, &v), o->stage = int32_t(v);
+        } else if (a == "--time") {
+            ok = ParseNumber(value, 0, 4, &v), o->timeSetting = uint32_t(v);
+        } else if (a == "--seed") {
+            ok = ParseNumber(value, 0, 0x7FFFFFFF, &v), o->seed = uint32_t(v);
+        } else if (a == "--frame-ms") {
+            ok = ParseNumber(value, 1, 1000, &v), o->frameMs = uint32_t(v);
+        } else if (a == "--frames") {
+            ok = ParseNumber(value, 1, 100000000, &v), o->frameLimit = uint32_t(v);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            *error = "bad option " + a + (hasValue ? " " + value : "") + "\n" + usage;
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}

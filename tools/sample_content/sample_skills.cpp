@@ -1,0 +1,104 @@
+#include "tools/sample_content/sample_skills.h"
+
+#include <vector>
+
+namespace {
+// Offsets of the two skill slot tables in the fixed block: three and two entries of 16 bytes
+// (routine id, start kind, parameter byte, -, computer range, charge rate, guard points, -).
+const size_t kSkillTableA = 1128, kSkillTableB = 1176, kSkillSlotBytes = 16;
+const int kCommonVoiceLines = 26;
+
+struct SampleSlot {
+    uint8_t routine;
+    uint8_t startKind; // 1: charged while the button is held
+    uint8_t param;     // 0: the skill's strikes land; 2: the skill guards
+    float chargeRate;
+    uint16_t guardPoints = 0;
+};
+
+struct SampleSkillChara {
+    int record;
+    SampleSlot slots[5]; // table A 0 to 2 (the skills 0 to 2), table B 0 and 1 (skills 3 and 4)
+    int voiceLines;
+    std::vector<TestCharaAttachPoint> points; // added after the two muzzles
+    std::vector<TestCharaHitSphere> spheres;  // added after the common seven
+    std::vector<TestCharaBit> bits;           // added after the common two
+};
+
+const float kRate = 0.8f; // a full charge in 1.25 s
+const uint16_t kWallPoints = 400;
+
+// Bones of the sample figure: 0 Hips, 1 Chest, 2 Head, 3 ArmL, 4 ArmR, 5 Legs.
+const SampleSkillChara kCharas[] = {
+    // orvela: ring, beam, barrier (a guard skill), big beam, final skill.
+    {0,
+     {{0, 1, 1, kRate}, {1, 1, 1, kRate}, {2, 1, 2, kRate}, {3, 0, 1, 0, kWallPoints}, {4, 0, 1, 0}},
+     38,
+     {},
+     {},
+     {}},
+    // bryn: bullets, charged shot, form change, beam, final skill; the cartridge port and the
+    // beam muzzle as points 2 and 3.
+    {1,
+     {{25, 1, 1, kRate}, {26, 1, 1, kRate}, {27, 0, 1, 0}, {28, 0, 1, 0, kWallPoints}, {29, 0, 1, 0}},
+     31,
+     {TestCharaAttachPoint{4, {0, 0, -2}}, TestCharaAttachPoint{1, {0, 0, -3}}},
+     {},
+     {}},
+    // colmar: four circles, the muzzles, the rain, the big shot, final skill.
+    {11,
+     {{53, 1, 1, kRate}, {54, 1, 1, kRate}, {55, 1, 1, kRate}, {56, 0, 1, 0, kWallPoints}, {57, 0, 1, 0}},
+     38,
+     {},
+     {},
+     {}},
+    // quex: first skill, ring shots, burst, the weapon combo (its strikes land), final skill; the
+    // weapon's spheres (masks 1 and 2 on the right arm, 4 on the left: sphere 8) and point 2.
+    {12,
+     {{58, 0, 0, 0}, {59, 1, 1, kRate}, {60, 0, 1, 0}, {61, 0, 0, 0, kWallPoints}, {62, 0, 1, 0}},
+     37,
+     {TestCharaAttachPoint{4, {0, 0, -2}}},
+     {TestCharaHitSphere{"ArmR", 1.5f, 3, {0, 0, -1.5f}}, TestCharaHitSphere{"ArmL", 1.5f, 4, {0, 0, -1.5f}}},
+     {}},
+    // orvelakesh: the dash strike (its strikes land), beam, cartridge bit, the bits' big beam,
+    // final skill; a body-wide strike sphere (masks 1, 2 and 4) and four bits.
+    {13,
+     {{63, 0, 0, 0}, {64, 0, 1, 0}, {65, 0, 1, 0}, {66, 0, 1, 0, kWallPoints}, {67, 0, 1, 0}},
+     39,
+     {},
+     {TestCharaHitSphere{"Chest", 2.5f, 7, {0, 0, -1}}},
+     {TestCharaBit{"ArmL"}, TestCharaBit{"ArmR"}}},
+};
+
+const SampleSkillChara* Find(int record) {
+    for (const SampleSkillChara& c : kCharas)
+        if (c.record == record) return &c;
+    return nullptr;
+}
+
+void SetSlot(TestChara* c, size_t at, const SampleSlot& s) {
+    SetCharaU8(c, at, s.routine);
+    SetCharaU8(c, at + 1, s.startKind);
+    SetCharaU8(c, at + 2, s.param);
+    SetCharaF32(c, at + 4, 60); // the computer's range
+    SetCharaF32(c, at + 8, s.chargeRate);
+    SetCharaU16(c, at + 12, s.guardPoints);
+}
+} // namespace
+
+void AddSampleSkills(int record, TestChara* c) {
+    const SampleSkillChara* s = Find(record);
+    if (!s) return;
+    for (size_t k = 0; k < 3; ++k)
+        SetSlot(c, kSkillTableA + kSkillSlotBytes * k, s->slots[k]);
+    for (size_t k = 0; k < 2; ++k)
+        SetSlot(c, kSkillTableB + kSkillSlotBytes * k, s->slots[3 + k]);
+    c->attachPoints.insert(c->attachPoints.end(), s->points.begin(), s->points.end());
+    c->hitSpheres.insert(c->hitSpheres.end(), s->spheres.begin(), s->spheres.end());
+    c->bits.insert(c->bits.end(), s->bits.begin(), s->bits.end());
+}
+
+int SampleVoiceLines(int record) {
+    const SampleSkillChara* s = Find(record);
+    return s ? s->voiceLines : kCommonVoiceLines;
+}
