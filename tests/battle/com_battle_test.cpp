@@ -20,8 +20,8 @@
 namespace {
 const uint32_t kFrameMs = 17;
 const uint32_t kFramesPerSecond = 1000 / kFrameMs;
-// The damage rule that takes a hit four times over: the sample fighters are decided by their
-// shots (their first melee hit lunges only a couple of units), which takes minutes at 1.0.
+// The damage rule that takes a hit four times over, which keeps a sample fight to a minute or
+// two (at 1.0 it takes several).
 const uint8_t kHeavyDamage = 0;
 
 float Distance(const CChara* a, const CChara* b) {
@@ -168,8 +168,9 @@ TEST_F(ComBattleTest, MeetsAnIncomingShotAsItsLevelAndTheShotAllow) {
         }
         const CkldVector3 moved = com->position - at;
         if (c.response == GUARD) {
-            // Held until the shot came, paid for by the second.
+            // Held until the shot came, which it kept off, paid for by the second.
             EXPECT_TRUE(guardedTillItCame) << c.name;
+            EXPECT_EQ(com->hp, float(com->maxHp)) << c.name;
             EXPECT_LT(com->mp, mp) << c.name;
             EXPECT_EQ(FindShotBySerial(serial), nullptr) << c.name << ": the shot has arrived";
         }
@@ -194,9 +195,12 @@ TEST_F(ComBattleTest, ComputersOfEveryLevelFightEachOtherToAKnockout) {
         ASSERT_NE(Computer(0, c.levelA, 2, kHeavyDamage), nullptr);
         ASSERT_NE(Computer(1, c.levelB, 3, kHeavyDamage), nullptr);
         const std::string row = "levels " + std::to_string(c.levelA) + " and " + std::to_string(c.levelB);
-        EXPECT_GT(FightToKnockout(300), 0u) << row;
-        // Exactly one is down; the other still stands.
+        EXPECT_GT(FightToKnockout(180), 0u) << row;
+        // Exactly one is down; the other still stands. The two lowest levels lose to level 4.
         EXPECT_NE(KnockedOut(fighters[0]), KnockedOut(fighters[1])) << row;
+        if (c.levelA < 2) {
+            EXPECT_TRUE(KnockedOut(fighters[0])) << row;
+        }
         if (c.levelA == COM_PASSIVE_LEVEL) {
             EXPECT_TRUE(KnockedOut(fighters[0])) << row;
             EXPECT_EQ(fighters[0]->stats.counters[STAT_DAMAGE_DEALT], 0u) << row;
@@ -249,7 +253,7 @@ TEST_F(ComVersusScriptTest, ComputersOfEveryLevelFightAScriptedPlayerToAResult) 
         CPlayerChara* player = AddFighter(1, 1, 1);
         ASSERT_TRUE(com && player);
         player->ApplyBattleRules(0, kHeavyDamage, 1, 1, 0, 0, 0, 0);
-        const uint32_t frames = FightToKnockout(300);
+        const uint32_t frames = FightToKnockout(180);
         EXPECT_GT(frames, 0u) << "level " << level;
         EXPECT_GT(player->stats.counters[STAT_DAMAGE_DEALT], 0u) << "level " << level;
         taken[level] = player->maxHp - player->hp;
