@@ -1,3 +1,4 @@
 // Each character's skill routines, installed from its own file.
 #pragma once
 void InstallOrvelaSkills();
+void InstallBrynkeshSkills();

@@ -8,4 +8,5 @@ void InstallRoutineEntries(const SkillRoutineEntry* entries, size_t count) {
 
 void InstallSkillRoutines() {
     InstallOrvelaSkills();
+    InstallBrynkeshSkills();
 }

@@ -18,10 +18,15 @@ struct RoutineRow {
 };
 
 const RoutineRow kRoutineRows[] = {
-    {0, 0, {0, 0, 1.5f}, 8},  // orvela: ring, fully charged
-    {1, 0, {0, 1, 0.6f}, 10}, // beam, half charged
-    {2, 0, {0, 2, 0}, 6},     // barrier, uncharged
-    {3, 0, {1, 0, 0}, 14},    // big beam
+    {0, 0, {0, 0, 1.5f}, 8},    // orvela: ring, fully charged
+    {1, 0, {0, 1, 0.6f}, 10},   // beam, half charged
+    {2, 0, {0, 2, 0}, 6},       // barrier, uncharged
+    {3, 0, {1, 0, 0}, 14},      // big beam
+    {78, 16, {0, 0, 1.5f}, 10}, // brynkesh: volley, fully charged
+    {79, 16, {0, 1, 0.6f}, 10}, // triple shot, half charged
+    {80, 16, {0, 2, 0}, 6},     // counter
+    {81, 16, {1, 0, 0}, 10},    // dash strike
+    {82, 16, {1, 1, 0}, 20},    // final skill
 };
 
 struct AllRoutines : SkillBattle {};

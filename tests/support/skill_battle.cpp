@@ -5,7 +5,9 @@
 #include "fighter/skill_routines.h"
 #include "skills/skill_effects.h"
 #include "skills/skill_sets.h"
+#include "skills/skill_steps.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -104,4 +106,29 @@ std::string SkillBattle::CleanEnd(CChara* f) {
     if (f->stageDarkness != 0 || f->skillCamera.darkening != 0) add("darkness");
     if (f->skillCamera.active) add("skill camera");
     return out;
+}
+
+void SkillBattle::BeginBattle(uint32_t record, SkillOpponent against) {
+    NewBattle();
+    user = AddSkillUser(record);
+    opponent = user ? AddOpponent(against) : nullptr;
+}
+
+std::vector<SentEvent> SkillBattle::ShotsBy(const CChara* f) const {
+    std::vector<SentEvent> out;
+    for (const SentEvent& e : sent.Of(SENT_SHOT_CREATE))
+        if (e.fighter == f->GetFighterIndex()) out.push_back(e);
+    return out;
+}
+
+size_t SkillBattle::CountOf(const std::vector<uint16_t>& ids, uint16_t id) {
+    return size_t(std::count(ids.begin(), ids.end(), id));
+}
+
+void SkillBattle::PlaceAhead(CChara* f, CChara* t, float distance, bool facingAway) {
+    t->position = f->position + FlatForward(f) * distance;
+    t->facing = f->facing;
+    if (!facingAway) t->facing.y += 180;
+    t->UpdatePose();
+    f->UpdatePose();
 }

@@ -55,6 +55,17 @@ class SkillBattle : public BattleFixture {
     // "" when the skill's end left nothing behind: the skill's effect slots (5 to 24) empty, no
     // looped sound, the stage light, the chase camera back, nothing non-finite; else what is left.
     static std::string CleanEnd(CChara* f);
+    // A fresh battle with the fighter of the record (`user`) and the opponent (`opponent`).
+    void BeginBattle(uint32_t record, SkillOpponent against);
+    // The shots the fighter made in the last run, as a host sent them.
+    std::vector<SentEvent> ShotsBy(const CChara* f) const;
+    // How often id is among the ids.
+    static size_t CountOf(const std::vector<uint16_t>& ids, uint16_t id);
+    // Puts t distance ahead of f, facing f (or facing the way f faces), its pose updated.
+    static void PlaceAhead(CChara* f, CChara* t, float distance, bool facingAway = false);
+
+    CPlayerChara* user = nullptr;
+    CChara* opponent = nullptr;
 
     SkillOpponent opponentKind = OPPONENT_NONE;
     // Called after every frame of RunSkill (to watch the fighters while the skill runs).
