@@ -2,6 +2,7 @@
 // computer; the entries past the field count wait in reserve), the intro, the battle frame
 // with its reserves and the respawns of the defeats kind, and the wind-down after it.
 #include "battle/battle_music.h"
+#include "battle/battle_resources.h"
 #include "battle/com_chara.h"
 #include "battle/shot_list.h"
 #include "battle/stage_file.h"

@@ -4,6 +4,7 @@
 #include "engine/game_profile.h"
 #include "engine/graphics/draw_front.h"
 #include "engine/graphics/primitives.h"
+#include "engine/graphics/render_state.h"
 #include "fighter/chara.h"
 #include "modes/battle_intro.h"
 #include "modes/battle_view.h"

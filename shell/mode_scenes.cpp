@@ -2,6 +2,7 @@
 #include "shell/mode_scenes.h"
 #include "modes/mode_services.h"
 #include "modes/mission_state.h"
+#include "modes/survival_state.h"
 #include "modes/versus_state.h"
 #include "shell/confirm_overlay.h"
 #include "shell/game.h"
@@ -85,4 +86,9 @@ void InitTrainingScene() {
 void InitMissionScene() {
     InstallModeShellServices();
     MissionSceneInit();
+}
+
+void InitSurvivalScene() {
+    InstallModeShellServices();
+    SurvivalSceneInit();
 }

@@ -1,5 +1,6 @@
 #include "tests/support/mission_fixture.h"
 #include "engine/game_profile.h"
+#include "engine/task_list.h"
 #include "fighter/chara.h"
 #include "modes/mission_state.h"
 #include "modes/mode_records.h"
