@@ -103,15 +103,12 @@ int MissionUpdateSelect() {
             PlayMenuSound(SOUND_CURSOR);
             m.FileFault = 0;
         }
-        if ((pressed & PAD_CONFIRM) && count > 0) {
+        if ((pressed & PAD_CONFIRM) && count > 0)
             f.SubState = LIST_TO_BATTLE;
-            PlayMenuSound(SOUND_DECIDE);
-        } else if (pressed & PAD_CANCEL) {
+        else if (pressed & PAD_CANCEL)
             f.SubState = LIST_LEAVE;
-            PlayMenuSound(SOUND_CANCEL);
-        } else if (EscapeDown()) {
+        else if (EscapeDown())
             ModeShell.openConfirmOverlay();
-        }
         break;
     }
     case LIST_TO_BATTLE:

@@ -708,6 +708,13 @@ TEST_F(WindowedModesTest, ASampleMissionToItsRankAndTheRecordAfterARestart) {
 }
 
 TEST_F(WindowedModesTest, ASurvivalRunToItsRecordsKeepsTheBestCount) {
+    // The first card's character made without health (its record's maximum, two bytes at 298):
+    // the run's first battle is lost at once.
+    std::string chara;
+    ASSERT_TRUE(ReadFileBytes(folder.File("Data/Chara/Chara01.dat"), &chara));
+    ASSERT_GT(chara.size(), 300u);
+    chara[298] = chara[299] = 0;
+    ASSERT_TRUE(WriteFileBytes(folder.File("Data/Chara/Chara01.dat"), chara));
     StartGame();
     std::string log;
     // The survival entry: four to the left of the story; the first card in colour 1.
@@ -715,8 +722,8 @@ TEST_F(WindowedModesTest, ASurvivalRunToItsRecordsKeepsTheBestCount) {
     usleep(1000 * 1000);
     Press("z");
     PassIntro(&log);
-    // Nobody wins the first battle: the clock runs out (200 s), a loss; the records follow.
-    ASSERT_TRUE(WaitForMode(MV_RECORDS, 260000, &log)) << log << game.Errors();
+    // The lost battle's wind-down, then the records.
+    ASSERT_TRUE(WaitForMode(MV_RECORDS, 60000, &log)) << log << game.Errors();
     usleep(1000 * 1000);
     Press("z");
     usleep(5000 * 1000);
