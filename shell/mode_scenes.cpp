@@ -1,7 +1,9 @@
 // The mode scenes of the scene switch and the shell services they use.
 #include "shell/mode_scenes.h"
 #include "modes/mode_services.h"
+#include "modes/story_state.h"
 #include "modes/versus_state.h"
+#include "shell/config_store.h"
 #include "shell/confirm_overlay.h"
 #include "shell/game.h"
 #include "shell/loading_lock.h"
@@ -13,6 +15,7 @@
 void InstallModeShellServices() {
     CModeShellServices& s = ModeShell;
     s.changeScene = ChangeScene;
+    s.saveGameConfig = SaveGameConfig;
     s.openConfirmOverlay = OpenConfirmOverlay;
     s.updateConfirmOverlay = UpdateConfirmOverlay;
     s.isConfirmOverlayOpen = IsConfirmOverlayOpen;
@@ -44,4 +47,9 @@ void InitVersusScene() {
 void InitTrainingScene() {
     InstallModeShellServices();
     VersusSceneInit(1);
+}
+
+void InitStoryScene() {
+    InstallModeShellServices();
+    StorySceneInit();
 }

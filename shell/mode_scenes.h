@@ -6,3 +6,5 @@ void InstallModeShellServices();
 // Scene 1 (versus) and scene 2 (training): the services, then the versus scene's set-up.
 void InitVersusScene();
 void InitTrainingScene();
+// Scene 3 (story): the services, then the story scene's set-up.
+void InitStoryScene();

@@ -11,7 +11,7 @@
 
 uint8_t SceneMode = SCENE_TITLE;
 
-SceneInitFn SceneInitTable[SCENE_COUNT] = {InitTitleScene, InitVersusScene, InitTrainingScene};
+SceneInitFn SceneInitTable[SCENE_COUNT] = {InitTitleScene, InitVersusScene, InitTrainingScene, InitStoryScene};
 
 int ChangeScene(uint8_t scene) {
     if (scene >= SCENE_COUNT || !SceneInitTable[scene]) return 0;

@@ -42,6 +42,8 @@ class VersusTest : public BattleFixture {
     // buttons 0-15) held; on the select screens the draw step's wheel turn follows. The
     // handler's result.
     int Frame(std::initializer_list<uint8_t> keys = {}, uint16_t pad1Buttons = 0, uint32_t ms = 17);
+    // The scene's task update inside a frame (a fixture for another scene runs its own).
+    virtual int RunScene();
     // A key down for one frame, then a frame with nothing down.
     void Press(uint8_t key);
     void PressPad1(uint8_t button);
