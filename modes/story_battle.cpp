@@ -142,14 +142,14 @@ void StoryEndIntroLines() {
 
 const CBattleRoster& StoryRoster() {
     static CBattleRoster roster;
-    roster = CBattleRoster{StoryState.Fighters, FieldCount(), StoryState.Flow.CurrentStage, StoryRole, StoryCamera,
-                           ApplyTeamLives};
+    roster = CBattleRoster{StoryState.Fighters, FieldCount(), StoryState.Flow.CurrentStage,
+                           StoryRole,           StoryCamera,  ApplyTeamLives};
     return roster;
 }
 
 int StoryUpdateIntro() {
-    const CIntroRules rules = {IsLastStage() ? uint8_t(LAST_STAGE_POSE_ROLE) : uint8_t(POSE_ROLE), StoryIntroLine,
-                               StoryEndIntroLines};
+    const CIntroRules rules = {IsLastStage() ? uint8_t(LAST_STAGE_POSE_ROLE) : uint8_t(POSE_ROLE),
+                               StoryIntroLine, StoryEndIntroLines};
     if (StepBattleIntro(&StoryState.Flow, StoryRoster(), rules)) {
         if (StoryState.Fighters[0]) StoryState.CameraHeading = StoryState.Fighters[0]->GetFacing()->y;
         StoryState.State = STORY_STATE_BATTLE;
@@ -160,8 +160,7 @@ int StoryUpdateIntro() {
 uint32_t StoryBattleOver() {
     const CChara* player = StoryState.Fighters[0];
     if (!player || StoryState.Flow.TimeLeft <= 0) return 1;
-    if (const CChara* t = TargetFighter())
-        return !IsTeamAlive(player->GetTeam()) || IsFallen(t) ? 1 : 0;
+    if (const CChara* t = TargetFighter()) return !IsTeamAlive(player->GetTeam()) || IsFallen(t) ? 1 : 0;
     uint32_t alive = 0;
     for (uint8_t team = 0; team < STORY_TEAM_COUNT; ++team)
         alive += IsTeamAlive(team) ? 1 : 0;

@@ -81,8 +81,8 @@ void DrawSelect() {
     const uint32_t chara = f.Cursor;
     const bool choosing = sub == 3 || sub == 4;
     const float bigScale = (chara == 7 ? 2.4f : 3.0f) * s;
-    Picture(STORY_PORTRAIT_TEXTURE, StoryPortraitRect, (choosing ? -816 - 184 * p : -816 - 1500 * p) * s, -192 * s,
-            bigScale, Scaled(0.75f, choosing ? fade : card));
+    Picture(STORY_PORTRAIT_TEXTURE, StoryPortraitRect, (choosing ? -816 - 184 * p : -816 - 1500 * p) * s,
+            -192 * s, bigScale, Scaled(0.75f, choosing ? fade : card));
     Picture(STORY_PORTRAIT_TEXTURE, StoryPortraitRect, (354 + 700 * p2) * s, 0, s, fade);
     Picture(STORY_SELECT_TEXTURE, StorySelectTitleRect, (sub == 2 ? 32 : 32 - 500 * p) * s, 12 * s, s, card);
     Picture(STORY_PORTRAIT_TEXTURE, StoryDescriptionRect, (32 - 500 * p) * s, 616 * s, s, card);
@@ -151,7 +151,8 @@ void DrawPrologue() {
     const CModeFlow& f = StoryState.Flow;
     const float s = ModeLayoutScale();
     const uint8_t sub = f.SubState, card = StoryState.CardAlpha;
-    Picture(STORY_PORTRAIT_TEXTURE, StoryPortraitRect, -1000 * s, -192 * s, 3 * s, Scaled(0.75f, f.OverlayAlpha));
+    Picture(STORY_PORTRAIT_TEXTURE, StoryPortraitRect, -1000 * s, -192 * s, 3 * s,
+            Scaled(0.75f, f.OverlayAlpha));
     if (sub >= 4) {
         Picture(STORY_LOGO_TEXTURE, StoryLogoRect, 256 * s, 360 * s, s, sub == 5 ? 255 : card);
         if (sub >= 5) Picture(STORY_PORTRAIT_TEXTURE, StorySubtitleRect, 376 * s, 664 * s, s, card);
@@ -204,8 +205,9 @@ CBattleCamera* SceneCamera(uint8_t slot) {
 void TakeSnapshot(const TexelRect& screen) {
     const CStoryStage* stage = StoryCurrentStage();
     const uint32_t cell = StoryState.SnapshotCount;
-    if (!stage || !StoryState.Fighters[0] || StoryState.State != STORY_STATE_BATTLE || cell >= STORY_SNAPSHOT_CELLS ||
-        cell > StoryState.Script.currentStage / 2u || StoryState.Flow.TimeLeft >= stage->timeLimit - kSnapshotDelay)
+    if (!stage || !StoryState.Fighters[0] || StoryState.State != STORY_STATE_BATTLE ||
+        cell >= STORY_SNAPSHOT_CELLS || cell > StoryState.Script.currentStage / 2u ||
+        StoryState.Flow.TimeLeft >= stage->timeLimit - kSnapshotDelay)
         return;
     const TexelRect dest = StorySnapshotCell(cell);
     CaptureBackBuffer(&screen, &dest, STORY_SNAPSHOT_TARGET);
@@ -318,7 +320,8 @@ void StoryDrawBattleView() {
         roster.role = SceneRole;
         roster.camera = SceneCamera;
     }
-    DrawBattleView(roster, 0, screen, StoryState.Flow.AnimState != 0 || scene, StoryState.Flow.TimeLeft, 0, !scene);
+    DrawBattleView(roster, 0, screen, StoryState.Flow.AnimState != 0 || scene, StoryState.Flow.TimeLeft, 0,
+                   !scene);
     TakeSnapshot(screen);
 }
 

@@ -27,7 +27,8 @@ enum : uint8_t { CARD_STEP = 9, TOP_LEVEL = 4 };
 constexpr int32_t kSilence = -10000;
 // "A character or the stage of this story could not be loaded." and "This stage of the story
 // has no fighters."
-const char kNotLoaded[] = "\xCE\xDE\xB7\xA8\xD4\xD8\xC8\xEB\xD5\xE2\xB8\xF6\xB9\xD8\xBF\xA8\xB5\xC4\xBD\xC7\xC9\xAB\xBB\xF2\xB3\xA1\xB5\xD8\xA1\xA3";
+const char kNotLoaded[] = "\xCE\xDE\xB7\xA8\xD4\xD8\xC8\xEB\xD5\xE2\xB8\xF6\xB9\xD8\xBF\xA8\xB5\xC4\xBD\xC7"
+                          "\xC9\xAB\xBB\xF2\xB3\xA1\xB5\xD8\xA1\xA3";
 const char kNoFighters[] = "\xD5\xE2\xB8\xF6\xB9\xD8\xBF\xA8\xC3\xBB\xD3\xD0\xBD\xC7\xC9\xAB\xA1\xA3";
 
 uint8_t Clamp(int32_t level) {
@@ -93,7 +94,8 @@ void PrepareFighters(CStoryStage& stage) {
         CChara* f = StoryState.Fighters[i];
         f->ResetForBattle(1u << i, e.team, e.colour);
         if (e.team < STORY_TEAM_COUNT) ++stage.teamMembers[e.team];
-        f->ApplyBattleRules(0, e.damageTakenIndex, e.mpRegenIndex, e.burstGainIndex, 1, 1, cameraBits, teleport);
+        f->ApplyBattleRules(0, e.damageTakenIndex, e.mpRegenIndex, e.burstGainIndex, 1, 1, cameraBits,
+                            teleport);
         f->CreateAnimControllers();
         f->SetPosition(&e.startPosition);
         f->SetFacing(&e.startFacing);
@@ -131,9 +133,13 @@ int BuildStageBattle(bool locked) {
             break;
         }
     SetBattleStage(StoryState.Flow.CurrentStage);
-    // Each stage's texts render afresh: the cache never fills up over a long story.
-    if (CTextTexture* text = GetTextTexture()) text->ClearCache();
     return 0;
+}
+
+// Each stage's texts render afresh, so the cache never fills up over a long story (on the
+// main thread once no loading screen draws).
+void ClearStageTexts() {
+    if (CTextTexture* text = GetTextTexture()) text->ClearCache();
 }
 
 // The words every stage's scenes start from.
@@ -166,6 +172,7 @@ int StoryUpdateLoad() {
     }
     EnterStageState(STORY_STATE_TITLE_CARD);
     EndBattleLoading();
+    ClearStageTexts();
     return 0;
 }
 
@@ -175,6 +182,7 @@ int StoryReloadStage() {
         return -1;
     }
     EnterStageState(STORY_STATE_EVENTS_AFTER);
+    ClearStageTexts();
     return 0;
 }
 

@@ -2,22 +2,28 @@
 #include "modes/story_pictures.h"
 
 const char* const StoryPortraitTable[STORY_PORTRAITS] = {
-    "Texture\\Story\\StorySelect_01.dds", "Texture\\Story\\StorySelect_04.dds", "Texture\\Story\\StorySelect_03.dds",
-    "Texture\\Story\\StorySelect_06.dds", "Texture\\Story\\StorySelect_07.dds", "Texture\\Story\\StorySelect_02.dds",
-    "Texture\\Story\\StorySelect_10.dds", "Texture\\Story\\StorySelect_09.dds", "Texture\\Story\\StorySelect_05.dds",
-    "Texture\\Story\\StorySelect_08.dds", "Texture\\Story\\StorySelect_11.dds", "Texture\\Story\\StorySelect_12.dds",
-    "Texture\\Story\\StorySelect_13.dds", "Texture\\Story\\StorySelect_14.dds", "Texture\\Story\\StorySelect_15.dds",
-    "Texture\\Story\\StorySelect_16.dds", "Texture\\Story\\StorySelect_04.dds", "Texture\\Story\\StorySelect_09.dds",
+    "Texture\\Story\\StorySelect_01.dds", "Texture\\Story\\StorySelect_04.dds",
+    "Texture\\Story\\StorySelect_03.dds", "Texture\\Story\\StorySelect_06.dds",
+    "Texture\\Story\\StorySelect_07.dds", "Texture\\Story\\StorySelect_02.dds",
+    "Texture\\Story\\StorySelect_10.dds", "Texture\\Story\\StorySelect_09.dds",
+    "Texture\\Story\\StorySelect_05.dds", "Texture\\Story\\StorySelect_08.dds",
+    "Texture\\Story\\StorySelect_11.dds", "Texture\\Story\\StorySelect_12.dds",
+    "Texture\\Story\\StorySelect_13.dds", "Texture\\Story\\StorySelect_14.dds",
+    "Texture\\Story\\StorySelect_15.dds", "Texture\\Story\\StorySelect_16.dds",
+    "Texture\\Story\\StorySelect_04.dds", "Texture\\Story\\StorySelect_09.dds",
     "Texture\\Story\\StorySelect_14.dds",
 };
 
 const char* const StoryLoadingTable[STORY_LOADING_PICTURES] = {
-    "Texture\\Loading\\Loading_01.dds", "Texture\\Loading\\Loading_02.dds", "Texture\\Loading\\Loading_03.dds",
-    "Texture\\Loading\\Loading_04.dds", "Texture\\Loading\\Loading_05.dds", "Texture\\Loading\\Loading_06.dds",
-    "Texture\\Loading\\Loading_07.dds", "Texture\\Loading\\Loading_14.dds", "Texture\\Loading\\Loading_15.dds",
-    "Texture\\Loading\\Loading_16.dds", "Texture\\Loading\\Loading_17.dds", "Texture\\Loading\\Loading_18.dds",
-    "Texture\\Loading\\Loading_19.dds", "Texture\\Loading\\Loading_20.dds", "Texture\\Loading\\Loading_21.dds",
-    "Texture\\Loading\\Loading_22.dds", "Texture\\Loading\\Loading_23.dds", "Texture\\Loading\\Loading_25.dds",
+    "Texture\\Loading\\Loading_01.dds", "Texture\\Loading\\Loading_02.dds",
+    "Texture\\Loading\\Loading_03.dds", "Texture\\Loading\\Loading_04.dds",
+    "Texture\\Loading\\Loading_05.dds", "Texture\\Loading\\Loading_06.dds",
+    "Texture\\Loading\\Loading_07.dds", "Texture\\Loading\\Loading_14.dds",
+    "Texture\\Loading\\Loading_15.dds", "Texture\\Loading\\Loading_16.dds",
+    "Texture\\Loading\\Loading_17.dds", "Texture\\Loading\\Loading_18.dds",
+    "Texture\\Loading\\Loading_19.dds", "Texture\\Loading\\Loading_20.dds",
+    "Texture\\Loading\\Loading_21.dds", "Texture\\Loading\\Loading_22.dds",
+    "Texture\\Loading\\Loading_23.dds", "Texture\\Loading\\Loading_25.dds",
     "Texture\\Loading\\Loading_28.dds",
 };
 

@@ -22,7 +22,9 @@ namespace {
 constexpr float kActorTurnRate = 540.0f; // degrees per second
 constexpr int32_t kSilence = -10000;     // hundredths of a decibel
 // "The story's events are damaged: the event list breaks off before the stage ends."
-const char kLostPlaceMessage[] = "\xBE\xE7\xB1\xBE\xCA\xC2\xBC\xFE\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xBA\xCA\xC2\xBC\xFE\xC1\xD0\xB1\xED\xD4\xDA\xB9\xD8\xBF\xA8\xBD\xE1\xCA\xF8\xC7\xB0\xD6\xD0\xB6\xCF\xA1\xA3";
+const char kLostPlaceMessage[] =
+    "\xBE\xE7\xB1\xBE\xCA\xC2\xBC\xFE\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xBA\xCA\xC2\xBC\xFE\xC1\xD0\xB1\xED\xD4\xDA"
+    "\xB9\xD8\xBF\xA8\xBD\xE1\xCA\xF8\xC7\xB0\xD6\xD0\xB6\xCF\xA1\xA3";
 
 // The events advance: the next one runs in the next frame.
 void Advance() {
@@ -41,7 +43,8 @@ bool TimeUp(float seconds) {
 bool WalkActor(const CStoryMoveArgs& m) {
     CChara* f = StoryActor(m.actor);
     if (!f) return true;
-    CkldVector3 d = CkldVector3::Make(m.target.x - f->position.x, m.target.y - f->position.y, m.target.z - f->position.z);
+    CkldVector3 d =
+        CkldVector3::Make(m.target.x - f->position.x, m.target.y - f->position.y, m.target.z - f->position.z);
     f->TurnYawToward(&d, kActorTurnRate);
     const float step = f->moveSpeed * GetFrameSeconds();
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -160,7 +163,8 @@ void RunEvent(const CStoryEvent& e) {
         return Advance();
     case STORY_CREATE_EFFECT:
         if (CChara* f = StoryActor(e.args.actor->actor))
-            f->SpawnEffect(f->GetPosition(), f->GetFacing(), 1, e.args.actor->value, 0, 0.0f, 0xFF, 0xFF, 0xFF, 1);
+            f->SpawnEffect(f->GetPosition(), f->GetFacing(), 1, e.args.actor->value, 0, 0.0f, 0xFF, 0xFF,
+                           0xFF, 1);
         return Advance();
     case STORY_START_QUAKE:
         if (StoryState.Flow.CurrentStage) StoryState.Flow.CurrentStage->StartQuake(e.args.value->value);
@@ -249,7 +253,8 @@ void EnterIntro(const CStoryStage* stage) {
 
 CStoryStage* StoryCurrentStage() {
     CStoryScript& s = StoryState.Script;
-    return s.currentStage < s.stageCount && s.currentStage < STORY_STAGE_MAX ? &s.stages[s.currentStage] : nullptr;
+    return s.currentStage < s.stageCount && s.currentStage < STORY_STAGE_MAX ? &s.stages[s.currentStage]
+                                                                             : nullptr;
 }
 
 CChara* StoryActor(uint32_t actor) {

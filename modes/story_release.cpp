@@ -52,7 +52,7 @@ void StoryAbort(const char* message) {
     StoryState.ColourAlpha = 0;
     StoryState.SelectTimer = 0;
     StoryState.Flow.Cursor = StoryState.StoryChara;
-    LoadTexturePack(&GetPackFiles()[PACK_STORYDATA], StoryPortraitTable[StoryState.StoryChara % STORY_PORTRAITS],
-                    STORY_PORTRAIT_TEXTURE);
+    LoadTexturePack(&GetPackFiles()[PACK_STORYDATA],
+                    StoryPortraitTable[StoryState.StoryChara % STORY_PORTRAITS], STORY_PORTRAIT_TEXTURE);
     StoryState.Message = message;
 }

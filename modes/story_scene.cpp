@@ -21,7 +21,7 @@
 #include <cstdlib>
 
 const ModeStateHandler StoryStateTable[STORY_STATE_COUNT] = {
-    StoryUpdateSelect, StoryUpdatePrologue, StoryUpdateLoad,   StoryUpdateFadeIn,  StoryUpdateEvents,
+    StoryUpdateSelect, StoryUpdatePrologue, StoryUpdateLoad,        StoryUpdateFadeIn, StoryUpdateEvents,
     StoryUpdateIntro,  StoryUpdateBattle,   StoryUpdateAfterBattle, StoryUpdateEvents, StoryUpdateEnding,
 };
 
@@ -50,8 +50,10 @@ constexpr float kSelectOpening = 0.6f, kSlideTurn = 0.5f, kSlideRest = 0.25f;
 
 // "This character's story script cannot be found." and "The story script is damaged and
 // cannot be played."
-const char kNoScript[] = "\xD5\xD2\xB2\xBB\xB5\xBD\xD5\xE2\xB8\xF6\xBD\xC7\xC9\xAB\xB5\xC4\xBE\xE7\xB1\xBE\xA1\xA3";
-const char kDamagedScript[] = "\xBE\xE7\xB1\xBE\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xAC\xCE\xDE\xB7\xA8\xBD\xF8\xD0\xD0\xA1\xA3";
+const char kNoScript[] =
+    "\xD5\xD2\xB2\xBB\xB5\xBD\xD5\xE2\xB8\xF6\xBD\xC7\xC9\xAB\xB5\xC4\xBE\xE7\xB1\xBE\xA1\xA3";
+const char kDamagedScript[] =
+    "\xBE\xE7\xB1\xBE\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xAC\xCE\xDE\xB7\xA8\xBD\xF8\xD0\xD0\xA1\xA3";
 
 CPackFile* Pack(uint8_t n) {
     return &GetPackFiles()[n];
@@ -63,7 +65,8 @@ uint8_t StoryCount() {
 }
 
 void LoadPortrait(uint32_t storyChara) {
-    LoadTexturePack(Pack(PACK_STORYDATA), StoryPortraitTable[storyChara % STORY_PORTRAITS], STORY_PORTRAIT_TEXTURE);
+    LoadTexturePack(Pack(PACK_STORYDATA), StoryPortraitTable[storyChara % STORY_PORTRAITS],
+                    STORY_PORTRAIT_TEXTURE);
 }
 
 void LoadMusic(const char* entry, uint16_t slot) {
@@ -90,10 +93,9 @@ bool ReadChosenScript() {
     const bool loaded = reader.LoadMemory(bytes, size);
     free(bytes);
     const int read = loaded ? ReadStoryScript(&reader, &s) : 0;
-    if ((read == 1 || s.fault == STORY_FAULT_EXTRA_STAGE) && s.stageCount > 0) {
-        CloseStoryEventList(&s.events, s.stageCount);
-        return true;
-    }
+    // A script that stops part-way would play on with what was read; only the stage sections
+    // past the stage count are left out and the rest plays.
+    if ((read == 1 || s.fault == STORY_FAULT_EXTRA_STAGE) && s.stageCount > 0) return true;
     StoryReleaseScript(&s);
     StoryState.Message = kDamagedScript;
     return false;
@@ -185,7 +187,8 @@ void StorySceneRelease(CTaskNode*) {
     for (uint16_t slot : textures)
         FreeTexture(slot);
     FreeRenderTarget(STORY_SNAPSHOT_TARGET);
-    const uint16_t sounds[] = {SOUND_STORY_PROLOGUE, STORY_MUSIC_SLOT, SOUND_STORY_SELECT, SOUND_STORY_ENDING};
+    const uint16_t sounds[] = {SOUND_STORY_PROLOGUE, STORY_MUSIC_SLOT, SOUND_STORY_SELECT,
+                               SOUND_STORY_ENDING};
     for (uint16_t slot : sounds)
         FreeSound(slot);
 }
@@ -296,7 +299,8 @@ int StoryUpdatePrologue() {
         break;
     case 5:
         StoryState.EventTimer += ms;
-        if (StoryState.EventTimer >= SUBTITLE_DELAY_MS && FadeInStep(&StoryState.CardAlpha, &f.PhaseTimer, 9)) {
+        if (StoryState.EventTimer >= SUBTITLE_DELAY_MS &&
+            FadeInStep(&StoryState.CardAlpha, &f.PhaseTimer, 9)) {
             f.SubState = 6;
             StoryState.EventTimer = 0;
         }
@@ -369,9 +373,19 @@ int StoryUpdateEnding() {
 // 8's: a further character, a track and a stage; after story character 9's: a further figure.
 const char* StoryUnlockMessage() {
     const uint32_t bits = GetGameProfile()->UnlockBits, chara = StoryState.StoryChara;
-    if (bits == 0) return "\xD0\xC2\xBD\xC7\xC9\xAB\xBC\xD3\xC8\xEB\xBE\xE7\xC7\xE9\xA1\xA2\xB6\xD4\xD5\xBD\xA1\xA2\xCD\xF8\xC2\xE7\xBA\xCD\xC9\xFA\xB4\xE6\xC4\xA3\xCA\xBD\xA3\xA1\n\xB6\xD4\xD5\xBD\xBA\xCD\xCD\xF8\xC2\xE7\xB6\xD4\xD5\xBD\xD7\xB7\xBC\xD3\xC1\xCB\xD2\xBB\xCA\xD7\xD5\xBD\xB6\xB7\xD2\xF4\xC0\xD6\xA1\xA3\n\xD7\xB7\xBC\xD3\xC1\xCB\xC8\xCE\xCE\xF1\xC4\xA3\xCA\xBD\xBA\xCD\xC9\xFA\xB4\xE6\xC4\xA3\xCA\xBD\xA1\xA3";
+    if (bits == 0)
+        return "\xD0\xC2\xBD\xC7\xC9\xAB\xBC\xD3\xC8\xEB\xBE\xE7\xC7\xE9\xA1\xA2\xB6\xD4\xD5\xBD\xA1\xA2\xCD"
+               "\xF8\xC2\xE7\xBA\xCD\xC9\xFA\xB4\xE6\xC4\xA3\xCA\xBD\xA3\xA1\n\xB6\xD4\xD5\xBD\xBA\xCD\xCD"
+               "\xF8\xC2\xE7\xB6\xD4\xD5\xBD\xD7\xB7\xBC\xD3\xC1\xCB\xD2\xBB\xCA\xD7\xD5\xBD\xB6\xB7\xD2\xF4"
+               "\xC0\xD6\xA1\xA3\n\xD7\xB7\xBC\xD3\xC1\xCB\xC8\xCE\xCE\xF1\xC4\xA3\xCA\xBD\xBA\xCD\xC9\xFA"
+               "\xB4\xE6\xC4\xA3\xCA\xBD\xA1\xA3";
     if (chara == 8 && !(bits & (1u << 8)))
-        return "\xD3\xD6\xD2\xBB\xCE\xBB\xBD\xC7\xC9\xAB\xBC\xD3\xC8\xEB\xBE\xE7\xC7\xE9\xA1\xA2\xB6\xD4\xD5\xBD\xA1\xA2\xCD\xF8\xC2\xE7\xBA\xCD\xC9\xFA\xB4\xE6\xC4\xA3\xCA\xBD\xA3\xA1\n\xB6\xD4\xD5\xBD\xBA\xCD\xCD\xF8\xC2\xE7\xB6\xD4\xD5\xBD\xD7\xB7\xBC\xD3\xC1\xCB\xD2\xBB\xCA\xD7\xD5\xBD\xB6\xB7\xD2\xF4\xC0\xD6\xBA\xCD\xD2\xBB\xB8\xF6\xB3\xA1\xB5\xD8\xA1\xA3";
-    if (chara == 9 && !(bits & (1u << 9))) return "\xB6\xD4\xD5\xBD\xA1\xA2\xCD\xF8\xC2\xE7\xB6\xD4\xD5\xBD\xBA\xCD\xC9\xFA\xB4\xE6\xC4\xA3\xCA\xBD\xD7\xB7\xBC\xD3\xC1\xCB\xD0\xC2\xB5\xC4\xBD\xC7\xC9\xAB\xA3\xA1";
+        return "\xD3\xD6\xD2\xBB\xCE\xBB\xBD\xC7\xC9\xAB\xBC\xD3\xC8\xEB\xBE\xE7\xC7\xE9\xA1\xA2\xB6\xD4\xD5"
+               "\xBD\xA1\xA2\xCD\xF8\xC2\xE7\xBA\xCD\xC9\xFA\xB4\xE6\xC4\xA3\xCA\xBD\xA3\xA1\n\xB6\xD4\xD5"
+               "\xBD\xBA\xCD\xCD\xF8\xC2\xE7\xB6\xD4\xD5\xBD\xD7\xB7\xBC\xD3\xC1\xCB\xD2\xBB\xCA\xD7\xD5\xBD"
+               "\xB6\xB7\xD2\xF4\xC0\xD6\xBA\xCD\xD2\xBB\xB8\xF6\xB3\xA1\xB5\xD8\xA1\xA3";
+    if (chara == 9 && !(bits & (1u << 9)))
+        return "\xB6\xD4\xD5\xBD\xA1\xA2\xCD\xF8\xC2\xE7\xB6\xD4\xD5\xBD\xBA\xCD\xC9\xFA\xB4\xE6\xC4\xA3\xCA"
+               "\xBD\xD7\xB7\xBC\xD3\xC1\xCB\xD0\xC2\xB5\xC4\xBD\xC7\xC9\xAB\xA3\xA1";
     return nullptr;
 }

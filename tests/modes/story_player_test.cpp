@@ -20,7 +20,8 @@
 namespace {
 // Only the event states run: the others stand still, so a test sees where the player left.
 const ModeStateHandler EventStates[STORY_STATE_COUNT] = {
-    nullptr, nullptr, nullptr, nullptr, StoryUpdateEvents, nullptr, nullptr, nullptr, StoryUpdateEvents, nullptr,
+    nullptr, nullptr, nullptr, nullptr,           StoryUpdateEvents,
+    nullptr, nullptr, nullptr, StoryUpdateEvents, nullptr,
 };
 
 constexpr uint32_t kFrame = 125; // ms: the fades and walks come out in whole frames
@@ -48,7 +49,9 @@ class StoryPlayerTest : public VersusTest {
         VersusTest::TearDown();
     }
 
-    int RunScene() override { return RunModeSceneState(node, EventStates, STORY_STATE_COUNT, StoryState.State); }
+    int RunScene() override {
+        return RunModeSceneState(node, EventStates, STORY_STATE_COUNT, StoryState.State);
+    }
 
     // A script of `stages` stages, each of the fighters `count` fighters (actor i is fixture
     // fighter i), playing these events, in the events state with the screen already faded in.
@@ -146,11 +149,12 @@ TEST_F(StoryPlayerTest, MoveCharasWaitsForTheFarActorAndLeavesTheNearOneStanding
 TEST_F(StoryPlayerTest, MoveCameraGoesFromTheLastKeyToItsOwn) {
     // SetCamera at distance 20, then a 1 s move to distance 40 around the same actor.
     Play({StoryEvent("SetCamera", {0, 0, 5, 0, 10, 0, 20, 0, 0}),
-          StoryEvent("MoveCamera", {0, 0, 5, 0, 10, 0, 40, 0, 1}), StoryEvent("MoveCamera", {0, 0, 5, 0, 10, 0, 60, 0, 0}),
-          StoryEvent("NextStage")});
+          StoryEvent("MoveCamera", {0, 0, 5, 0, 10, 0, 40, 0, 1}),
+          StoryEvent("MoveCamera", {0, 0, 5, 0, 10, 0, 60, 0, 0}), StoryEvent("NextStage")});
     CChara* f = StoryState.Fighters[0];
     auto distance = [&] {
-        const float dx = StoryState.Camera.eye.x - f->position.x, dz = StoryState.Camera.eye.z - f->position.z;
+        const float dx = StoryState.Camera.eye.x - f->position.x,
+                    dz = StoryState.Camera.eye.z - f->position.z;
         return std::sqrt(dx * dx + dz * dz);
     };
     Step();

@@ -22,14 +22,20 @@ bool In(uint8_t state) {
 TEST_F(StoryTest, TheSampleStoryPlaysFromTheSelectToItsEnding) {
     GetGameProfile()->UnlockBits = 0;
     StartStory();
-    ASSERT_TRUE(Drive([] { return In(STORY_STATE_ENDING); }, WIN)) << "reached state " << int(StoryState.State);
+    const bool reached = Drive([] { return In(STORY_STATE_ENDING); }, WIN);
+    std::string seen;
+    for (uint8_t s : states)
+        seen += std::to_string(s) + " ";
+    ASSERT_TRUE(reached) << "states " << seen << " sub " << int(StoryState.Flow.SubState) << " scenes "
+                         << scenes.size();
     EXPECT_EQ(StoryState.StoryChara, 0u);
     const uint8_t stages = StoryState.Script.stageCount;
     ASSERT_EQ(stages, 3);
     EXPECT_EQ(cards, (std::vector<uint8_t>{0, 1, 2})) << "one title card per stage, in order";
     // Each stage: load, card, scenes before, intro, battle, after the battle, scenes after.
-    const std::vector<uint8_t> stage = {STORY_STATE_LOAD,   STORY_STATE_TITLE_CARD,   STORY_STATE_EVENTS_BEFORE, STORY_STATE_INTRO,
-                                        STORY_STATE_BATTLE, STORY_STATE_AFTER_BATTLE, STORY_STATE_EVENTS_AFTER};
+    const std::vector<uint8_t> stage = {
+        STORY_STATE_LOAD,   STORY_STATE_TITLE_CARD,   STORY_STATE_EVENTS_BEFORE, STORY_STATE_INTRO,
+        STORY_STATE_BATTLE, STORY_STATE_AFTER_BATTLE, STORY_STATE_EVENTS_AFTER};
     std::vector<uint8_t> expected = {STORY_STATE_SELECT, STORY_STATE_PROLOGUE};
     for (uint8_t n = 0; n < stages; ++n)
         expected.insert(expected.end(), stage.begin(), stage.end());
@@ -88,12 +94,9 @@ TEST_F(StoryTest, TheTargetFighterAndTimeDecideTheBattle) {
         uint8_t winner; // 0 the player's team, 1 the enemy's, 4 none
     };
     const Row rows[] = {
-        {"both standing", 0, 100, 50, 0, 4},
-        {"time out, both standing", 0, 0, 50, 1, 4},
-        {"the enemy falls", 0, 100, 0, 1, 0},
-        {"target fighter standing", 1, 100, 50, 0, 1},
-        {"target fighter falls", 1, 100, 0, 1, 0},
-        {"target fighter at time out", 1, 0, 50, 1, 1},
+        {"both standing", 0, 100, 50, 0, 4},       {"time out, both standing", 0, 0, 50, 1, 4},
+        {"the enemy falls", 0, 100, 0, 1, 0},      {"target fighter standing", 1, 100, 50, 0, 1},
+        {"target fighter falls", 1, 100, 0, 1, 0}, {"target fighter at time out", 1, 0, 50, 1, 1},
     };
     const int16_t hp = enemy->hp;
     for (const Row& r : rows) {

@@ -1,7 +1,9 @@
 #include "tests/support/story_fixture.h"
+#include "engine/frame_timer.h"
 #include "fighter/chara.h"
 #include "modes/mode_services.h"
 #include "modes/story_state.h"
+#include "tests/support/sound_harness.h"
 
 int StoryTest::saves = 0;
 
@@ -25,6 +27,8 @@ void StoryTest::TearDown() {
 }
 
 int StoryTest::RunScene() {
+    // The frame's sound plays out, so voices end as they would.
+    MixFrames(44100 * GetFrameMs() / 1000);
     const int result = RunModeSceneState(node, StoryStateTable, STORY_STATE_COUNT, StoryState.State);
     if (states.empty() || states.back() != StoryState.State) {
         states.push_back(StoryState.State);
