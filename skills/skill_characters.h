@@ -2,4 +2,5 @@
 #pragma once
 void InstallOrvelaSkills();
 void InstallSesiSkills();
+void InstallYrsaSkills();
 void InstallBrynkeshSkills();
