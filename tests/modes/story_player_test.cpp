@@ -49,7 +49,7 @@ class StoryPlayerTest : public VersusTest {
         VersusTest::TearDown();
     }
 
-    int RunScene() override {
+    int StepScene() override {
         return RunModeSceneState(node, EventStates, STORY_STATE_COUNT, StoryState.State);
     }
 

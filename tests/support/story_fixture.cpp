@@ -26,7 +26,7 @@ void StoryTest::TearDown() {
     StoryState = StoryStateRecord{};
 }
 
-int StoryTest::RunScene() {
+int StoryTest::StepScene() {
     // The frame's sound plays out, so voices end as they would.
     MixFrames(44100 * GetFrameMs() / 1000);
     const int result = RunModeSceneState(node, StoryStateTable, STORY_STATE_COUNT, StoryState.State);

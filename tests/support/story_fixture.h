@@ -13,7 +13,7 @@ class StoryTest : public VersusTest {
   protected:
     void SetUp() override;
     void TearDown() override;
-    int RunScene() override;
+    int StepScene() override;
 
     // The scene as the title menu starts it.
     void StartStory();

@@ -42,8 +42,6 @@ class VersusTest : public BattleFixture {
     // buttons 0-15) held; on the select screens the draw step's wheel turn follows. The
     // handler's result.
     int Frame(std::initializer_list<uint8_t> keys = {}, uint16_t pad1Buttons = 0, uint32_t ms = 17);
-    // The scene's task update inside a frame (a fixture for another scene runs its own).
-    virtual int RunScene();
     // A key down for one frame, then a frame with nothing down.
     void Press(uint8_t key);
     void PressPad1(uint8_t button);
@@ -56,6 +54,10 @@ class VersusTest : public BattleFixture {
     bool LoadBattle(std::initializer_list<uint8_t> kinds, std::initializer_list<uint8_t> teams = {0, 1, 2, 3});
     // Through the intro into the battle state.
     bool RunIntro();
+
+    // One task update of the scene under test (the versus scene, its wheel turn following on
+    // the select screens); other mode scenes' fixtures run their own.
+    virtual int StepScene();
 
     // The menu sounds (10 cursor, 11 decide, 12 cancel) started since the last call.
     static std::vector<uint16_t> TakeMenuSounds();
