@@ -5,7 +5,6 @@ namespace {
 CModeShellServices Defaults() {
     CModeShellServices s;
     s.changeScene = [](uint8_t) { return 0; };
-    s.saveGameConfig = [] { return 0; };
     s.openConfirmOverlay = [] {};
     s.updateConfirmOverlay = [] { return 0; };
     s.isConfirmOverlayOpen = [] { return 0u; };

@@ -11,8 +11,6 @@ struct TexelRect;
 
 struct CModeShellServices {
     int (*changeScene)(uint8_t scene);
-    // Writes the settings file (the unlock word with it); 0 when it could not.
-    int (*saveGameConfig)();
 
     void (*openConfirmOverlay)();
     // -1 in the frame it closes on yes, else 0.

@@ -18,7 +18,6 @@
 #include "platform/save_file.h"
 #include "platform/sys.h"
 #include "shell/config_file.h"
-#include "shell/config_store.h"
 
 #include <cstdlib>
 #include <string>
@@ -49,7 +48,6 @@ int ExtractToUserFolder(uint8_t pack, const char* entry) {
 void InstallModeShellServices() {
     CModeShellServices& s = ModeShell;
     s.changeScene = ChangeScene;
-    s.saveGameConfig = SaveGameConfig;
     s.openConfirmOverlay = OpenConfirmOverlay;
     s.updateConfirmOverlay = UpdateConfirmOverlay;
     s.isConfirmOverlayOpen = IsConfirmOverlayOpen;
