@@ -800,8 +800,15 @@ TEST_F(WindowedStoryTest, TheStoryFromTheTitleMenuThroughItsPrologueScenesAndBat
     Press("z");
     ASSERT_TRUE(PressUntil("", SV_SELECT, 20000, &log)) << log << game.Errors();
     usleep(1500 * 1000);
-    // The first story character, its prologue skipped, the loading screen, the title card.
-    ASSERT_TRUE(PressUntil("z", SV_CARD, 40000, &log)) << log << game.Errors();
+    // The first story character, then its prologue (drawn over the same backdrop) skipped.
+    for (int waited = 0; waited <= 30000 && game.Running(); waited += 1000) {
+        std::string reason;
+        if (display.Screenshot(window, &shot, &reason) && ReadStoryView(shot) != SV_SELECT) break;
+        Press("z");
+        usleep(750 * 1000);
+    }
+    // The loading screen, then the title card, which waits for a key.
+    ASSERT_TRUE(PressUntil("", SV_CARD, 40000, &log)) << log << game.Errors();
     const XScreenshot card = shot;
     EXPECT_TRUE(Shows(card.At(320, 100), StoryCardColour)) << "the title card fills the screen";
     // The scene before the battle: its text boxes with the speaker's face box.
