@@ -22,7 +22,7 @@ void ArmStrike(CChara* f, const SkillStrike& s) {
     f->attackReaction = s.reaction;
     f->attackKind = s.breakLevel;
     f->attackHitEffect = s.hitEffect;
-    f->attackHitSound = s.hitSound;
+    if (s.hitSound != STRIKE_KEEP_SOUND) f->attackHitSound = s.hitSound;
     f->attackMaxHits = s.maxHits;
     f->attackRehitTime = s.rehitTime;
 }

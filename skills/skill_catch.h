@@ -20,6 +20,9 @@
 
 struct CChara;
 
+// A strike's hit sound that leaves the fighter's current one as it is.
+const uint16_t STRIKE_KEEP_SOUND = 0xFFFE;
+
 struct SkillStrike {
     uint8_t sphereMask;
     int16_t damage;
@@ -32,7 +35,8 @@ struct SkillStrike {
     float rehitTime = 0;
     uint8_t blowKind = 14;
 };
-// The strike armed on the fighter's hit spheres (the hit record kept).
+// The strike armed on the fighter's hit spheres (the hit record kept; the hit sound kept too
+// when the strike's is STRIKE_KEEP_SOUND).
 void ArmStrike(CChara* f, const SkillStrike& s);
 // The hit record cleared, so that the next strike may hit every fighter again.
 void ClearStrikeHits(CChara* f);

@@ -70,11 +70,12 @@ SkillRun SkillBattle::RunSkill(CChara* f, const SkillStart& start, float boundSe
             f->StartSkillA(start.slot, holdFrames > 0 ? 1 : 0, 0, 0);
             if (holdFrames > 0) --holdFrames;
         }
+        // A guarding opponent raises its guard whenever its pad may (never while it is held).
         if (c != f && opponentKind == OPPONENT_GUARDING) {
-            if (c->state != CHARA_GUARD)
-                c->StartGuard(nullptr, 0, 0);
-            else
+            if (c->state == CHARA_GUARD)
                 c->HoldGuard(0);
+            else if (c->state != CHARA_HELD)
+                c->StartGuard(nullptr, 0, 0);
         }
         defaultControl(c, slot);
     };

@@ -63,13 +63,17 @@ const SampleSkillChara kCharas[] = {
      {},
      {}},
     // quex: first skill, ring shots, burst, the weapon combo (its strikes land), final skill; the
-    // weapon's spheres (masks 1 and 2 on the right arm, 4 on the left: sphere 8) and point 2.
+    // weapon's spheres (masks 1 and 2 on the right arm, 4 on the left: sphere 8), the lunge's
+    // catching sphere (mask 0x40) and the weapon's tip (sphere 10, where its trail follows) and
+    // point 2; the strike and the final skill's swing play swings of their own.
     {12,
      {{58, 0, 0, 0}, {59, 1, 1, kRate}, {60, 0, 1, 0}, {61, 0, 0, 0, kWallPoints}, {62, 0, 1, 0}},
      37,
      {TestCharaAttachPoint{4, {0, 0, -2}}},
-     {TestCharaHitSphere{"ArmR", 1.5f, 3, {0, 0, -1.5f}}, TestCharaHitSphere{"ArmL", 1.5f, 4, {0, 0, -1.5f}}},
-     {}},
+     {TestCharaHitSphere{"ArmR", 1.5f, 3, {0, 0, -1.5f}}, TestCharaHitSphere{"ArmL", 1.5f, 4, {0, 0, -1.5f}},
+      TestCharaHitSphere{"ArmR", 2, 0x40, {0, 0, -2.5f}}, TestCharaHitSphere{"ArmR", 0.8f, 0x80, {0, 0, -3.5f}}},
+     {},
+     {{69, 12}, {93, 12}}},
     // orvelakesh: the dash strike (its strikes land), beam, cartridge bit, the bits' big beam,
     // final skill; a body-wide strike sphere (masks 1, 2 and 4) and four bits.
     {13,
