@@ -1,5 +1,6 @@
 // Each character's skill routines, installed from its own file.
 #pragma once
 void InstallOrvelaSkills();
+void InstallSesiSkills();
 void InstallQuexSkills();
 void InstallBrynkeshSkills();

@@ -24,6 +24,11 @@ const RoutineRow kRoutineRows[] = {
     {2, 0, {0, 2, 0}, 6},        // barrier, uncharged
     {3, 0, {1, 0, 0}, 14},       // big beam
     {4, 0, {1, 1, 0}, 30, true}, // final skill
+    {5, 8, {0, 0, 0}, 10},       // sesi: the catching lunge
+    {6, 8, {0, 1, 0.6f}, 10},    // scatter, half charged
+    {7, 8, {0, 2, 1.5f}, 10},    // counter stance, fully charged
+    {8, 8, {1, 0, 0}, 12},       // ring of held shots
+    {9, 8, {1, 1, 0}, 20, true}, // final skill
     {58, 12, {0, 0, 0}, 8},      // quex: strike and catching lunge
     {62, 12, {1, 1, 0}, 30},     // final skill
     {78, 16, {0, 0, 1.5f}, 10},  // brynkesh: volley, fully charged
