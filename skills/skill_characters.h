@@ -2,5 +2,6 @@
 #pragma once
 void InstallOrvelaSkills();
 void InstallSesiSkills();
+void InstallYrsaSkills();
 void InstallQuexSkills();
 void InstallBrynkeshSkills();
