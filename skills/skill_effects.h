@@ -44,6 +44,8 @@ uint32_t FreeEffect(CChara* f, uint16_t effect, const EffectPlace& p, float star
 // The full-charge flash: effect 44 at hit sphere 1, following attach code 22 (point 17 on a
 // character of more than 17 points, else sphere 1).
 void FullChargeFlash(CChara* f);
+// The weapon's direction angles with `pitch` added to the first: the way a cartridge leaves.
+CkldVector3 WeaponAnglesTurned(const CChara* f, float pitch);
 // Nothing live in the slot.
 bool IsSlotEmpty(CChara* f, uint8_t slot);
 // The slot holds an instance that has played to its end.

@@ -8,4 +8,8 @@ void InstallRoutineEntries(const SkillRoutineEntry* entries, size_t count) {
 
 void InstallSkillRoutines() {
     InstallOrvelaSkills();
+    InstallBrynSkills();
+    InstallColmarSkills();
+    InstallQuexSkills();
+    InstallOrvelakeshSkills();
 }

@@ -14,14 +14,30 @@ struct RoutineRow {
     uint8_t id;
     uint8_t record; // the sample character
     SkillStart start;
-    float bound; // seconds it may take at most
+    float bound;     // seconds it may take at most
+    uint8_t command; // the phase the skill commands take a routine waiting in phase 1 to (0 none)
 };
 
 const RoutineRow kRoutineRows[] = {
-    {0, 0, {0, 0, 1.5f}, 8},  // orvela: ring, fully charged
-    {1, 0, {0, 1, 0.6f}, 10}, // beam, half charged
-    {2, 0, {0, 2, 0}, 6},     // barrier, uncharged
-    {3, 0, {1, 0, 0}, 14},    // big beam
+    {0, 0, {0, 0, 1.5f}, 8, 0},    // orvela: ring, fully charged
+    {1, 0, {0, 1, 0.6f}, 10, 0},   // beam, half charged
+    {2, 0, {0, 2, 0}, 6, 0},       // barrier, uncharged
+    {3, 0, {1, 0, 0}, 14, 0},      // big beam
+    {25, 1, {0, 0, 1.5f}, 8, 0},   // bryn: bullets, fully charged
+    {26, 1, {0, 1, 0.6f}, 8, 0},   // charged shot
+    {27, 1, {0, 2, 0}, 4, 0},      // form change
+    {28, 1, {1, 0, 0}, 14, 0},     // beam
+    {53, 11, {0, 0, 1.5f}, 8, 0},  // colmar: four circles
+    {54, 11, {0, 1, 1.5f}, 12, 3}, // the muzzles, as a volley
+    {55, 11, {0, 2, 1.5f}, 10, 0}, // the rain
+    {56, 11, {1, 0, 0}, 14, 0},    // the big shot
+    {59, 12, {0, 1, 1.5f}, 8, 0},  // quex: ring shots, two volleys
+    {60, 12, {0, 2, 0}, 8, 0},     // burst
+    {61, 12, {1, 0, 0}, 14, 0},    // weapon combo
+    {63, 13, {0, 0, 0}, 8, 0},     // orvelakesh: dash strike
+    {64, 13, {0, 1, 0}, 8, 0},     // beam at power level 0
+    {65, 13, {0, 2, 0}, 6, 0},     // cartridge bit
+    {66, 13, {1, 0, 0}, 20, 0},    // the bits' big beam
 };
 
 struct AllRoutines : SkillBattle {};
@@ -39,7 +55,12 @@ TEST_F(AllRoutines, EveryRoutineEndsCleanly) {
                 row.start.table == 0 ? f->skillTableA[row.start.slot] : f->skillTableB[row.start.slot];
             ASSERT_EQ(slot.routineId, row.id) << "the sample character's slot";
             ASSERT_NE(GetSkillRoutine(row.id), nullptr) << "no routine installed";
+            if (row.command)
+                eachFrame = [&] {
+                    if (f->state == CHARA_SKILL && f->skillPhase == 1) f->skillPhase = row.command;
+                };
             const SkillRun run = RunSkill(f, row.start, row.bound);
+            eachFrame = nullptr;
             EXPECT_TRUE(run.started);
             EXPECT_TRUE(run.ended) << "still running after " << row.bound << " s";
             EXPECT_EQ(CleanEnd(f), "");

@@ -34,6 +34,27 @@ void SkillBattle::NewBattle() {
     ASSERT_TRUE(UseStage(0));
 }
 
+void SkillBattle::Begin(uint32_t record, SkillOpponent against) {
+    NewBattle();
+    user = AddSkillUser(record);
+    ASSERT_NE(user, nullptr);
+    opponent = AddOpponent(against);
+}
+
+std::vector<SentEvent> SkillBattle::ShotsOf(const CChara* f) const {
+    std::vector<SentEvent> out;
+    for (const SentEvent& e : sent.Of(SENT_SHOT_CREATE))
+        if (e.fighter == f->GetFighterIndex()) out.push_back(e);
+    return out;
+}
+
+size_t SkillBattle::CountOf(const std::vector<uint16_t>& ids, uint16_t id) {
+    size_t n = 0;
+    for (uint16_t x : ids)
+        n += x == id;
+    return n;
+}
+
 CPlayerChara* SkillBattle::AddSkillUser(uint32_t record) {
     CPlayerChara* f = AddFighter(record, 0, 0);
     if (f) f->ApplyBattleRules(1, 5, 1, 1, 0, 0, 0, 0);
@@ -77,21 +98,30 @@ SkillRun SkillBattle::RunSkill(CChara* f, const SkillStart& start, float boundSe
         defaultControl(c, slot);
     };
     const uint32_t frames = uint32_t(std::ceil(boundSeconds / 0.017f));
+    const uint8_t index = f->GetFighterIndex();
+    size_t seen = 0;
+    auto take = [&] {
+        for (; seen < sent.Events().size(); ++seen) {
+            const SentEvent& e = sent.Events()[seen];
+            if (e.kind == SENT_SHOT_CREATE && e.fighter == index) {
+                run.shots.push_back(e.codes[0]);
+                run.shotTimes.push_back(run.seconds);
+            }
+            if (e.kind == SENT_EFFECT && e.fighter == index) run.effects.push_back(e.id);
+        }
+    };
     for (uint32_t k = 0; k < frames && InSkill(f); ++k) {
         Step(17);
         run.seconds += 0.017f;
+        take();
         if (stage && stage->quake > run.quake) run.quake = stage->quake;
         if (f->stageDarkness > run.darkness) run.darkness = f->stageDarkness;
         run.camera = run.camera || f->skillCamera.active;
         if (eachFrame) eachFrame();
     }
+    take();
     control = defaultControl;
     run.ended = !InSkill(f);
-    const uint8_t index = f->GetFighterIndex();
-    for (const SentEvent& e : sent.Events()) {
-        if (e.kind == SENT_SHOT_CREATE && e.fighter == index) run.shots.push_back(e.codes[0]);
-        if (e.kind == SENT_EFFECT && e.fighter == index) run.effects.push_back(e.id);
-    }
     return run;
 }
 

@@ -29,6 +29,7 @@ struct SkillRun {
     bool ended = false;            // the skill state was left within the bound
     float seconds = 0;             // from the start to the end (or the bound)
     std::vector<uint8_t> shots;    // the types of the shots made, in order
+    std::vector<float> shotTimes;  // and when each was made (seconds from the start)
     std::vector<uint16_t> effects; // the effects spawned, in order
     float quake = 0;               // the largest quake of the stage seen
     uint8_t darkness = 0;          // the darkest the stage was
@@ -45,6 +46,11 @@ class SkillBattle : public BattleFixture {
     // A fresh battle on stage 0 in the same test: the fighters, shots and effects of the last one
     // gone, the generator seeded again.
     void NewBattle();
+    // NewBattle with the skill user of the record and the opponent (user, opponent).
+    void Begin(uint32_t record, SkillOpponent against);
+    // The shots the fighter made (their create messages), in order.
+    std::vector<SentEvent> ShotsOf(const CChara* f) const;
+    static size_t CountOf(const std::vector<uint16_t>& ids, uint16_t id);
     // The fighter in slot 0, team 0, with the training rules (gauges full).
     CPlayerChara* AddSkillUser(uint32_t record);
     // The opponent in slot 1, team 1 (record 2), each the other's target; null for none.
@@ -57,6 +63,8 @@ class SkillBattle : public BattleFixture {
     static std::string CleanEnd(CChara* f);
 
     SkillOpponent opponentKind = OPPONENT_NONE;
+    CPlayerChara* user = nullptr;
+    CChara* opponent = nullptr;
     // Called after every frame of RunSkill (to watch the fighters while the skill runs).
     std::function<void()> eachFrame;
 };
