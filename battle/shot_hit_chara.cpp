@@ -92,6 +92,7 @@ uint32_t CShot::HitChara(CChara* f) {
         if (f->barrierType == BarrierCatchingShots && f->owner.Get() == by) {
             f->shots[0] = this;
             target = f;
+            catcher = f; // its slot is cleared at the shot's end even when the target changes
         }
         return 1;
     }

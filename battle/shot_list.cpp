@@ -100,7 +100,8 @@ void FreeBuffers() {
 
 CShot::CShot()
     : alpha(255), hitCounts(), stageCount(0), hitTimers(), stageTimer(0.0f), param(), trail(), next(nullptr),
-      prev(nullptr), owner(nullptr), target(nullptr), effects(), serial(0), queueEntry(-1) {}
+      prev(nullptr), owner(nullptr), target(nullptr), catcher(nullptr), effects(), serial(0), queueEntry(-1) {
+}
 
 CEffectInstance* CShot::Effect(uint32_t n) const {
     return n < 3 ? ResolveEffectHandle(effects[n]) : nullptr;
@@ -144,6 +145,7 @@ void CShot::Destroy() {
     }
     ForgetShotSlots(owner, this);
     ForgetShotSlots(target, this);
+    ForgetShotSlots(catcher, this);
     ForgetQueuedShot(this);
     free(trail.points);
     free(trail.angles);

@@ -56,6 +56,7 @@ struct CShot {
     CShot* prev;
     CCharaLink owner; // null once that fighter has ended
     CCharaLink target;
+    CCharaLink catcher;       // a fighter whose barrier keeps this shot in its first shot slot
     CEffectHandle effects[3]; // E1, E2, E3: resolve to null once the instance has ended
     uint16_t serial;
     int32_t queueEntry; // its entry in this frame's queued draws, -1 none

@@ -8,19 +8,19 @@
 #include "engine/math/matrix.h"
 #include "fighter/chara.h"
 
-namespace {
-const uint16_t HudTexture = 22;
-const float ThreatRange = 200.0f, RadarRange = 800.0f;
-const uint8_t BitAttacking = 10;
-
-// Each edge's two frames.
-const TexelRect MarkFrames[4][2] = {
+const TexelRect ThreatMarkFrames[4][2] = {
     {{120, 432, 184, 480}, {448, 0, 512, 48}},
     {{184, 432, 248, 480}, {448, 48, 512, 96}},
     {{202, 360, 262, 432}, {330, 360, 390, 432}},
     {{266, 360, 326, 432}, {394, 360, 454, 432}},
 };
-const TexelRect RadarDot = {304, 344, 312, 352};
+const TexelRect MarkerRadarDot = {304, 344, 312, 352};
+
+namespace {
+const uint16_t HudTexture = 22;
+const float ThreatRange = 200.0f, RadarRange = 800.0f;
+const uint8_t BitAttacking = 10;
+
 const uint32_t VanishingDot = 0xFF00DCFF, LastingDot = 0xFFFF8000;
 
 // The offset mirrored in x and turned to the view's heading.
@@ -60,7 +60,7 @@ void GetThreatMarkPosition(uint32_t side, const int32_t* r, float* x, float* y) 
 }
 
 TexelRect GetThreatMarkRect(uint32_t side, uint16_t clock) {
-    return MarkFrames[side & 3][clock % 200 <= 100 ? 0 : 1];
+    return ThreatMarkFrames[side & 3][clock % 200 <= 100 ? 0 : 1];
 }
 
 uint32_t GetMarkerDotOffset(const CkldVector3& marker, const CkldVector3& viewer, float scale, float* x,
@@ -123,7 +123,7 @@ void DrawMarkerShotIndicators(CChara* viewer, const float* centre, float scale) 
         if (s->param.category != SHOT_CAT_MARKER) continue;
         float x, y;
         if (!GetMarkerDotOffset(s->position, viewer->position, scale, &x, &y)) continue;
-        DrawSprite(centre[0] + x - 7, centre[1] + y - 7, &RadarDot,
+        DrawSprite(centre[0] + x - 7, centre[1] + y - 7, &MarkerRadarDot,
                    s->param.vanishOnHit ? VanishingDot : LastingDot, 0, HudTexture);
     }
 }

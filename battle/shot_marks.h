@@ -10,6 +10,11 @@
 // The four edges, in the order of the mark pictures.
 enum : uint32_t { THREAT_LEFT = 0, THREAT_RIGHT = 1, THREAT_TOP = 2, THREAT_BOTTOM = 3 };
 
+// The pictures in the HUD's sprite sheet (texture 22): each edge's mark in its two flash frames,
+// and the radar dot of a marker shot.
+extern const TexelRect ThreatMarkFrames[4][2];
+extern const TexelRect MarkerRadarDot;
+
 // Sets sides[k] for the edges an offset in view space points past (z by 0.1, x by 0.65, y by 0.6).
 void MarkThreatSides(const CkldVector3& v, uint32_t* sides);
 // Top-left corner of an edge's mark in a HUD rectangle (left, top, right, bottom).

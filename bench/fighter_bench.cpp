@@ -1,9 +1,11 @@
 // One battle frame of four sample fighters on the sample stage with the most collision
 // triangles: each fighter's state, gauges and animation, the movement of each, the contact of
-// each pair and the stage push-out, the chase cameras; and the movement step and the pose
-// update alone. Beside them, as yardsticks, one fighter's share of the animation work (its
+// each pair and the stage push-out, the chase cameras; the same with each fighter running
+// scripted actions (melee, shots, guard, dash) and its shots flying and hitting; and the
+// movement step and the pose update alone. Beside them, as yardsticks, one fighter's share of the animation work (its
 // skinned model advanced and posed once) and one segment tested against every stage triangle.
 #include "battle/effect_instance.h"
+#include "battle/shot_hits.h"
 #include "battle/shot_list.h"
 #include "battle/stage_file.h"
 #include "battle/stage_load.h"
@@ -135,6 +137,56 @@ void BM_FourFightersOneFrame(benchmark::State& state) {
         b.Frame();
 }
 BENCHMARK(BM_FourFightersOneFrame)->Unit(benchmark::kMicrosecond);
+
+// Four fighters taking turns at a combo, a shot chain, a guard and a homing dash (each action
+// for 2 s, a different one for each fighter at a time), with MP kept up and their shots
+// flying and hitting; placed again every 8 s.
+void ScriptedCommand(CChara* f, uint32_t frame, uint8_t i) {
+    f->mp = 100;
+    const uint8_t free = f->state == CHARA_FREE;
+    switch ((frame / 120 + i) % 4) {
+    case 0:
+        if (free) f->StartMeleeAttack(0, 0);
+        if (f->state == CHARA_MELEE) f->request = REQUEST_MELEE;
+        break;
+    case 1:
+        if (free) f->StartShot(0);
+        if (f->state == CHARA_SHOT) f->request = REQUEST_SHOT;
+        break;
+    case 2:
+        if (f->state != CHARA_GUARD) f->StartGuard(nullptr, 0, 0);
+        f->HoldGuard(60);
+        break;
+    default:
+        if (free) f->StartBoostDash(nullptr, -1);
+        break;
+    }
+}
+
+void BM_FourFightersScriptedActions(benchmark::State& state) {
+    SampleBattle& b = Battle();
+    if (!b.ready) return state.SkipWithError("the sample battle did not load");
+    uint32_t frame = 0, shots = 0;
+    for (auto _ : state) {
+        const uint16_t serial = ShotSerialCounter;
+        if (frame % 480 == 0)
+            for (uint8_t i = 0; i < 4; ++i) {
+                b.fighters[i]->SetPosition(b.stage->GetStartPosition(i));
+                b.fighters[i]->hp = b.fighters[i]->maxHp;
+                b.fighters[i]->state = CHARA_FREE;
+            }
+        UpdateShots();
+        for (uint8_t i = 0; i < 4; ++i)
+            ScriptedCommand(b.fighters[i], frame, i);
+        b.Frame();
+        for (CChara* f : b.fighters)
+            HitShotsOnChara(f);
+        shots += ShotSerialCounter != serial;
+        ++frame;
+    }
+    state.counters["frames with a new shot"] = benchmark::Counter(double(shots) / frame);
+}
+BENCHMARK(BM_FourFightersScriptedActions)->Unit(benchmark::kMicrosecond);
 
 // The yardstick: one fighter's model advanced by a frame and posed.
 void BM_OneModelAdvancedAndPosed(benchmark::State& state) {

@@ -198,3 +198,71 @@ TEST_F(ShotOnFighter, TouchTestOnlyTouches) {
     EXPECT_EQ(ball->HitTestChara(foe, 0), 1u);
     EXPECT_TRUE(LiveShotsOfType(0).empty());
 }
+
+// A guard or barrier that takes the shot: the follow-up of a guarded hit, the re-hit timer
+// started but no hit counted and no damage, the reflection of the reflectable types only, and
+// the barrier that catches its holder's shot.
+TEST_F(ShotOnFighter, GuardsTakeShotsFirst) {
+    foe->ApplyBattleRules(0, 5, 1, 1, 0, 0, 0, 0);
+    const auto guard = [this](uint8_t barrier) {
+        foe->state = CHARA_SKILL;
+        foe->skillKind = 2; // a guarding skill
+        foe->barrierType = barrier;
+        foe->barrierRadius = 10;
+        foe->barrierArc = 180;
+    };
+    const float hp = foe->hp;
+    struct Row {
+        uint8_t type;
+        bool reflected;
+    } rows[] = {{0, true},   {11, true}, {19, true},  {102, true},
+                {12, false}, {22, true}, {42, false}, {20, false}};
+    // A broken guard still took the shot, and so does the fighter's knock-back: no damage.
+    for (const Row& r : rows) {
+        SCOPED_TRACE(int(r.type));
+        guard(4); // reflects the shots of attack levels up to 4; a stronger one breaks it
+        CShot* s = Incoming(r.type, shooter);
+        s->param.vanishOnHit = 0;
+        ASSERT_EQ(s->HitChara(foe), 1u);
+        EXPECT_EQ(s->hitCounts[2], 0);
+        EXPECT_EQ(s->hitTimers[2], s->param.hitInterval);
+        std::vector<CShot*> back;
+        for (CShot* x : LiveShotsOfType(r.type))
+            if (x->owner.Get() == foe) back.push_back(x);
+        ASSERT_EQ(back.size(), r.reflected ? 1u : 0u);
+        if (r.reflected) {
+            EXPECT_EQ(back[0]->GetTarget(), shooter);
+        }
+        if (r.type == 19) {
+            // Its blast spares the fighter that guarded.
+            ASSERT_EQ(LiveShotsOfType(131).size(), 1u);
+            EXPECT_EQ(LiveShotsOfType(131)[0]->GetTarget(), foe);
+        }
+        ClearShots();
+    }
+    EXPECT_EQ(foe->hp, hp);
+
+    // A catching barrier holding the shot's owner keeps the shot.
+    guard(8);
+    foe->owner = nullptr;
+    shooter->owner = nullptr;
+    CShot* net = Incoming(92, shooter);
+    ASSERT_EQ(net->HitChara(foe), 1u);
+    EXPECT_EQ(foe->owner.Get(), shooter);
+    EXPECT_EQ(foe->shots[0], net);
+    EXPECT_EQ(net->GetTarget(), foe);
+    // The slot is cleared at the shot's end even when the shot has turned to another target.
+    net->target = mate;
+    net->Destroy();
+    EXPECT_EQ(foe->shots[0], nullptr);
+}
+
+// A hit that no guard takes deals its damage through the fighter's reaction.
+TEST_F(ShotOnFighter, HitsDealDamage) {
+    foe->ApplyBattleRules(0, 5, 1, 1, 0, 0, 0, 0);
+    const float hp = foe->hp;
+    CShot* s = Incoming(4, shooter);
+    ASSERT_EQ(s->HitChara(foe), 1u);
+    EXPECT_LT(foe->hp, hp);
+    EXPECT_GT(foe->hp, hp - 30.0f);
+}

@@ -188,3 +188,23 @@ TEST_F(ShotFlight, RehitTimersFreezeAtTheLastHit) {
     EXPECT_NEAR(s->hitTimers[3], 0.183f, 1e-5f);
     EXPECT_EQ(s->hitTimers[4], 0.2f);
 }
+
+// The ring grows from 20 to 360 over its first second and then holds; the drain field closes
+// once 1.5 s are left.
+TEST_F(ShotFlight, RadiiThatGrowAndShrinkWithTime) {
+    for (uint32_t ms : FrameTimes) {
+        SCOPED_TRACE(ms);
+        CShot* ring = Make(32, V(0, 0, 0), V(0, 0, 1));
+        CShot* field = Make(65, V(0, 0, 0), V(0, 0, 1));
+        Frames(500 / ms, ms);
+        const float elapsed = float(500 / ms * ms) * 0.001f;
+        EXPECT_NEAR(ring->GetRadius(), elapsed * 340.0f + 20.0f, 0.1f);
+        EXPECT_EQ(field->GetRadius(), 100.0f);
+        Frames(600 / ms, ms);
+        EXPECT_EQ(ring->GetRadius(), 360.0f);
+        while (field->param.lifetime > 1.5f)
+            Frame(ms);
+        EXPECT_EQ(field->GetRadius(), 0.0f);
+        ClearShots();
+    }
+}

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed files of the pack, index, mission-head and tokeniser fuzz targets."""
+"""Writes the seed files of the pack, index, mission-head, tokeniser and shot-message fuzz targets."""
 import os
 import struct
 
@@ -31,7 +31,22 @@ def netstr(text):
     return bytes([len(text) + 1]) + text + b"\0"
 
 
+def shot_create(x, y, z, direction, value, kind, owner, target, serial):
+    """A record of the shot messages target: kind 18 and its 32-byte payload."""
+    return bytes([0]) + struct.pack("<hhh2x3ffBBBxH2x", x, y, z, *direction, value, kind, owner, target, serial)
+
+
+def shot_serial(kind, serial):
+    return bytes([kind]) + struct.pack("<H", serial)
+
+
 SEEDS = {
+    "shot_messages_fuzz": {
+        "volley.bin": shot_create(0, 40, -600, (0, 0, 1), 0, 0, 1, 0, 3) + shot_create(0, 40, 600, (0, 0, -1), 0, 22, 0, 1, 4),
+        "beam.bin": shot_create(-600, 40, 0, (1600, 0, 0), 1.0, 4, 0, 1, 9) + shot_serial(2, 9),
+        "held.bin": shot_create(0, 40, 0, (0, 0, -1), 0, 14, 2, 255, 20) + shot_serial(1, 20) + shot_serial(1, 21),
+        "blast.bin": shot_create(200, 40, 0, (0, 0, 1), 35.0, 131, 3, 1, 30),
+    },
     "upnp_answer_fuzz": {
         "ssdp.txt": b"HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=120\r\nLOCATION: http://192.168.1.1:5000/rootDesc.xml\r\n\r\n",
         "description.txt": b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n40\r\n"

@@ -4,30 +4,6 @@
 #include "fighter/chara.h"
 #include "platform/sys.h"
 
-void ShotTest::SetUp() {
-    ASSERT_TRUE(kit.Load(FighterKit::Chara()));
-    ASSERT_EQ(InitShots(), 1);
-    SetFrameTime(17);
-    SysSrand(1);
-}
-
-void ShotTest::TearDown() {
-    ReleaseShots();
-    KillAllEffects();
-}
-
-CChara* ShotTest::FighterAt(float x, float y, float z, uint8_t slot, uint8_t team) {
-    CChara* f = kit.Fighter(1u << slot, team, 0);
-    f->position.Set(x, y, z);
-    PoseFighter(f);
-    return f;
-}
-
-CShot* ShotTest::Make(uint8_t type, const CkldVector3& at, const CkldVector3* dir, float value, CChara* owner,
-                      CChara* target) {
-    return CreateShot(&at, dir, value, type, owner, target, 0xFFFF);
-}
-
 void PoseFighter(CChara* f) {
     if (!f->hitSphereCentres) return;
     for (uint8_t i = 0; i < f->hitSphereCount; ++i) {

@@ -521,21 +521,25 @@ const std::vector<MotionSet>& CharaMotionSets() {
         {"Down", 1.2f, 0, 0, 90},          {"Shot", 0.5f, 4, 0, 80},   {"Melee", 0.4f, 4, 2, 90},
         {"Finisher", 0.8f, 4, 2, 180},     {"Skill", 1.2f, 1, 1, 180}, {"Win", 1.5f, 2, 0, 30},
         {"Lose", 1.5f, 2, 0, -40},         {"Burst", 1.0f, 1, 2, 30},  {"Recover", 0.6f, 1, 0, 20},
-        {"Blown", 0.8f, 0, 0, -60},        {"TumbleBack", 1.0f, 0, 0, -150}, {"Recoil", 0.5f, 1, 0, -20}};
+        {"Blown", 0.8f, 0, 0, -60},        {"TumbleBack", 1.0f, 0, 0, -150}, {"Recoil", 0.5f, 1, 0, -20},
+        {"RunStop", 0.4f, 5, 0, -20},      {"DashEnd", 0.4f, 1, 0, -30}, {"ShotFollow", 0.4f, 4, 0, 40},
+        {"MoveShot", 0.4f, 4, 0, 60},      {"DashWindUp", 0.5f, 4, 2, -60}, {"DashAttack", 0.6f, 4, 2, 120}};
     return sets;
 }
 
 // The set each motion role plays: runs of roles from `first` share a set. Roles that loop when
 // set (the charge loop and some skill poses) stay 0, which marks them absent. The reactions
-// that hand over to a recovery by motion (tumbles, blow-aways) play sets of their own.
+// that hand over to a recovery by motion (tumbles, blow-aways) play sets of their own, and so
+// do the motions that the actions tell from the one before them (the run's stop, the dash's
+// end, the shot's follow-up, the shot on the move, the dash attack's wind-up and blow).
 void FillMotionTable(uint8_t* table) {
     static const struct {
         uint8_t first, set;
-    } runs[] = {{0, 0},   {1, 1},  {5, 3},   {7, 2},   {9, 4},   {11, 3},  {15, 5},
-                {16, 6},  {17, 0}, {18, 16}, {19, 3},  {20, 7},  {25, 8},  {26, 19}, {27, 20},
-                {28, 17}, {30, 18}, {32, 17}, {34, 9},
-                {38, 3},  {40, 7}, {41, 0},  {47, 10}, {51, 11}, {61, 12}, {64, 11},
-                {66, 13}, {78, 0}, {84, 13}, {94, 0},  {96, 13}, {98, 15}, {99, 14}};
+    } runs[] = {{0, 0},   {1, 1},   {5, 3},   {7, 2},   {8, 21},  {9, 4},   {10, 22}, {11, 3},
+                {15, 5},  {16, 6},  {17, 0},  {18, 16}, {19, 3},  {20, 7},  {25, 8},  {26, 19},
+                {27, 20}, {28, 17}, {30, 18}, {32, 17}, {34, 9},  {38, 3},  {40, 7},  {41, 0},
+                {47, 10}, {48, 23}, {49, 10}, {50, 24}, {51, 11}, {61, 12}, {64, 25}, {65, 26},
+                {66, 13}, {78, 0},  {84, 13}, {94, 0},  {96, 13}, {98, 15}, {99, 14}};
     const size_t n = sizeof runs / sizeof runs[0];
     for (size_t i = 0; i < n; ++i) {
         const int last = i + 1 < n ? runs[i + 1].first : 100;
@@ -595,10 +599,15 @@ void SetSampleFixedBlock(TestChara* c, int i, const std::string& model) {
     SetCharaF32(c, 844, 8);
     SetCharaF32(c, 848, 0.5f);
     SetCharaF32(c, 852, 0.1f);
+    SetCharaU32(c, 856, 1); // shots on the move
     SetCharaName(c, 863, 64, "Head");
+    // The guard: a disc of radius 4 held 2 units ahead at chest height, 60 degrees each way,
+    // 15 MP per second.
     SetCharaF32(c, 932, 15);
     SetCharaF32(c, 936, 60);
-    SetCharaF32(c, 940, 3);
+    SetCharaF32(c, 940, 4);
+    SetCharaF32(c, 948, 4);
+    SetCharaF32(c, 952, -2);
     SetCharaF32(c, 956, 0.2f);
     for (size_t g = 0; g < 3; ++g)
         SetCharaU16(c, 960 + 2 * g, 0xFFFF);
@@ -657,13 +666,13 @@ std::string SampleChara(int i, std::map<std::string, std::vector<uint8_t>>& pack
             c.variants[k].push_back(name);
         }
     }
-    // Hurt spheres (mask 0) on the body, sphere 1 the body sphere; attack spheres on the arms
-    // and the legs.
+    // Hurt spheres (mask 0) on the body, sphere 1 the body sphere; attack spheres at the fists
+    // ahead of the arms and at the foot, so that a blow reaches a fighter standing at arm's length.
     c.hitSpheres = {
-        TestCharaHitSphere{"Hips", 2, 0, {0, 0, 0}},       TestCharaHitSphere{"Chest", 2, 0, {0, 0, 0}},
-        TestCharaHitSphere{"Head", 1.2f, 0, {0, 0.4f, 0}}, TestCharaHitSphere{"ArmR", 1, 8, {0, 0, 0}},
-        TestCharaHitSphere{"ArmL", 1, 16, {0, 0, 0}},      TestCharaHitSphere{"Legs", 1.5f, 0, {0, 0, 0}},
-        TestCharaHitSphere{"Legs", 1, 32, {0, -1, 0}}};
+        TestCharaHitSphere{"Hips", 2, 0, {0, 0, 0}},          TestCharaHitSphere{"Chest", 2, 0, {0, 0, 0}},
+        TestCharaHitSphere{"Head", 1.2f, 0, {0, 0.4f, 0}},    TestCharaHitSphere{"ArmR", 1.2f, 8, {0, 0, -2.5f}},
+        TestCharaHitSphere{"ArmL", 1.2f, 16, {0, 0, -2.5f}}, TestCharaHitSphere{"Legs", 1.5f, 0, {0, 0, 0}},
+        TestCharaHitSphere{"Legs", 1, 32, {0, -1, -2}}};
     // The muzzles at the hands.
     c.attachPoints = {TestCharaAttachPoint{4, {0, 0, -1}}, TestCharaAttachPoint{3, {0, 0, -1}}};
     TestCharaWeapon w{weapon};

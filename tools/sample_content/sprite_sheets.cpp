@@ -1,5 +1,6 @@
 // The sprite sheets' areas: the game's rectangles paired with the labels they show.
 #include "tools/sample_content/sprite_sheets.h"
+#include "battle/shot_marks.h"
 #include "tools/sample_content/versus_art.h"
 #include "shell/confirm_overlay.h"
 #include "shell/loading_screens.h"
@@ -139,6 +140,14 @@ std::vector<SheetArea> ConsoleSheet() {
     const char* const rows[3] = {"TO TITLE?", "YES", "NO"};
     for (int i = 0; i < 3; ++i)
         Add(&a, ConfirmRowTexts[i], SHEET_TEXT, rows[i]);
+    // The marks of shots about to reach the viewer at each edge of its view, flashing between a
+    // dim and a bright frame, and the radar dot of a marker shot (tinted when drawn).
+    const char* const edges[4] = {"LEFT", "RIGHT", "UP", "DOWN"};
+    for (int k = 0; k < 4; ++k) {
+        Add(&a, ThreatMarkFrames[k][0], SHEET_BUTTON, edges[k]);
+        Add(&a, ThreatMarkFrames[k][1], SHEET_BUTTON_SELECTED, edges[k]);
+    }
+    Add(&a, MarkerRadarDot, SHEET_FRAME, "");
     return a;
 }
 
