@@ -22,12 +22,6 @@ struct Burst : ::testing::Test {
         f = kit.Fighter();
         f->burstGauge = 100;
     }
-    size_t SentEffects(uint16_t id) const {
-        size_t n = 0;
-        for (const SentEvent& e : sent.Of(SENT_EFFECT))
-            n += e.id == id;
-        return n;
-    }
     // The burst started by its controller and run by the state machine until it is on; the
     // milliseconds it took, or 0 when it did not end within limit ms.
     uint32_t RunBurst(uint32_t ms, uint32_t limit = 10000) {
@@ -132,10 +126,10 @@ TEST_F(Burst, TransformationEffectByBurstForm) {
         ASSERT_NE(RunBurst(17), 0u) << int(r.form);
         size_t shown = 0;
         for (uint16_t e : {437, 441, 444})
-            shown += SentEffects(e);
+            shown += sent.Count(SENT_EFFECT, e);
         EXPECT_EQ(shown, r.effect ? 1u : 0u) << int(r.form);
         if (r.effect) {
-            EXPECT_EQ(SentEffects(r.effect), 1u) << int(r.form);
+            EXPECT_EQ(sent.Count(SENT_EFFECT, r.effect), 1u) << int(r.form);
         }
     }
     // The burst effect shows as the change happens.
@@ -146,7 +140,7 @@ TEST_F(Burst, TransformationEffectByBurstForm) {
     f->state = CHARA_FREE;
     sent.Clear();
     ASSERT_NE(RunBurst(17), 0u);
-    EXPECT_EQ(SentEffects(50), 1u);
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 50), 1u);
 }
 
 // Only the binding kinds of hit stun are released, each with its effects, into an ordinary
@@ -175,7 +169,7 @@ TEST_F(Burst, BindReleaseByReactionType) {
         EXPECT_EQ(f->reactionType, r.typeAfter) << r.row;
         EXPECT_EQ(sent.Count(SENT_EFFECT), r.effect ? 1u : 0u) << r.row;
         if (r.effect) {
-            EXPECT_EQ(SentEffects(r.effect), 1u) << r.row;
+            EXPECT_EQ(sent.Count(SENT_EFFECT, r.effect), 1u) << r.row;
         }
         std::vector<uint8_t> released;
         for (const SentEvent& e : sent.Of(SENT_EFFECT_RELEASE))

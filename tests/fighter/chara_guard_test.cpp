@@ -32,12 +32,6 @@ struct Guard : ::testing::Test {
         f = kit.Fighter();
         f->mp = 100;
     }
-    size_t SentEffects(uint16_t id) const {
-        size_t n = 0;
-        for (const SentEvent& e : sent.Of(SENT_EFFECT))
-            n += e.id == id;
-        return n;
-    }
     // The guard held for a number of frames, its animation running.
     void Hold(int frames, float arc = 0) {
         for (int i = 0; i < frames; ++i) {
@@ -116,7 +110,7 @@ TEST_F(Guard, HoldDrainsThenBreaksAtTheEndOfMp) {
     Hold(12); // the motion nears its end: the barrier shows, with the call
     ASSERT_NE(f->GetEffectSlot(0), nullptr);
     EXPECT_EQ(f->guardEffectId, 70);
-    EXPECT_EQ(SentEffects(70), 1u);
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 70), 1u);
     const std::vector<SentEvent> voices = sent.Of(SENT_VOICE);
     ASSERT_EQ(voices.size(), 1u);
     EXPECT_EQ(voices[0].id, 11);
@@ -124,13 +118,13 @@ TEST_F(Guard, HoldDrainsThenBreaksAtTheEndOfMp) {
     f->GetEffectSlot(0)->finished = 1;
     Hold(1);
     EXPECT_EQ(f->guardEffectId, 71);
-    EXPECT_EQ(SentEffects(71), 1u);
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 71), 1u);
     f->mp = 10 * 0.017f + 0.99f;
     Hold(1);
     EXPECT_EQ(f->state, CHARA_FREE);
     EXPECT_EQ(f->mp, 0);
     EXPECT_EQ(f->GetEffectSlot(0), nullptr);
-    EXPECT_EQ(SentEffects(72), 1u);
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 72), 1u);
     EXPECT_EQ(sent.Count(SENT_EFFECT_RELEASE), 1u);
 }
 
@@ -185,7 +179,7 @@ TEST_F(Guard, BoostGuardPaysUpFrontThenTwoAndAHalfTimesTheDrain) {
     f->mp = 100;
     sent.Clear();
     ASSERT_EQ(f->StartBoostGuard(), 1u);
-    EXPECT_EQ(SentEffects(311), 1u);
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 311), 1u);
     EXPECT_EQ(f->barrierType, 3);
     EXPECT_EQ(f->barrierArc, 360);
     EXPECT_EQ(f->barrierRadius, 5);
@@ -204,7 +198,7 @@ TEST_F(Guard, BoostGuardPaysUpFrontThenTwoAndAHalfTimesTheDrain) {
     f->HoldBoostGuard();
     EXPECT_EQ(f->state, CHARA_FREE);
     EXPECT_EQ(f->mp, 0);
-    EXPECT_EQ(SentEffects(310), 1u);
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 310), 1u);
     EXPECT_EQ(f->GetEffectSlot(0), nullptr);
 }
 
@@ -225,7 +219,7 @@ TEST_F(Guard, ChargeTurnsStandingIntoMp) {
         f->UpdateAnimRate();
     }
     EXPECT_NEAR(f->mp, 40 + 20 * 30 * 0.017f, 1e-3);
-    EXPECT_EQ(SentEffects(2), 2u); // 0.51 s: two periods of 0.2 s
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 2), 2u); // 0.51 s: two periods of 0.2 s
     EXPECT_EQ(f->loopSoundId, 15);
     EXPECT_EQ(sent.Of(SENT_VOICE).size(), 1u);
     const struct {

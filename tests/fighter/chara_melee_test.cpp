@@ -236,13 +236,8 @@ TEST_F(Melee, OnlyTheFirstHitShowsItsSwing) {
         f->request = REQUEST_MELEE;
         Frame(f);
     }
-    size_t swings = 0, sounds = 0;
-    for (const SentEvent& e : sent.Of(SENT_EFFECT))
-        swings += e.id == 50;
-    for (const SentEvent& e : sent.Of(SENT_SOUND))
-        sounds += e.id == 30;
-    EXPECT_EQ(swings, 1u);
-    EXPECT_EQ(sounds, 1u);
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 50), 1u);
+    EXPECT_EQ(sent.Count(SENT_SOUND, 30), 1u);
 }
 
 TEST_F(Melee, TheLastHitTurnsSmallHitsLarge) {

@@ -24,12 +24,6 @@ struct Status : ::testing::Test {
             gaugesOnly ? f->UpdateGauges(regenerate) : f->UpdateStatus();
         SetFrameTime(17);
     }
-    size_t SentEffects(uint16_t id) const {
-        size_t n = 0;
-        for (const SentEvent& e : sent.Of(SENT_EFFECT))
-            n += e.id == id;
-        return n;
-    }
 };
 } // namespace
 
@@ -199,7 +193,7 @@ TEST_F(Status, PowerLevelEndsWhenFreeOrDown) {
     Run(0.6f);
     EXPECT_EQ(f->powerLevel, 2) << "run out, but busy";
     EXPECT_EQ(FighterKit::CountLiveEffects(390), 2u) << "its aura every 0.25 s, shown here only";
-    EXPECT_EQ(SentEffects(390), 0u);
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 390), 0u);
     f->state = CHARA_FREE;
     Run(0.017f);
     EXPECT_EQ(f->powerLevel, 0);
@@ -246,7 +240,7 @@ TEST_F(Status, GuardLetGoDropsItsBarrier) {
         EXPECT_EQ(sent.Count(SENT_EFFECT_RELEASE), 1u) << r.row;
         EXPECT_EQ(sent.Count(SENT_EFFECT), r.endEffect == 0xFFFF ? 0u : 1u) << r.row;
         if (r.endEffect != 0xFFFF) {
-            EXPECT_EQ(SentEffects(r.endEffect), 1u) << r.row;
+            EXPECT_EQ(sent.Count(SENT_EFFECT, r.endEffect), 1u) << r.row;
         }
     }
 }
@@ -298,7 +292,7 @@ TEST_F(Status, TimedFormRunsOut) {
     f->state = CHARA_DOWN;
     f->formTimer = 0.01f;
     f->UpdateStatus();
-    EXPECT_EQ(SentEffects(163), 1u);
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 163), 1u);
 }
 
 TEST_F(Status, PitchLevelsOut) {
@@ -386,13 +380,13 @@ TEST_F(Status, FinisherHoldSparks) {
     f->state = CHARA_FINISHER_HOLD;
     f->SetMotion(f->motionTable[61], 1, 1);
     Run(0.5f, 10);
-    EXPECT_EQ(SentEffects(60), 3u);
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 60), 3u);
     f->SetMotion(f->motionTable[47], 1, 1);
     f->shotHoldTime = 0.8f;
     f->effectTimer = 0;
     Run(0.5f, 10);
-    EXPECT_EQ(SentEffects(44), 1u);
-    EXPECT_EQ(SentEffects(312), 2u);
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 44), 1u);
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 312), 2u);
 }
 
 // Fighters not run here (remote copies, children) show the hurt face while hit and pay for

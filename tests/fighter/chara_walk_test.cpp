@@ -179,10 +179,7 @@ TEST_F(Walk, RunSoundAndDust) {
     f->SetMotion(7, 1, 1);
     Hold(60, 0, 1, &camera);
     EXPECT_EQ(f->loopSoundId, 17);
-    size_t dust = 0;
-    for (const SentEvent& e : sent.Of(SENT_EFFECT))
-        dust += e.id == 3;
-    EXPECT_EQ(dust, 5u); // 1.02 s
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 3), 5u); // 1.02 s
 }
 
 // Without a target the fighter turns toward the camera's heading plus the angle and moves

@@ -178,6 +178,13 @@ size_t SendRecorder::Count(uint8_t kind) const {
     return n;
 }
 
+size_t SendRecorder::Count(uint8_t kind, uint16_t id) const {
+    size_t n = 0;
+    for (const SentEvent& e : Sent)
+        n += e.kind == kind && e.id == id;
+    return n;
+}
+
 std::vector<SentEvent> SendRecorder::Of(uint8_t kind) const {
     std::vector<SentEvent> out;
     for (const SentEvent& e : Sent)

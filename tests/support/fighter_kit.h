@@ -56,6 +56,8 @@ class SendRecorder {
     SendRecorder& operator=(const SendRecorder&) = delete;
     const std::vector<SentEvent>& Events() const;
     size_t Count(uint8_t kind) const;
+    // Events of one kind naming one id (an effect, a sound, a voice line...).
+    size_t Count(uint8_t kind, uint16_t id) const;
     // The recorded events of one kind, in order.
     std::vector<SentEvent> Of(uint8_t kind) const;
     void Clear();
