@@ -281,6 +281,10 @@ struct CCharaState {
     CShot* shots[CHARA_SHOT_SLOTS] = {};      // cleared by the shot itself when it ends
     CCharaLink owner;                         // the holder of a held fighter, or the fighter held
     CChara* children[CHARA_CHILD_SLOTS] = {}; // owned
+    // A skill's scene: where it began, its centre and its turn.
+    CkldVector3 skillStartPoint;
+    CkldVector3 skillCentre;
+    CkldVector3 skillAngles;
 
     // Effect slots (0 to 24; the bits' slots are in their rows).
     CEffectHandle effectSlot0;

@@ -4,7 +4,10 @@
 #include "fighter/chara.h"
 #include "fighter/chara_action_steps.h"
 #include "skills/skill_camera.h"
+#include "skills/skill_effects.h"
 #include "skills/skill_steps.h"
+
+#include <cmath>
 
 namespace {
 const float kCatchTurnRate = 300;
@@ -49,6 +52,18 @@ CatchWait RunCatchWait(CChara* f) {
     f->effectTimer += GetFrameSeconds();
     f->StartMagicWall();
     return held->IsMotionFinished() && f->effectTimer > kSettleTime ? CATCH_READY : CATCH_WAITING;
+}
+
+float HeldGuardSize(const CChara* held) {
+    return held->guardType == 0 ? std::fabs(held->guardOffset.z) : held->guardSize;
+}
+
+void HeldGuardEffect(CChara* f, CChara* held, uint8_t slot, uint8_t directionCode) {
+    const uint8_t kTargetGuardPoint = 4;
+    const bool empty = IsSlotEmpty(f, slot);
+    if (!empty && !HasSlotFinished(f, slot)) return;
+    f->SpawnEffect(&held->barrierPosition, &held->facing, 0, empty ? held->guardEffect : held->guardLoopEffect,
+                   empty ? 0 : 1, 0, kTargetGuardPoint, directionCode, slot, 1);
 }
 
 uint32_t HeavyFinalBlow(CChara* f, CChara* held, uint16_t damage, float knockback, uint8_t reaction) {

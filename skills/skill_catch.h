@@ -51,6 +51,18 @@ enum CatchWait : uint8_t {
 // when the held fighter's motion has finished and more than 0.8 s have passed.
 CatchWait RunCatchWait(CChara* f);
 
+// The held fighter's guard size, by its own guard: the shield's distance in front (a flat
+// shield, guard kind 0) or the guard sphere's radius.
+float HeldGuardSize(const CChara* held);
+// The held fighter's own guard effects kept in the fighter's slot at the held fighter's guard
+// point, facing it (direction code: 1 its facing, 4 its guard direction): its start effect into
+// an empty slot, its looped effect once the start has played.
+void HeldGuardEffect(CChara* f, CChara* held, uint8_t slot, uint8_t directionCode);
+
+// An approach to the held fighter that the stage holds up arrives after this many seconds, so
+// that neither fighter is left in the skill for good.
+const float SKILL_RUSH_LIMIT = 10;
+
 // The heavy blow on the held fighter: a hit reaction of the damage and knock-back along the
 // direction from the fighter to it (the fighter's forward when they stand on one point).
 uint32_t HeavyFinalBlow(CChara* f, CChara* held, uint16_t damage = 400, float knockback = 200,

@@ -5,3 +5,4 @@ void InstallBrynSkills();
 void InstallColmarSkills();
 void InstallQuexSkills();
 void InstallOrvelakeshSkills();
+void InstallBrynkeshSkills();

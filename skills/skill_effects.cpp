@@ -28,6 +28,10 @@ EffectPlace FollowPoint(CChara* f, uint8_t n, bool facing) {
     return {AttachPoint(f, n), &f->facing, uint8_t(CODE_POINT_FIRST + n), facing ? CODE_FACING : ATTACH_NONE};
 }
 
+EffectPlace FollowPointOnly(CChara* f, uint8_t n) {
+    return {AttachPoint(f, n), nullptr, uint8_t(CODE_POINT_FIRST + n), ATTACH_NONE};
+}
+
 EffectPlace AtPoint(CChara* f, uint8_t n) {
     return {AttachPoint(f, n), &f->facing, ATTACH_NONE, ATTACH_NONE};
 }

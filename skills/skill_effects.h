@@ -25,6 +25,8 @@ EffectPlace FollowBody(CChara* f);
 EffectPlace AtBody(CChara* f);
 // Attachment point n with the facing, the point followed (and the facing with `facing`).
 EffectPlace FollowPoint(CChara* f, uint8_t n, bool facing = false);
+// Attachment point n followed, with no direction.
+EffectPlace FollowPointOnly(CChara* f, uint8_t n);
 // Attachment point n with the facing, following neither.
 EffectPlace AtPoint(CChara* f, uint8_t n);
 // The weapon point and the weapon's direction, both followed.

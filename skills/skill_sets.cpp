@@ -12,4 +12,5 @@ void InstallSkillRoutines() {
     InstallColmarSkills();
     InstallQuexSkills();
     InstallOrvelakeshSkills();
+    InstallBrynkeshSkills();
 }

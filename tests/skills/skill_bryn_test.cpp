@@ -25,7 +25,7 @@ TEST_F(BrynSkills, BulletsByCharge) {
                 {0, OPPONENT_NONE, 8}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.hold);
-        Begin(kBryn, r.against);
+        BeginBattle(kBryn, r.against);
         CChara* f = user;
         size_t held = 0;
         eachFrame = [&] {
@@ -36,7 +36,7 @@ TEST_F(BrynSkills, BulletsByCharge) {
         const SkillRun run = RunSkill(f, {0, 0, r.hold}, 8);
         eachFrame = nullptr;
         ASSERT_TRUE(run.ended);
-        const std::vector<SentEvent> shots = ShotsOf(f);
+        const std::vector<SentEvent> shots = ShotsBy(f);
         ASSERT_GE(shots.size(), r.bullets);
         const CkldVector3 forward = Forward(f);
         for (size_t k = 0; k < r.bullets; ++k) {
@@ -56,10 +56,10 @@ TEST_F(BrynSkills, ChargedShotStrength) {
     const struct { float hold, strength; } rows[] = {{0, 0}, {0.6f, 0.49f}, {1.5f, 1}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.hold);
-        Begin(kBryn, OPPONENT_STANDING);
+        BeginBattle(kBryn, OPPONENT_STANDING);
         const SkillRun run = RunSkill(user, {0, 1, r.hold}, 8);
         ASSERT_TRUE(run.ended);
-        const std::vector<SentEvent> shots = ShotsOf(user);
+        const std::vector<SentEvent> shots = ShotsBy(user);
         ASSERT_GE(shots.size(), 1u);
         EXPECT_EQ(shots[0].codes[0], 25);
         EXPECT_NEAR(shots[0].value, r.strength, 0.02f);
@@ -77,7 +77,7 @@ TEST_F(BrynSkills, FormChangeByTypeByte) {
     } rows[] = {{kBryn, kBrynOtherForm, 1}, {kBrynOtherForm, kBryn, 0}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.record);
-        Begin(r.record, OPPONENT_STANDING);
+        BeginBattle(r.record, OPPONENT_STANDING);
         user->skillTableA[2].routineId = 27; // the other form's own slot stands in for its skill
         const SkillRun run = RunSkill(user, {0, 2, 0}, 4);
         ASSERT_TRUE(run.ended);
@@ -97,11 +97,11 @@ TEST_F(BrynSkills, FormChangeByTypeByte) {
 TEST_F(BrynSkills, BeamTakesItsFixedTime) {
     for (SkillOpponent against : {OPPONENT_GUARDING, OPPONENT_NONE}) {
         SCOPED_TRACE(int(against));
-        Begin(kBryn, against);
+        BeginBattle(kBryn, against);
         const SkillRun run = RunSkill(user, {1, 0, 0}, 14);
         ASSERT_TRUE(run.ended);
         EXPECT_NEAR(run.seconds, 5.2f + 2.2f + 1.0f, 0.1f);
-        const std::vector<SentEvent> shots = ShotsOf(user);
+        const std::vector<SentEvent> shots = ShotsBy(user);
         ASSERT_GE(shots.size(), 1u);
         EXPECT_EQ(shots[0].codes[0], 26);
         EXPECT_NEAR(run.shotTimes[0], 5.2f, 0.05f);

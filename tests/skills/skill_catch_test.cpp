@@ -1,6 +1,7 @@
 // The wait for a catching shot and its three ends, the strike armed on the hit spheres, and
 // the heavy blow on a held fighter.
 #include "skills/skill_catch.h"
+#include "battle/effect_instance.h"
 #include "battle/shot_list.h"
 #include "fighter/chara.h"
 #include "tests/support/fighter_kit.h"
@@ -108,4 +109,44 @@ TEST_F(SkillCatch, RearmingClearsTheHitRecord) {
     EXPECT_EQ(f->meleeSlot, 14);
     EXPECT_EQ(f->attackHitEffect, 11);
     EXPECT_EQ(f->attackHitSound, 0xFFFF);
+}
+
+// The held fighter's guard size comes from its own guard: the shield's distance for a flat
+// shield, the sphere's radius for any other kind.
+TEST_F(SkillCatch, HeldGuardSizeByItsGuardKind) {
+    const struct {
+        uint8_t kind;
+        float offsetZ, radius, size;
+    } rows[] = {{0, -3.5f, 9, 3.5f}, {0, 2, 9, 2}, {1, -3.5f, 6, 6}, {3, 0, 4.5f, 4.5f}};
+    for (const auto& r : rows) {
+        t->guardType = r.kind;
+        t->guardOffset.Set(0, 4, r.offsetZ);
+        t->guardSize = r.radius;
+        EXPECT_FLOAT_EQ(HeldGuardSize(t), r.size) << int(r.kind) << " " << r.offsetZ;
+    }
+}
+
+// The held fighter's guard effects: its start effect into the empty slot, nothing while that
+// plays, then its looped effect; both at its guard point, following it.
+TEST_F(SkillCatch, HeldGuardEffectStartsThenLoops) {
+    SendRecorder sent;
+    kit.DefineEffect(20, 0.1f);
+    kit.DefineEffect(21, 1.0f);
+    t->guardEffect = 20;
+    t->guardLoopEffect = 21;
+    HeldGuardEffect(f, t, 7, 4);
+    HeldGuardEffect(f, t, 7, 4);
+    ASSERT_EQ(sent.Count(SENT_EFFECT), 1u) << "the start plays first";
+    for (int frame = 0; frame < 10; ++frame)
+        UpdateEffects();
+    HeldGuardEffect(f, t, 7, 4);
+    const std::vector<SentEvent> e = sent.Of(SENT_EFFECT);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].id, 20);
+    EXPECT_EQ(e[1].id, 21);
+    for (const SentEvent& x : e) {
+        EXPECT_EQ(x.slot, 7);
+        EXPECT_EQ(x.codes[0], 4) << "the target's guard point";
+        EXPECT_EQ(x.codes[1], 4);
+    }
 }

@@ -21,7 +21,7 @@ struct ColmarSkills : SkillBattle {};
 TEST_F(ColmarSkills, ShortChargeEndsAtTheRelease) {
     for (uint8_t slot = 0; slot < 3; ++slot) {
         SCOPED_TRACE(int(slot));
-        Begin(kColmar, OPPONENT_STANDING);
+        BeginBattle(kColmar, OPPONENT_STANDING);
         const SkillRun run = RunSkill(user, {0, slot, kShortHold}, 6);
         ASSERT_TRUE(run.ended);
         EXPECT_LT(user->skillMeter, 1.0f);
@@ -36,10 +36,10 @@ TEST_F(ColmarSkills, ShortChargeEndsAtTheRelease) {
 // Fully charged, the four circles fire down and outward, a quarter turn apart, from where they
 // stood; the small circles took their loop once their first play had ended.
 TEST_F(ColmarSkills, FourCirclesFireDownAndOut) {
-    Begin(kColmar, OPPONENT_STANDING);
+    BeginBattle(kColmar, OPPONENT_STANDING);
     const SkillRun run = RunSkill(user, {0, 0, kFullHold}, 8);
     ASSERT_TRUE(run.ended);
-    const std::vector<SentEvent> shots = ShotsOf(user);
+    const std::vector<SentEvent> shots = ShotsBy(user);
     ASSERT_GE(shots.size(), 4u);
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(shots[k].codes[0], 89);
@@ -60,7 +60,7 @@ TEST_F(ColmarSkills, MuzzlesBySingleCommandsOrVolley) {
     const uint8_t kWaiting = 1, kSingle = 2, kVolley = 3;
     for (uint8_t command : {kSingle, kVolley}) {
         SCOPED_TRACE(int(command));
-        Begin(kColmar, OPPONENT_STANDING);
+        BeginBattle(kColmar, OPPONENT_STANDING);
         int waits = 0;
         eachFrame = [&] {
             if (user->state != CHARA_SKILL || user->skillPhase != kWaiting) return;
@@ -90,7 +90,7 @@ TEST_F(ColmarSkills, MuzzlesBySingleCommandsOrVolley) {
 // The rain: a marker above the target, then six shots from a ring of radius 8 around it and the
 // seventh from its middle, 0.2 s apart, all along the marker's direction; no target, no rain.
 TEST_F(ColmarSkills, RainAroundTheMarker) {
-    Begin(kColmar, OPPONENT_STANDING);
+    BeginBattle(kColmar, OPPONENT_STANDING);
     CkldVector3 d; // the marker's direction while it rains
     eachFrame = [&] {
         if (user->skillPhase == 1 && user->shots[0]) d = user->shots[0]->GetDirection()->Normalized();
@@ -98,7 +98,7 @@ TEST_F(ColmarSkills, RainAroundTheMarker) {
     const SkillRun run = RunSkill(user, {0, 2, kFullHold}, 10);
     eachFrame = nullptr;
     ASSERT_TRUE(run.ended);
-    const std::vector<SentEvent> shots = ShotsOf(user);
+    const std::vector<SentEvent> shots = ShotsBy(user);
     std::vector<SentEvent> rain;
     const SentEvent* marker = nullptr;
     for (const SentEvent& s : shots) {
@@ -114,7 +114,7 @@ TEST_F(ColmarSkills, RainAroundTheMarker) {
     }
     EXPECT_EQ(user->stats.counters[SKILL_DONE_THIRD], 1u);
 
-    Begin(kColmar, OPPONENT_NONE);
+    BeginBattle(kColmar, OPPONENT_NONE);
     const SkillRun alone = RunSkill(user, {0, 2, kFullHold}, 10);
     ASSERT_TRUE(alone.ended);
     EXPECT_TRUE(alone.shots.empty());
@@ -124,7 +124,7 @@ TEST_F(ColmarSkills, RainAroundTheMarker) {
 // The big shot leaves from the gathering effect when it has played, aimed at the target, and
 // the skill closes 4.4 s later; the incantation's first camera holds while its motion plays.
 TEST_F(ColmarSkills, BigShotFromTheGathering) {
-    Begin(kColmar, OPPONENT_STANDING);
+    BeginBattle(kColmar, OPPONENT_STANDING);
     CkldVector3 firstEye;
     bool eyeHeld = true;
     int frames = 0;
@@ -136,7 +136,7 @@ TEST_F(ColmarSkills, BigShotFromTheGathering) {
     const SkillRun run = RunSkill(user, {1, 0, 0}, 10);
     eachFrame = nullptr;
     ASSERT_TRUE(run.ended);
-    const std::vector<SentEvent> shots = ShotsOf(user);
+    const std::vector<SentEvent> shots = ShotsBy(user);
     ASSERT_GE(shots.size(), 1u);
     EXPECT_EQ(shots[0].codes[0], 93);
     EXPECT_EQ(shots[0].target, opponent->GetFighterIndex());

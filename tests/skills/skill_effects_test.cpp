@@ -81,6 +81,7 @@ TEST_F(SkillEffects, PlacesNameTheirCodes) {
         {"body", AtBody(f), &f->position, 255, 255},
         {"point 1 followed", FollowPoint(f, 1), &f->attachPointPositions[1], 6, 255},
         {"point 1 and facing followed", FollowPoint(f, 1, true), &f->attachPointPositions[1], 6, 0},
+        {"point 1 only", FollowPointOnly(f, 1), &f->attachPointPositions[1], 6, 255},
         {"point 2", AtPoint(f, 2), &f->attachPointPositions[2], 255, 255},
         {"point 3 missing", FollowPoint(f, 3), &f->position, 8, 255},
         {"weapon", FollowWeapon(f), &f->weaponPosition, 2, 2},
@@ -92,6 +93,7 @@ TEST_F(SkillEffects, PlacesNameTheirCodes) {
         EXPECT_EQ(r.place.positionCode, r.position) << r.name;
         EXPECT_EQ(r.place.directionCode, r.direction) << r.name;
     }
+    EXPECT_EQ(FollowPointOnly(f, 1).direction, nullptr) << "no direction given";
 }
 
 // The full-charge flash follows attach code 22 from the body sphere and ends by itself.

@@ -19,11 +19,11 @@ struct OrvelaSkills : SkillBattle {
     CPlayerChara* f = nullptr;
     CChara* t = nullptr;
     void Begin(SkillOpponent against) {
-        SkillBattle::Begin(kOrvela, against);
+        BeginBattle(kOrvela, against);
         f = user;
         t = opponent;
     }
-    std::vector<SentEvent> Shots() const { return ShotsOf(f); }
+    std::vector<SentEvent> Shots() const { return ShotsBy(f); }
 };
 
 float Angle(const CkldVector3& a, const CkldVector3& b) {

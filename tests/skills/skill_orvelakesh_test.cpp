@@ -21,7 +21,7 @@ struct OrvelakeshSkills : SkillBattle {
 // The dash strikes a fighter in its way once, and ends after its wind-up, 0.9 s of dash and
 // 0.7 s of recovery.
 TEST_F(OrvelakeshSkills, DashStrikesOnce) {
-    Begin(kOrvelakesh, OPPONENT_STANDING);
+    BeginBattle(kOrvelakesh, OPPONENT_STANDING);
     // The opponent 20 units ahead.
     opponent->position = user->position + FlatForward(user) * 20;
     const float hp = opponent->hp;
@@ -47,13 +47,13 @@ TEST_F(OrvelakeshSkills, BeamByPowerLevel) {
     const float length[4] = {1.5f, 3, 3.5f, 4};
     for (uint8_t level = 0; level <= 3; ++level) {
         SCOPED_TRACE(int(level));
-        Begin(kOrvelakesh, OPPONENT_STANDING);
+        BeginBattle(kOrvelakesh, OPPONENT_STANDING);
         SetLevel(level);
         const SkillRun run = RunSkill(user, {0, 1, 0}, 10);
         ASSERT_TRUE(run.ended);
         const float windUp = 0.85f + 0.2f * level;
         EXPECT_NEAR(run.seconds, windUp + length[level] + 0.6f, 0.06f);
-        const std::vector<SentEvent> shots = ShotsOf(user);
+        const std::vector<SentEvent> shots = ShotsBy(user);
         ASSERT_GE(shots.size(), 1u);
         EXPECT_EQ(shots[0].codes[0], 105);
         EXPECT_NEAR(shots[0].value, 0.3f * level, 1e-4);
@@ -79,7 +79,7 @@ TEST_F(OrvelakeshSkills, CartridgeBitRaisesThePowerLevel) {
     } rows[] = {{0, 1, {0, -1}}, {1, 2, {1, -1}}, {2, 3, {2, 3}}, {3, 3, {-1, -1}}};
     for (const auto& r : rows) {
         SCOPED_TRACE(int(r.level));
-        Begin(kOrvelakesh, OPPONENT_STANDING);
+        BeginBattle(kOrvelakesh, OPPONENT_STANDING);
         ASSERT_GE(user->bitCount, 4);
         SetLevel(r.level);
         const SkillRun run = RunSkill(user, {0, 2, 0}, 6);
@@ -113,7 +113,7 @@ TEST_F(OrvelakeshSkills, BigBeamWithoutTargetEndsEarly) {
     } rows[] = {{0, 1.6f}, {2, 1.6f}, {3, 0.017f}};
     for (const auto& r : rows) {
         SCOPED_TRACE(int(r.level));
-        Begin(kOrvelakesh, OPPONENT_NONE);
+        BeginBattle(kOrvelakesh, OPPONENT_NONE);
         SetLevel(r.level);
         const SkillRun run = RunSkill(user, {1, 0, 0}, 10);
         ASSERT_TRUE(run.ended);
@@ -128,7 +128,7 @@ TEST_F(OrvelakeshSkills, BigBeamWithoutTargetEndsEarly) {
 TEST_F(OrvelakeshSkills, BigBeamWithTheBits) {
     for (uint8_t level : {0, 3}) {
         SCOPED_TRACE(int(level));
-        Begin(kOrvelakesh, OPPONENT_STANDING);
+        BeginBattle(kOrvelakesh, OPPONENT_STANDING);
         SetLevel(level);
         CkldVector3 corners[4];
         bool deployed = false;

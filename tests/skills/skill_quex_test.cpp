@@ -25,10 +25,10 @@ TEST_F(QuexSkills, RingVolleysByCharge) {
                 {0, OPPONENT_NONE, 4}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.hold);
-        Begin(kQuex, r.against);
+        BeginBattle(kQuex, r.against);
         const SkillRun run = RunSkill(user, {0, 1, r.hold}, 8);
         ASSERT_TRUE(run.ended);
-        const std::vector<SentEvent> shots = ShotsOf(user);
+        const std::vector<SentEvent> shots = ShotsBy(user);
         ASSERT_EQ(shots.size(), r.shots);
         const CkldVector3 flat = FlatForward(user);
         for (const SentEvent& s : shots) {
@@ -47,10 +47,10 @@ TEST_F(QuexSkills, RingVolleysByCharge) {
 TEST_F(QuexSkills, BurstAtTheHand) {
     for (SkillOpponent against : {OPPONENT_STANDING, OPPONENT_NONE}) {
         SCOPED_TRACE(int(against));
-        Begin(kQuex, against);
+        BeginBattle(kQuex, against);
         const SkillRun run = RunSkill(user, {0, 2, 0}, 8);
         ASSERT_TRUE(run.ended);
-        const std::vector<SentEvent> shots = ShotsOf(user);
+        const std::vector<SentEvent> shots = ShotsBy(user);
         ASSERT_GE(shots.size(), 1u);
         EXPECT_EQ(shots[0].codes[0], 100);
         EXPECT_EQ(shots[0].target, opponent ? opponent->GetFighterIndex() : 0xFF);
@@ -64,7 +64,7 @@ TEST_F(QuexSkills, BurstAtTheHand) {
 // the first 1.2 s of the last, 26 (250) to the end; each new strike starts with an empty hit
 // record. 2.8 + 0.6 + 1.8 + 4.8 s in all.
 TEST_F(QuexSkills, ComboStrikesByStage) {
-    Begin(kQuex, OPPONENT_STANDING);
+    BeginBattle(kQuex, OPPONENT_STANDING);
     struct Seen {
         uint8_t mask;
         int16_t damage;

@@ -38,6 +38,11 @@ const RoutineRow kRoutineRows[] = {
     {64, 13, {0, 1, 0}, 8, 0},     // beam at power level 0
     {65, 13, {0, 2, 0}, 6, 0},     // cartridge bit
     {66, 13, {1, 0, 0}, 20, 0},    // the bits' big beam
+    {78, 16, {0, 0, 1.5f}, 10, 0}, // brynkesh: volley, fully charged
+    {79, 16, {0, 1, 0.6f}, 10, 0}, // triple shot, half charged
+    {80, 16, {0, 2, 0}, 6, 0},     // counter
+    {81, 16, {1, 0, 0}, 10, 0},    // dash strike
+    {82, 16, {1, 1, 0}, 20, 0},    // final skill
 };
 
 struct AllRoutines : SkillBattle {};

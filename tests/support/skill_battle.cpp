@@ -5,7 +5,9 @@
 #include "fighter/skill_routines.h"
 #include "skills/skill_effects.h"
 #include "skills/skill_sets.h"
+#include "skills/skill_steps.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,27 +34,6 @@ void SkillBattle::NewBattle() {
     SysSrand(1);
     sent.Clear();
     ASSERT_TRUE(UseStage(0));
-}
-
-void SkillBattle::Begin(uint32_t record, SkillOpponent against) {
-    NewBattle();
-    user = AddSkillUser(record);
-    ASSERT_NE(user, nullptr);
-    opponent = AddOpponent(against);
-}
-
-std::vector<SentEvent> SkillBattle::ShotsOf(const CChara* f) const {
-    std::vector<SentEvent> out;
-    for (const SentEvent& e : sent.Of(SENT_SHOT_CREATE))
-        if (e.fighter == f->GetFighterIndex()) out.push_back(e);
-    return out;
-}
-
-size_t SkillBattle::CountOf(const std::vector<uint16_t>& ids, uint16_t id) {
-    size_t n = 0;
-    for (uint16_t x : ids)
-        n += x == id;
-    return n;
 }
 
 CPlayerChara* SkillBattle::AddSkillUser(uint32_t record) {
@@ -134,4 +115,30 @@ std::string SkillBattle::CleanEnd(CChara* f) {
     if (f->stageDarkness != 0 || f->skillCamera.darkening != 0) add("darkness");
     if (f->skillCamera.active) add("skill camera");
     return out;
+}
+
+void SkillBattle::BeginBattle(uint32_t record, SkillOpponent against) {
+    NewBattle();
+    user = AddSkillUser(record);
+    opponent = user ? AddOpponent(against) : nullptr;
+    ASSERT_NE(user, nullptr) << "sample character " << record;
+}
+
+std::vector<SentEvent> SkillBattle::ShotsBy(const CChara* f) const {
+    std::vector<SentEvent> out;
+    for (const SentEvent& e : sent.Of(SENT_SHOT_CREATE))
+        if (e.fighter == f->GetFighterIndex()) out.push_back(e);
+    return out;
+}
+
+size_t SkillBattle::CountOf(const std::vector<uint16_t>& ids, uint16_t id) {
+    return size_t(std::count(ids.begin(), ids.end(), id));
+}
+
+void SkillBattle::PlaceAhead(CChara* f, CChara* t, float distance, bool facingAway) {
+    t->position = f->position + FlatForward(f) * distance;
+    t->facing = f->facing;
+    if (!facingAway) t->facing.y += 180;
+    t->UpdatePose();
+    f->UpdatePose();
 }

@@ -46,11 +46,6 @@ class SkillBattle : public BattleFixture {
     // A fresh battle on stage 0 in the same test: the fighters, shots and effects of the last one
     // gone, the generator seeded again.
     void NewBattle();
-    // NewBattle with the skill user of the record and the opponent (user, opponent).
-    void Begin(uint32_t record, SkillOpponent against);
-    // The shots the fighter made (their create messages), in order.
-    std::vector<SentEvent> ShotsOf(const CChara* f) const;
-    static size_t CountOf(const std::vector<uint16_t>& ids, uint16_t id);
     // The fighter in slot 0, team 0, with the training rules (gauges full).
     CPlayerChara* AddSkillUser(uint32_t record);
     // The opponent in slot 1, team 1 (record 2), each the other's target; null for none.
@@ -61,10 +56,19 @@ class SkillBattle : public BattleFixture {
     // "" when the skill's end left nothing behind: the skill's effect slots (5 to 24) empty, no
     // looped sound, the stage light, the chase camera back, nothing non-finite; else what is left.
     static std::string CleanEnd(CChara* f);
+    // A fresh battle with the fighter of the record (`user`) and the opponent (`opponent`).
+    void BeginBattle(uint32_t record, SkillOpponent against);
+    // The shots the fighter made in the last run, as a host sent them.
+    std::vector<SentEvent> ShotsBy(const CChara* f) const;
+    // How often id is among the ids.
+    static size_t CountOf(const std::vector<uint16_t>& ids, uint16_t id);
+    // Puts t distance ahead of f, facing f (or facing the way f faces), its pose updated.
+    static void PlaceAhead(CChara* f, CChara* t, float distance, bool facingAway = false);
 
-    SkillOpponent opponentKind = OPPONENT_NONE;
     CPlayerChara* user = nullptr;
     CChara* opponent = nullptr;
+
+    SkillOpponent opponentKind = OPPONENT_NONE;
     // Called after every frame of RunSkill (to watch the fighters while the skill runs).
     std::function<void()> eachFrame;
 };

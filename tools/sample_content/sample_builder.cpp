@@ -691,8 +691,8 @@ std::string SampleChara(int i, std::map<std::string, std::vector<uint8_t>>& pack
         if (!pack.count(voice.file)) pack[voice.file] = Sound(voice.file, false);
         c.voices.push_back(voice);
     }
-    AddSampleSkills(i, &c);
     FillMotionTable(c.motionTable);
+    AddSampleSkills(i, &c);
     c.partMotions = {{0, 0, 0, 0}};
     c.expressions[0] = {{{0, 0}}, {{1, 0}, {2, 0.1f}, {0, 0.2f}}};
     c.expressions[1] = {{{1, 0}}};

@@ -1,5 +1,6 @@
 #include "tools/sample_content/sample_skills.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,6 +24,9 @@ struct SampleSkillChara {
     std::vector<TestCharaAttachPoint> points; // added after the two muzzles
     std::vector<TestCharaHitSphere> spheres;  // added after the common seven
     std::vector<TestCharaBit> bits;           // added after the common two
+    // Motion entries that play another animation set than the common table gives them (so
+    // that a skill's next motion starts afresh): entry, set.
+    std::vector<std::pair<uint8_t, uint8_t>> motions = {};
 };
 
 const float kRate = 0.8f; // a full charge in 1.25 s
@@ -68,6 +72,20 @@ const SampleSkillChara kCharas[] = {
      {},
      {TestCharaHitSphere{"Chest", 2.5f, 7, {0, 0, -1}}},
      {TestCharaBit{"ArmL"}, TestCharaBit{"ArmR"}}},
+    // brynkesh: the volley, the triple shot (both charged), the counter (a catching guard, its
+    // grab lands), the dash strike and the final skill (their strikes land); the cartridge port,
+    // the triple shot's casting point and the shield's centre as points 2 to 4; the weapon
+    // strike's spheres (masks 1, 4 and 0x40) and the weapon tip as sphere 10.
+    {16,
+     {{78, 1, 1, kRate}, {79, 1, 1, kRate}, {80, 0, 3, 0}, {81, 0, 0, 0, kWallPoints}, {82, 0, 0, 0}},
+     33,
+     {TestCharaAttachPoint{4, {0, 0, -2}}, TestCharaAttachPoint{1, {0, 1, -3}},
+      TestCharaAttachPoint{1, {0, 0, -4}}},
+     {TestCharaHitSphere{"ArmR", 1.5f, 1, {0, 0, -1.5f}}, TestCharaHitSphere{"ArmL", 1.5f, 4, {0, 0, -1.5f}},
+      TestCharaHitSphere{"Legs", 1.5f, 0x40, {0, -1, -1}},
+      TestCharaHitSphere{"ArmR", 0.8f, 0x80, {0, 0, -3}}},
+     {},
+     {{88, 12}}}, // the dash strike's blow: the finisher swing
 };
 
 const SampleSkillChara* Find(int record) {
@@ -96,6 +114,8 @@ void AddSampleSkills(int record, TestChara* c) {
     c->attachPoints.insert(c->attachPoints.end(), s->points.begin(), s->points.end());
     c->hitSpheres.insert(c->hitSpheres.end(), s->spheres.begin(), s->spheres.end());
     c->bits.insert(c->bits.end(), s->bits.begin(), s->bits.end());
+    for (const auto& [entry, set] : s->motions)
+        c->motionTable[entry] = set;
 }
 
 int SampleVoiceLines(int record) {
