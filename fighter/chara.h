@@ -277,9 +277,10 @@ struct CChara : CCharaRecord, CCharaState {
     void UpdateBits();
 
     // ---- Battle HUD and markers ----
-    // rect: left, top, right, bottom of the view in pixels.
-    void DrawHud(CStage* stage, const CkldVector3* eye, const int32_t* rect, CChara** others, uint8_t count,
-                 float battleTime, uint32_t clock);
+    // view: the chase camera of the view (its eye places the lock-on markers, its heading turns
+    // the threat marks); rect: left, top, right, bottom of the view in pixels.
+    void DrawHud(CStage* stage, const CBattleCamera* view, const int32_t* rect, CChara** others,
+                 uint8_t count, float battleTime, uint32_t clock);
     void DrawStatusPanel(const int32_t* rect, uint8_t k, CChara* viewer);
     void DrawOverheadMarker();
     void DrawChatText();

@@ -77,7 +77,11 @@ void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& r
     Set2DMode();
     ModeShell.drawAfterimage(&rect, viewer->IsBoostDashing());
     const int32_t hudRect[4] = {rect.left, rect.top, rect.right, rect.bottom};
-    viewer->DrawHud(stage, &eye, hudRect, others, n, timeLeft, clockStyle);
+    // The HUD's view: the chase camera (whose heading turns the threat marks) seen from the eye
+    // drawn from.
+    CBattleCamera view = *camera;
+    view.eye = eye;
+    viewer->DrawHud(stage, &view, hudRect, others, n, timeLeft, clockStyle);
 }
 
 void BeginSplitView(uint32_t v, const TexelRect& screen) {

@@ -25,7 +25,7 @@ class VersusLoad : public VersusTest {
     CChara* F(int i) { return VersusState.Fighters[i]; }
 };
 
-const uint8_t E = SLOT_EMPTY, P1 = SLOT_PAD1, P2 = SLOT_PAD2, C = SLOT_COMPUTER;
+const uint8_t P1 = SLOT_PAD1, P2 = SLOT_PAD2, C = SLOT_COMPUTER;
 
 TEST_F(VersusLoad, FightersStandOnTheirSlotsStartPointsWithTheirKindsRulesAndTallies) {
     VersusState.Setup.StockCount = 4;

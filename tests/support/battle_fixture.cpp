@@ -13,6 +13,7 @@
 #include "fighter/player_chara.h"
 #include "modes/battle_reset.h"
 #include "platform/sys.h"
+#include "shell/game.h"
 #include "shell/index_files.h"
 #include "shell/resource_catalogue.h"
 #include "shell/resource_catalogue_table.h"
@@ -106,6 +107,22 @@ void BattleFixture::EndBattle() {
     SetBattleStage(nullptr);
     stage = nullptr;
     ResetBattleResources();
+}
+
+bool BattleFixture::LoadCatalogueSlots(uint8_t kind, std::initializer_list<uint16_t> slots) {
+    const CatalogueEntry* entries = GetCatalogueEntries();
+    std::vector<CatalogueEntry> rows;
+    for (uint16_t slot : slots) {
+        const size_t before = rows.size();
+        for (size_t i = 0; i < GetCatalogueEntryCount() && rows.size() == before; ++i)
+            if (entries[i].kind == kind && entries[i].slot == slot) rows.push_back(entries[i]);
+        if (rows.size() == before) return false;
+    }
+    return LoadCatalogueRows(rows.data(), rows.size(), ~0u, GetPackFiles()) == 1;
+}
+
+uint8_t BattleFixture::UseShaderState() {
+    return RestoreShaderState() ? GetShaderLevel() : 0xFF;
 }
 
 bool BattleFixture::UseStage(uint32_t n) {

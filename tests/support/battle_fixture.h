@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 struct CChara;
@@ -31,6 +32,13 @@ class BattleFixture : public GraphicsTest {
     void TearDown() override;
     // The battle's release: effects and shots, then the fighters, then the battle resources.
     void EndBattle();
+
+    // The catalogue's rows of one kind (CAT_TEXTURE, CAT_MESH) in these slots, loaded from their
+    // packs as start-up loads them; false when one is not in the catalogue or does not load.
+    static bool LoadCatalogueSlots(uint8_t kind, std::initializer_list<uint16_t> slots);
+    // Start-up's shader state: the game's effect as custom effect 0, skinning through it at the
+    // device's shader level (answered), the stencil set up for the drawing code.
+    static uint8_t UseShaderState();
 
     // Loads stage n and makes it the battle stage; false when it does not load.
     bool UseStage(uint32_t n);

@@ -49,11 +49,13 @@ void RecordVoice(uint8_t line, uint8_t fighter, uint32_t stop) {
     Sent.push_back(Event(stop ? SENT_VOICE_STOP : SENT_VOICE, fighter, line));
 }
 
-uint32_t RecordEffect(const CkldVector3* position, const CkldVector3*, uint8_t, uint8_t, uint16_t effect,
+uint32_t RecordEffect(const CkldVector3* position, const CkldVector3* direction, uint8_t, uint8_t, uint16_t effect,
                       float startTime, uint8_t positionCode, uint8_t rotationCode, uint8_t slot,
                       uint8_t fighter) {
     SentEvent e = Event(SENT_EFFECT, fighter, effect);
     At(&e, position);
+    e.hasDirection = direction != nullptr;
+    if (direction) e.direction = *direction;
     e.slot = slot;
     e.codes[0] = positionCode;
     e.codes[1] = rotationCode;

@@ -43,7 +43,8 @@ struct SentEvent {
     float value;      // start time, shot value
     bool hasPosition;
     CkldVector3 position;
-    CkldVector3 direction; // a created shot's
+    CkldVector3 direction; // a created shot's, a spawned effect's
+    bool hasDirection;     // a spawned effect was given one
     uint8_t target;        // a created shot's target fighter, 0xFF none
 };
 

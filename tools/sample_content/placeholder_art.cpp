@@ -57,6 +57,28 @@ std::vector<uint8_t> RenderLabel(uint32_t width, uint32_t height, const std::str
     return mask;
 }
 
+std::vector<uint8_t> RenderCellText(uint32_t width, uint32_t height, const std::string& text) {
+    std::vector<uint8_t> mask(size_t(width) * height, 0);
+    if (text.empty()) return mask;
+    // The largest scale at which the text fits on one line, one pixel of margin around it.
+    const uint32_t n = uint32_t(text.size());
+    const uint32_t textWidth = 6 * n - 1;
+    uint32_t scale = 0;
+    for (uint32_t s = 1; s <= 64; ++s)
+        if (textWidth * s + 2 <= width && 7 * s + 2 <= height) scale = s;
+    if (scale == 0) return mask;
+    const uint32_t x0 = (width - textWidth * scale) / 2, y0 = (height - 7 * scale) / 2;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t* rows = GlyphRows(text[i]);
+        if (!rows) continue;
+        for (uint32_t gy = 0; gy < 7 * scale; ++gy)
+            for (uint32_t gx = 0; gx < 5 * scale; ++gx)
+                if (rows[gy / scale] & (0x10 >> (gx / scale)))
+                    mask[size_t(y0 + gy) * width + x0 + uint32_t(i) * 6 * scale + gx] = 1;
+    }
+    return mask;
+}
+
 uint32_t LabelBackground(const std::string& name) {
     uint32_t h = 2166136261u;
     for (unsigned char c : name)

@@ -7,6 +7,7 @@
 #include "modes/versus_pictures.h"
 #include "platform/sys.h"
 #include "shell/resource_catalogue_table.h"
+#include "tools/sample_content/battle_art.h"
 #include "tools/sample_content/dxt_encoder.h"
 #include "tools/sample_content/lobby_content.h"
 #include "tools/sample_content/placeholder_art.h"
@@ -512,18 +513,21 @@ std::vector<Bone> WeaponBones() {
 }
 
 // The figure's animation sets. Every motion role of the character plays one of them, so every
-// state that waits for its motion ends; only the standing set loops.
+// state that waits for its motion ends; only the standing set loops. A combo hit swings the
+// right arm level, so the blade's trail sweeps out a fan; the three finisher holds raise the
+// arm each its own way.
 const std::vector<MotionSet>& CharaMotionSets() {
     static const std::vector<MotionSet> sets = {
         {"Stand", 1.0f, 0, 1, 11.459156f}, {"Walk", 0.8f, 5, 0, 30},   {"Run", 0.6f, 5, 0, 50},
         {"Step", 0.5f, 0, 0, 20},          {"Dash", 0.7f, 1, 0, 40},   {"Guard", 0.5f, 3, 1, 60},
         {"Charge", 0.8f, 1, 1, 30},        {"Hit", 0.5f, 1, 0, -30},   {"Tumble", 1.0f, 0, 0, 180},
-        {"Down", 1.2f, 0, 0, 90},          {"Shot", 0.5f, 4, 0, 80},   {"Melee", 0.4f, 4, 2, 90},
+        {"Down", 1.2f, 0, 0, 90},          {"Shot", 0.5f, 4, 0, 80},   {"Melee", 0.4f, 4, 1, 90},
         {"Finisher", 0.8f, 4, 2, 180},     {"Skill", 1.2f, 1, 1, 180}, {"Win", 1.5f, 2, 0, 30},
         {"Lose", 1.5f, 2, 0, -40},         {"Burst", 1.0f, 1, 2, 30},  {"Recover", 0.6f, 1, 0, 20},
         {"Blown", 0.8f, 0, 0, -60},        {"TumbleBack", 1.0f, 0, 0, -150}, {"Recoil", 0.5f, 1, 0, -20},
         {"RunStop", 0.4f, 5, 0, -20},      {"DashEnd", 0.4f, 1, 0, -30}, {"ShotFollow", 0.4f, 4, 0, 40},
-        {"MoveShot", 0.4f, 4, 0, 60},      {"DashWindUp", 0.5f, 4, 2, -60}, {"DashAttack", 0.6f, 4, 2, 120}};
+        {"MoveShot", 0.4f, 4, 0, 60},      {"DashWindUp", 0.5f, 4, 2, -60}, {"DashAttack", 0.6f, 4, 2, 120},
+        {"FinisherHigh", 0.8f, 4, 0, -120}, {"FinisherLow", 0.8f, 4, 0, 120}};
     return sets;
 }
 
@@ -538,8 +542,9 @@ void FillMotionTable(uint8_t* table) {
     } runs[] = {{0, 0},   {1, 1},   {5, 3},   {7, 2},   {8, 21},  {9, 4},   {10, 22}, {11, 3},
                 {15, 5},  {16, 6},  {17, 0},  {18, 16}, {19, 3},  {20, 7},  {25, 8},  {26, 19},
                 {27, 20}, {28, 17}, {30, 18}, {32, 17}, {34, 9},  {38, 3},  {40, 7},  {41, 0},
-                {47, 10}, {48, 23}, {49, 10}, {50, 24}, {51, 11}, {61, 12}, {64, 25}, {65, 26},
-                {66, 13}, {78, 0},  {84, 13}, {94, 0},  {96, 13}, {98, 15}, {99, 14}};
+                {47, 10}, {48, 23}, {49, 10}, {50, 24}, {51, 11}, {61, 12}, {62, 27}, {63, 28},
+                {64, 25}, {65, 26}, {66, 13}, {78, 0},  {84, 13}, {94, 0},  {96, 13}, {98, 15},
+                {99, 14}};
     const size_t n = sizeof runs / sizeof runs[0];
     for (size_t i = 0; i < n; ++i) {
         const int last = i + 1 < n ? runs[i + 1].first : 100;
@@ -618,7 +623,7 @@ void SetSampleFixedBlock(TestChara* c, int i, const std::string& model) {
     SetCharaU8(c, 1209, 4);
     SetCharaU8(c, 1224, 4);
     SetCharaF32(c, 1236, -1.2f); // the second edge at the blade tip
-    SetCharaU8(c, 1277, 60);
+    SetCharaU8(c, 1277, 30); // the weapon trails' trace texture
     SetCharaF32(c, 1280, 8); // height
     SetCharaF32(c, 1284, 2); // radius
     SetCharaF32(c, 1288, 2); // body box half extents
@@ -806,6 +811,7 @@ int BuildSampleContent(const std::string& gameFolder, std::string* reason) {
     for (auto& p : packs)
         p.clear();
     AddCatalogue(packs);
+    AddBattleArt(packs);
     AddSceneResources(packs);
     AddStoryContent(packs);
     if (!AddIndexedContent(folder, packs, reason)) return 0;

@@ -1,0 +1,223 @@
+// The viewer's display on the offscreen device, read back: the HP bar's strip and pips by
+// sixths, the clock, counter and combo digits, the radar's walls kept inside its circle, the
+// burst ring's vertices, and the status panels of the others.
+#include "battle/stage_file.h"
+#include "engine/graphics/render_state.h"
+#include "fighter/chara_hud.h"
+#include "fighter/hud_atlas.h"
+#include "fighter/player_chara.h"
+#include "platform/gfx.h"
+#include "tests/support/battle_view_fixture.h"
+#include "tools/sample_content/battle_art.h"
+#include "tools/sample_content/placeholder_art.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+const int32_t kView[4] = {0, 0, 640, 480};
+
+// The colour the sample atlas gives a bar cell.
+uint32_t BarColour(const TexelRect* rect) {
+    std::vector<CHudCell> cells(ListHudCells(nullptr, 0));
+    ListHudCells(cells.data(), uint32_t(cells.size()));
+    for (const CHudCell& c : cells)
+        if (c.atlas == HUD_ATLAS && c.rect.left == rect->left && c.rect.top == rect->top &&
+            c.rect.right == rect->right && c.rect.bottom == rect->bottom)
+            return c.colour;
+    return 0;
+}
+
+class Hud : public BattleView {
+  protected:
+    CPlayerChara* f = nullptr;
+    void SetUp() override {
+        BattleView::SetUp();
+        f = AddFighter(0, 0, 0);
+        ASSERT_NE(f, nullptr);
+        f->name[0] = 0; // the name plate, not text
+    }
+    std::vector<uint32_t> DrawHud(float battleTime = 0, uint32_t clock = 0, CChara** others = nullptr,
+                                  uint8_t count = 0, const int32_t* rect = kView) {
+        GfxClear(GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER | GFXCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+        Set2DMode();
+        SetBlendMode(BLEND_ALPHA);
+        f->DrawHud(stage, &cameras[0], rect, others, count, battleTime, clock);
+        return ReadFrame();
+    }
+    // The digit of a cell drawn with its top left at (x, y): the atlas digit whose ink matches
+    // the bright pixels there best (columns left of the screen are not compared).
+    static int ReadDigit(const std::vector<uint32_t>& frame, int x, int y, bool large) {
+        static const std::vector<uint32_t> atlas = HudAtlasPixels(HUD_ATLAS);
+        int best = -1, fewest = 1 << 30;
+        for (uint32_t d = 0; d < 10; ++d) {
+            const TexelRect* r = large ? HudLargeDigit(d) : HudSmallDigit(d);
+            int wrong = 0;
+            for (int ty = r->top; ty < r->bottom; ++ty)
+                for (int tx = r->left; tx < r->right; ++tx) {
+                    const int px = x + tx - r->left, py = y + ty - r->top;
+                    if (px < 0 || px >= int(kWidth) || py < 0 || py >= int(kHeight)) continue;
+                    const uint32_t t = atlas[size_t(ty) * 1024 + size_t(tx)];
+                    const bool ink = (t >> 24) > 128 && Red(t) > 150 && Green(t) > 150;
+                    const uint32_t p = PixelAt(frame, px, py);
+                    wrong += ink != (Red(p) > 150 && Green(p) > 150);
+                }
+            if (wrong < fewest) {
+                fewest = wrong;
+                best = int(d);
+            }
+        }
+        return best;
+    }
+    std::string ReadSmallDigits(const std::vector<uint32_t>& frame, std::initializer_list<int> xs, int y) {
+        std::string s;
+        for (int x : xs)
+            s += char('0' + ReadDigit(frame, x, y, false));
+        return s;
+    }
+};
+} // namespace
+
+TEST_F(Hud, HpBarInSixths) {
+    ASSERT_EQ(f->maxHp, 1000);
+    const struct {
+        const char* name;
+        float hp, shownHp;
+        uint32_t strip; // which sixth's strip shows
+        int length, pips, trail;
+    } rows[] = {
+        {"full: five pips and the last strip whole", 1000, 1000, 4, 182, 5, 0},
+        {"a sixth and a half", 249, 249, 1, 91, 1, 0},
+        {"half", 500, 500, 3, 2, 3, 0},
+        {"on a sixth's boundary", 664, 664, 4, 0, 4, 0},
+        {"a trail two sixths above: no current strip", 583, 915, 3, 0, 3, 182},
+        {"no HP: nothing", 0, 0, 0, 0, 0, 0},
+    };
+    const uint32_t trailColour = BarColour(HudPictureRect(HUD_HP_TRAIL));
+    const uint32_t pipColour = BarColour(HudPictureRect(HUD_HP_PIP));
+    for (const auto& row : rows) {
+        f->hp = row.hp;
+        f->shownHp = row.shownHp;
+        const std::vector<uint32_t> frame = DrawHud();
+        const uint32_t colour = BarColour(HudHpStrip(row.strip));
+        ASSERT_NE(colour, 0u);
+        const int y = 480 - 40 + 2;
+        auto near = [](uint32_t want) { return [want](uint32_t p) { return ColourDistance(p, want) < 30; }; };
+        EXPECT_NEAR(Count(frame, 100, y, 320, y + 1, near(colour)), row.length, 1) << row.name;
+        EXPECT_NEAR(Count(frame, 100, y, 320, y + 1, near(trailColour)), row.trail, 1) << row.name;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(ColourDistance(PixelAt(frame, 120 + 8 * i + 6, 480 - 48), pipColour) < 40, i < row.pips)
+                << row.name << " pip " << i;
+    }
+}
+
+TEST_F(Hud, ClockCounterAndComboDigits) {
+    const std::vector<uint32_t> clock = DrawHud(65.25f, 1);
+    EXPECT_EQ(ReadSmallDigits(clock, {12, 36}, 16), "01") << "minutes";
+    EXPECT_EQ(ReadSmallDigits(clock, {66, 92}, 16), "05") << "seconds";
+    EXPECT_EQ(ReadSmallDigits(clock, {124, 148}, 16), "25") << "hundredths";
+
+    const std::vector<uint32_t> counter = DrawHud(123.7f, 0);
+    EXPECT_EQ(ReadSmallDigits(counter, {12, 32, 52}, 16), "123");
+    // From 999 on the endless sign stands where the digits were.
+    const std::vector<uint32_t> endless = DrawHud(999.0f, 0);
+    EXPECT_NE(ReadSmallDigits(endless, {12, 32, 52}, 16), ReadSmallDigits(counter, {12, 32, 52}, 16));
+    EXPECT_GT(Count(endless, 24, 16, 72, 48, IsBright), 10);
+
+    f->hitCount = 123;
+    f->hitCountTime = 0.5f; // no swell
+    const std::vector<uint32_t> combo = DrawHud(0, 1);
+    EXPECT_EQ(ReadDigit(combo, 44, 60, true), 3);
+    EXPECT_EQ(ReadDigit(combo, 8, 60, true), 2);
+    f->hitCount = 7;
+    const std::vector<uint32_t> seven = DrawHud(0, 1);
+    EXPECT_EQ(ReadDigit(seven, 44, 60, true), 7);
+    EXPECT_EQ(Count(seven, 8, 60, 44, 100, IsBright), 0) << "no tens digit below 10";
+}
+
+TEST_F(Hud, RadarWallsStayInsideItsCircle) {
+    ASSERT_TRUE(UseStage(0));
+    // A stage so large that its walls' lines reach past the radar's circle.
+    stage->GetHalfExtents()->Set(700, 100, 700);
+    f->position.Set(0, 0, 0);
+    const std::vector<uint32_t> frame = DrawHud();
+    const float cx = 640 - 79, cy = 8 + 60;
+    // The line of a wall 700 units off, 6.25 pixels in from the radar's edge.
+    const int x = int(cx + 53.75f);
+    EXPECT_TRUE(IsBright(PixelAt(frame, x, int(cy) + 2))) << "inside the circle";
+    EXPECT_FALSE(IsBright(PixelAt(frame, x, int(cy) + 30))) << "past the circle";
+    EXPECT_FALSE(IsBright(PixelAt(frame, x, int(cy) - 30))) << "past the circle";
+    // Walls beyond 800 units draw no line: inside the circle only the viewer's own arrow shows.
+    auto lines = [&](const std::vector<uint32_t>& fr) {
+        int n = 0;
+        for (int y = int(cy) - 55; y <= int(cy) + 55; ++y)
+            for (int px = int(cx) - 55; px <= int(cx) + 55; ++px)
+                if (std::hypot(px - cx, y - cy) < 54.5f && (std::abs(px - cx) > 9 || std::abs(y - cy) > 9))
+                    n += IsBright(PixelAt(fr, px, y));
+        return n;
+    };
+    EXPECT_GT(lines(frame), 20);
+    stage->GetHalfExtents()->Set(900, 100, 900);
+    EXPECT_EQ(lines(DrawHud()), 0);
+    stage->GetHalfExtents()->Set(250, 100, 250);
+}
+
+TEST_F(Hud, BurstRingVertices) {
+    CScreenColourVertex v[2 * HUD_RING_PAIRS];
+    const struct {
+        const char* name;
+        float gauge;
+        uint32_t pairs;
+        float lastDegrees;
+    } rows[] = {
+        {"full: every segment, no closing pair", 100, 54, 53 * 5.0185184f + 2},
+        {"half: 28 segments and the closing pair", 50, 29, 137.5f},
+        {"just below full: 54 segments and the closing pair", 99.99f, 55, 99.99f * 0.54f * 5.0185184f + 2},
+        {"a sliver", 0.5f, 2, 0.5f * 0.54f * 5.0185184f + 2},
+    };
+    for (const auto& row : rows) {
+        const uint32_t pairs = BuildBurstRing(row.gauge, false, 10, 400, v);
+        ASSERT_EQ(pairs, row.pairs) << row.name;
+        const CScreenColourVertex& outer = v[2 * (pairs - 1)];
+        const CScreenColourVertex& inner = v[2 * (pairs - 1) + 1];
+        const float cx = 10 + 67.5f, cy = 400 - 68.5f;
+        EXPECT_NEAR(std::atan2(outer.y - cy, outer.x - cx),
+                    std::remainder(row.lastDegrees, 360.0f) * kDegToRad, 1e-3)
+            << row.name;
+        EXPECT_NEAR(std::hypot(outer.x - cx, outer.y - cy), 53, 1e-3) << row.name;
+        EXPECT_NEAR(std::hypot(inner.x - cx, inner.y - cy), 47, 1e-3) << row.name;
+    }
+    BuildBurstRing(100, false, 0, 0, v);
+    EXPECT_EQ(v[0].diffuse, 0xFFB40000u) << "red 180 at the start";
+    EXPECT_EQ(v[2 * 53].diffuse, 0xFFFD0000u) << "red 253 at the end";
+    BuildBurstRing(100, true, 0, 0, v);
+    EXPECT_EQ(v[0].diffuse, 0xFFB4B4B4u) << "flashing in the burst";
+}
+
+TEST_F(Hud, StatusPanelsOfTheFirstSixOthersTopDown) {
+    CChara* others[7];
+    for (uint8_t i = 0; i < 7; ++i) {
+        others[i] = i < 3 ? AddFighter(i + 1, uint8_t(i + 1), 1) : nullptr;
+        if (!others[i]) others[i] = others[i % 3];
+    }
+    // Distinct faces by roster entry: the panel's small face tells whose it is.
+    for (uint8_t i = 0; i < 3; ++i) {
+        others[i]->rosterIndex = uint8_t(10 + i);
+        others[i]->name[0] = 0;
+    }
+    const std::vector<uint32_t> frame = DrawHud(0, 0, others, 7);
+    for (int k = 1; k <= 7; ++k) {
+        const int y0 = 480 - 48 * k;
+        const uint32_t seen = PixelAt(frame, 640 - 48 + 6, y0 + 20);
+        if (k == 7) {
+            EXPECT_EQ(seen, 0xFF000000u) << "no seventh panel";
+            continue;
+        }
+        const CChara* owner = others[6 - k];
+        const uint32_t face = LabelBackground("Sample " + std::string(owner->rosterIndex < 9 ? "0" : "") +
+                                              std::to_string(owner->rosterIndex + 1));
+        EXPECT_LT(ColourDistance(seen, face), 30) << "panel " << k;
+    }
+}
