@@ -1,6 +1,7 @@
 // Each character's skill routines, installed from its own file.
 #pragma once
 void InstallOrvelaSkills();
+void InstallSesiSkills();
 void InstallBrynSkills();
 void InstallColmarSkills();
 void InstallQuexSkills();

@@ -55,6 +55,18 @@ const SampleSkillChara kCharas[] = {
      {TestCharaAttachPoint{4, {0, 0, -2}}, TestCharaAttachPoint{1, {0, 0, -3}}},
      {},
      {}},
+    // sesi: the catching lunge (its grab lands), the charged scatter, the counter stance (a
+    // catching guard while it holds nobody), the ring of held shots, final skill; the catching
+    // and striking fist as sphere 7 (mask 0x40), points on the body as spheres 8 to 11 and the
+    // point overhead the spin holds its catch at as sphere 12 (mask 0x80: never armed).
+    {8,
+     {{5, 0, 0, 0}, {6, 1, 1, kRate}, {7, 1, 3, kRate}, {8, 0, 1, 0, kWallPoints}, {9, 0, 1, 0, kWallPoints}},
+     34,
+     {},
+     {TestCharaHitSphere{"ArmR", 1.5f, 0x40, {0, 0, -1.5f}}, TestCharaHitSphere{"Hips", 1, 0x80, {0, 0, 0}},
+      TestCharaHitSphere{"Chest", 1, 0x80, {0, 0, 0}}, TestCharaHitSphere{"Head", 1, 0x80, {0, 0, 0}},
+      TestCharaHitSphere{"Legs", 1, 0x80, {0, 0, 0}}, TestCharaHitSphere{"Head", 1, 0x80, {0, 6, 0}}},
+     {}},
     // colmar: four circles, the muzzles, the rain, the big shot, final skill.
     {11,
      {{53, 1, 1, kRate}, {54, 1, 1, kRate}, {55, 1, 1, kRate}, {56, 0, 1, 0, kWallPoints}, {57, 0, 1, 0}},
