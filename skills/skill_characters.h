@@ -2,6 +2,7 @@
 #pragma once
 void InstallOrvelaSkills();
 void InstallSesiSkills();
+void InstallYrsaSkills();
 void InstallBrynSkills();
 void InstallColmarSkills();
 void InstallQuexSkills();

@@ -15,40 +15,46 @@ struct RoutineRow {
     uint8_t record; // the sample character
     SkillStart start;
     float bound;          // seconds it may take at most
-    uint8_t command = 0;  // the phase the skill commands take a routine waiting in phase 1 to (0 none)
     bool recoils = false; // its last blow knocks its user away too
+    uint8_t command = 0;  // the phase the skill commands take a routine waiting in phase 1 to (0 none)
 };
 
 const RoutineRow kRoutineRows[] = {
-    {0, 0, {0, 0, 1.5f}, 8},        // orvela: ring, fully charged
-    {1, 0, {0, 1, 0.6f}, 10},       // beam, half charged
-    {2, 0, {0, 2, 0}, 6},           // barrier, uncharged
-    {3, 0, {1, 0, 0}, 14},          // big beam
-    {5, 8, {0, 0, 0}, 10},          // sesi: the catching lunge
-    {6, 8, {0, 1, 0.6f}, 10},       // scatter, half charged
-    {7, 8, {0, 2, 1.5f}, 10},       // counter stance, fully charged
-    {8, 8, {1, 0, 0}, 12},          // ring of held shots
-    {9, 8, {1, 1, 0}, 20, 0, true}, // final skill
-    {25, 1, {0, 0, 1.5f}, 8},       // bryn: bullets, fully charged
-    {26, 1, {0, 1, 0.6f}, 8},       // charged shot
-    {27, 1, {0, 2, 0}, 4},          // form change
-    {28, 1, {1, 0, 0}, 14},         // beam
-    {53, 11, {0, 0, 1.5f}, 8},      // colmar: four circles
-    {54, 11, {0, 1, 1.5f}, 12, 3},  // the muzzles, as a volley
-    {55, 11, {0, 2, 1.5f}, 10},     // the rain
-    {56, 11, {1, 0, 0}, 14},        // the big shot
-    {59, 12, {0, 1, 1.5f}, 8},      // quex: ring shots, two volleys
-    {60, 12, {0, 2, 0}, 8},         // burst
-    {61, 12, {1, 0, 0}, 14},        // weapon combo
-    {63, 13, {0, 0, 0}, 8},         // orvelakesh: dash strike
-    {64, 13, {0, 1, 0}, 8},         // beam at power level 0
-    {65, 13, {0, 2, 0}, 6},         // cartridge bit
-    {66, 13, {1, 0, 0}, 20},        // the bits' big beam
-    {78, 16, {0, 0, 1.5f}, 10},     // brynkesh: volley, fully charged
-    {79, 16, {0, 1, 0.6f}, 10},     // triple shot, half charged
-    {80, 16, {0, 2, 0}, 6},         // counter
-    {81, 16, {1, 0, 0}, 10},        // dash strike
-    {82, 16, {1, 1, 0}, 20},        // final skill
+    {0, 0, {0, 0, 1.5f}, 8},              // orvela: ring, fully charged
+    {1, 0, {0, 1, 0.6f}, 10},             // beam, half charged
+    {2, 0, {0, 2, 0}, 6},                 // barrier, uncharged
+    {3, 0, {1, 0, 0}, 14},                // big beam
+    {5, 8, {0, 0, 0}, 10},                // sesi: the catching lunge
+    {6, 8, {0, 1, 0.6f}, 10},             // scatter, half charged
+    {7, 8, {0, 2, 1.5f}, 10},             // counter stance, fully charged
+    {8, 8, {1, 0, 0}, 12},                // ring of held shots
+    {9, 8, {1, 1, 0}, 20, true},          // final skill
+    {10, 5, {0, 0, 1.5f}, 8},             // yrsa: aimed shot, fully charged
+    {10, 5, {0, 0, 0.5f}, 8},             // released short
+    {11, 5, {0, 1, 1.5f}, 8},             // blast, fully charged
+    {12, 5, {0, 2, 1.5f}, 8},             // close strike, fully charged
+    {13, 5, {1, 0, 0}, 22},               // incantation
+    {14, 5, {1, 1, 0}, 30},               // final skill
+    {25, 1, {0, 0, 1.5f}, 8},             // bryn: bullets, fully charged
+    {26, 1, {0, 1, 0.6f}, 8},             // charged shot
+    {27, 1, {0, 2, 0}, 4},                // form change
+    {28, 1, {1, 0, 0}, 14},               // beam
+    {53, 11, {0, 0, 1.5f}, 8},            // colmar: four circles
+    {54, 11, {0, 1, 1.5f}, 12, false, 3}, // the muzzles, as a volley
+    {55, 11, {0, 2, 1.5f}, 10},           // the rain
+    {56, 11, {1, 0, 0}, 14},              // the big shot
+    {59, 12, {0, 1, 1.5f}, 8},            // quex: ring shots, two volleys
+    {60, 12, {0, 2, 0}, 8},               // burst
+    {61, 12, {1, 0, 0}, 14},              // weapon combo
+    {63, 13, {0, 0, 0}, 8},               // orvelakesh: dash strike
+    {64, 13, {0, 1, 0}, 8},               // beam at power level 0
+    {65, 13, {0, 2, 0}, 6},               // cartridge bit
+    {66, 13, {1, 0, 0}, 20},              // the bits' big beam
+    {78, 16, {0, 0, 1.5f}, 10},           // brynkesh: volley, fully charged
+    {79, 16, {0, 1, 0.6f}, 10},           // triple shot, half charged
+    {80, 16, {0, 2, 0}, 6},               // counter
+    {81, 16, {1, 0, 0}, 10},              // dash strike
+    {82, 16, {1, 1, 0}, 20},              // final skill
 };
 
 struct AllRoutines : SkillBattle {};
