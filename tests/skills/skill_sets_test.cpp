@@ -1,10 +1,12 @@
 // Every skill routine in the table, from the sample character that stands for its roster entry,
 // against a standing opponent, a guarding one and none: it ends within its bound and its end
 // leaves nothing behind (the skill's effect slots, the looped sound, the darkness, the skill
-// camera), and nothing becomes non-finite. Each skill issue adds its routines' rows here.
+// camera), and nothing becomes non-finite; a strong hit while it runs ends it as cleanly. Each
+// skill issue adds its routines' rows here.
 #include "fighter/chara.h"
 #include "fighter/player_chara.h"
 #include "fighter/skill_routines.h"
+#include "skills/skill_steps.h"
 #include "tests/support/skill_battle.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +91,50 @@ TEST_F(AllRoutines, EveryRoutineEndsCleanly) {
                 if (fighters[i] && fighters[i] != f) {
                     EXPECT_EQ(Violations(fighters[i]), "");
                 }
+        }
+    }
+}
+
+// A strong hit while the routine runs (early or later) ends it at once, whatever it was
+// doing: the skill's effects, the looped sound, the darkness and the camera go, its held shots
+// are ended and its bits out on the attack come home.
+TEST_F(AllRoutines, AHitEndsEveryRoutineCleanly) {
+    for (const RoutineRow& row : kRoutineRows) {
+        for (float at : {0.5f, 2.0f}) {
+            SCOPED_TRACE("routine " + std::to_string(row.id) + " hit at " + std::to_string(at) + " s");
+            NewBattle();
+            CPlayerChara* f = AddSkillUser(row.record);
+            ASSERT_NE(f, nullptr);
+            CChara* t = AddOpponent(OPPONENT_STANDING);
+            float seconds = 0;
+            bool hit = false;
+            std::string left;
+            eachFrame = [&] {
+                seconds += 0.017f;
+                if (row.command && f->state == CHARA_SKILL && f->skillPhase == 1) f->skillPhase = row.command;
+                if (hit || seconds < at || f->state != CHARA_SKILL) return;
+                hit = true;
+                const CkldVector3 d = CkldVector3::Make(0, 0, 1);
+                f->ApplyHitReaction(50, 30, &d, 10, t, 0, 1);
+                left = CleanEnd(f);
+                for (CShot* s : f->shots)
+                    if (s) left += " held shot";
+                for (uint8_t n = 0; n < f->bitCount; ++n)
+                    if (f->bits[n].type == 12 || f->bits[n].type == 13) left += " bit " + std::to_string(n);
+            };
+            const SkillRun run = RunSkill(f, row.start, row.bound);
+            eachFrame = nullptr;
+            if (!hit) continue; // over before that time
+            EXPECT_TRUE(run.ended);
+            EXPECT_NE(f->state, CHARA_SKILL);
+            EXPECT_EQ(left, "");
+            EXPECT_EQ(f->stats.counters[SKILL_DONE_FIRST] + f->stats.counters[SKILL_DONE_SECOND] +
+                          f->stats.counters[SKILL_DONE_THIRD] + f->stats.counters[SKILL_DONE_FOURTH] +
+                          f->stats.counters[SKILL_DONE_FINAL],
+                      0u)
+                << "an interrupted skill is not counted";
+            StepFrames(10, 17);
+            EXPECT_EQ(CleanEnd(f), "");
         }
     }
 }
