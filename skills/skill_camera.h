@@ -42,6 +42,9 @@ struct BodyCameraRamp {
     uint32_t up;
 };
 void SetBodyCamera(CChara* f, const BodyCameraRamp& ramp, float t);
+// The aim over the shoulder that several characters share: turned 65 degrees, the up axis with
+// the fighter, drawing back over 0.6 s.
+const BodyCameraRamp kAimRamp = {-1, -13, 1, -1.7f, 0.6f, -9, 0, 10, 65, 1};
 
 // The chase camera back (the skill camera off).
 void CameraOff(CChara* f);

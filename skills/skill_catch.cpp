@@ -12,6 +12,7 @@
 namespace {
 const float kCatchTurnRate = 300;
 const float kSettleTime = 0.8f;
+const uint8_t kCaughtReaction = 16;
 } // namespace
 
 void ArmStrike(CChara* f, const SkillStrike& s) {
@@ -64,6 +65,18 @@ void HeldGuardEffect(CChara* f, CChara* held, uint8_t slot, uint8_t directionCod
     if (!empty && !HasSlotFinished(f, slot)) return;
     f->SpawnEffect(&held->barrierPosition, &held->facing, 0, empty ? held->guardEffect : held->guardLoopEffect,
                    empty ? 0 : 1, 0, kTargetGuardPoint, directionCode, slot, 1);
+}
+
+void CatchingDash(CChara* f, uint8_t sphereMask, float speed) {
+    ArmStrike(f, {sphereMask, 0, 0, kCaughtReaction, 0, 0xFFFF});
+    const float dt = GetFrameSeconds(), burst = BurstFactor(f);
+    if (CChara* t = f->target) {
+        const CkldVector3 u = (t->position - f->position).Normalized();
+        f->TurnYawToward(&u, kCatchTurnRate);
+        f->displacement.y += f->dashSpeed * u.y * burst * dt;
+    }
+    f->velocity = FlatForward(f) * (f->dashSpeed * speed * burst);
+    f->displacement += f->velocity * dt;
 }
 
 uint32_t HeavyFinalBlow(CChara* f, CChara* held, uint16_t damage, float knockback, uint8_t reaction) {

@@ -51,6 +51,12 @@ enum CatchWait : uint8_t {
 // when the held fighter's motion has finished and more than 0.8 s have passed.
 CatchWait RunCatchWait(CChara* f);
 
+// One frame of a dash whose strike catches: the spheres of the mask armed with a blow that
+// holds the fighter it reaches (no damage, no push), the yaw turned toward the target at 300
+// degrees per second and the height followed toward it, and the fighter carried along its
+// flat forward at the dash speed times `speed` (and the burst's 1.8).
+void CatchingDash(CChara* f, uint8_t sphereMask, float speed);
+
 // The held fighter's guard size, by its own guard: the shield's distance in front (a flat
 // shield, guard kind 0) or the guard sphere's radius.
 float HeldGuardSize(const CChara* held);
