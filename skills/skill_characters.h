@@ -1,4 +1,5 @@
 // Each character's skill routines, installed from its own file.
 #pragma once
 void InstallOrvelaSkills();
+void InstallVorpe1Skills();
 void InstallBrynkeshSkills();

@@ -8,5 +8,6 @@ void InstallRoutineEntries(const SkillRoutineEntry* entries, size_t count) {
 
 void InstallSkillRoutines() {
     InstallOrvelaSkills();
+    InstallVorpe1Skills();
     InstallBrynkeshSkills();
 }

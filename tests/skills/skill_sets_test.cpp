@@ -22,6 +22,8 @@ const RoutineRow kRoutineRows[] = {
     {1, 0, {0, 1, 0.6f}, 10},   // beam, half charged
     {2, 0, {0, 2, 0}, 6},       // barrier, uncharged
     {3, 0, {1, 0, 0}, 14},      // big beam
+    {51, 10, {0, 0, 0}, 8},     // vorpe1: grab and beating
+    {52, 10, {0, 1, 1.5f}, 10}, // wind blast, fully charged
     {78, 16, {0, 0, 1.5f}, 10}, // brynkesh: volley, fully charged
     {79, 16, {0, 1, 0.6f}, 10}, // triple shot, half charged
     {80, 16, {0, 2, 0}, 6},     // counter

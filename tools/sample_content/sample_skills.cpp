@@ -31,6 +31,7 @@ struct SampleSkillChara {
 
 const float kRate = 0.8f; // a full charge in 1.25 s
 const uint16_t kWallPoints = 400;
+const SampleSlot kNoSkill = {255, 0, 1, 0};
 
 // Bones of the sample figure: 0 Hips, 1 Chest, 2 Head, 3 ArmL, 4 ArmR, 5 Legs.
 const SampleSkillChara kCharas[] = {
@@ -48,6 +49,14 @@ const SampleSkillChara kCharas[] = {
      31,
      {TestCharaAttachPoint{4, {0, 0, -2}}, TestCharaAttachPoint{1, {0, 0, -3}}},
      {},
+     {}},
+    // vorpe1: the grab (its strikes land) and the wind blast (charged); the other slots empty;
+    // the grabbing fist as sphere 7 (mask 4).
+    {10,
+     {{51, 0, 0, 0}, {52, 1, 1, kRate}, kNoSkill, kNoSkill, kNoSkill},
+     kCommonVoiceLines,
+     {},
+     {TestCharaHitSphere{"ArmR", 1.5f, 4, {0, 0, -2}}},
      {}},
     // colmar: four circles, the muzzles, the rain, the big shot, final skill.
     {11,
