@@ -2,4 +2,5 @@
 #pragma once
 void InstallOrvelaSkills();
 void InstallVorpe1Skills();
+void InstallMardoSkills();
 void InstallBrynkeshSkills();

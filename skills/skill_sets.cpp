@@ -9,5 +9,6 @@ void InstallRoutineEntries(const SkillRoutineEntry* entries, size_t count) {
 void InstallSkillRoutines() {
     InstallOrvelaSkills();
     InstallVorpe1Skills();
+    InstallMardoSkills();
     InstallBrynkeshSkills();
 }

@@ -24,6 +24,10 @@ const RoutineRow kRoutineRows[] = {
     {3, 0, {1, 0, 0}, 14},      // big beam
     {51, 10, {0, 0, 0}, 8},     // vorpe1: grab and beating
     {52, 10, {0, 1, 1.5f}, 10}, // wind blast, fully charged
+    {73, 14, {0, 0, 0}, 14},    // mardo: the summoning and its chant
+    {74, 14, {0, 1, 1.5f}, 8},  // the volley, fully charged
+    {75, 14, {0, 2, 0}, 5},     // the heal
+    {76, 14, {1, 0, 0}, 16},    // the larger summoning
     {78, 16, {0, 0, 1.5f}, 10}, // brynkesh: volley, fully charged
     {79, 16, {0, 1, 0.6f}, 10}, // triple shot, half charged
     {80, 16, {0, 2, 0}, 6},     // counter

@@ -81,6 +81,14 @@ const SampleSkillChara kCharas[] = {
      {},
      {TestCharaHitSphere{"Chest", 2.5f, 7, {0, 0, -1}}},
      {TestCharaBit{"ArmL"}, TestCharaBit{"ArmR"}}},
+    // mardo: the summoning, the volley (charged), the heal, the larger summoning; table B's
+    // second slot empty until the final skill.
+    {14,
+     {{73, 0, 1, 0}, {74, 1, 1, kRate}, {75, 0, 1, 0}, {76, 0, 1, 0}, kNoSkill},
+     kCommonVoiceLines,
+     {},
+     {},
+     {}},
     // brynkesh: the volley, the triple shot (both charged), the counter (a catching guard, its
     // grab lands), the dash strike and the final skill (their strikes land); the cartridge port,
     // the triple shot's casting point and the shield's centre as points 2 to 4; the weapon
