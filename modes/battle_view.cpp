@@ -12,8 +12,6 @@
 #include "modes/mode_services.h"
 
 namespace {
-// The projection the split views replace, put back after them.
-CProjectionRecord SavedProjection;
 bool SplitActive = false;
 
 bool HeldTogether(CChara* a, CChara* b) {
@@ -85,10 +83,7 @@ void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& r
 }
 
 void BeginSplitView(uint32_t v, const TexelRect& screen) {
-    if (!SplitActive) {
-        SavedProjection = *GetProjectionRecord();
-        SplitActive = true;
-    }
+    SplitActive = true;
     const uint32_t w = uint32_t(screen.right), half = uint32_t(screen.bottom) / 2;
     SetViewport(0, v * half, w, half);
     SetProjectionLH(60, float(w) / float(half ? half : 1), 0.1f, 20000.0f);
@@ -97,7 +92,7 @@ void BeginSplitView(uint32_t v, const TexelRect& screen) {
 void EndSplitViews() {
     if (!SplitActive) return;
     SplitActive = false;
-    const CProjectionRecord& p = SavedProjection;
-    SetViewport(p.viewportX, p.viewportY, p.viewportWidth, p.viewportHeight);
-    SetProjectionLH(int(p.fieldOfView), p.aspect, p.nearZ, p.farZ);
+    // The whole back buffer and the game's projection of the window's aspect.
+    SetViewport(0, 0, 0, 0);
+    SetProjectionLH(60, -1.0f, 0.1f, 20000.0f);
 }

@@ -17,6 +17,7 @@ constexpr float kNearFighterDistance = 6.0f;
 void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& rect, bool plain, float timeLeft,
                     uint32_t clockStyle);
 // The split screen of two humans: view v (0 top, 1 bottom) gets its half of the back buffer
-// and a projection of that aspect; the whole screen and its projection come back after.
+// and a projection of that aspect; the whole back buffer and the game's projection (60
+// degrees, the window's aspect) come back after.
 void BeginSplitView(uint32_t v, const TexelRect& screen);
 void EndSplitViews();

@@ -144,6 +144,19 @@ TEST_F(Children, RemovalWithoutEffectsOrMessages) {
     EXPECT_TRUE(sent.Events().empty());
 }
 
+TEST_F(Children, TheEndOfASkillTakesTheChildrenAwayAndTellsThePeers) {
+    ASSERT_TRUE(owner->SpawnChildChara(Form(24), nullptr, 0, 0));
+    ASSERT_TRUE(owner->SpawnChildChara(Form(25), nullptr, 1, 0));
+    const int withAuras = LiveEffects();
+    sent.Clear();
+    owner->state = CHARA_SKILL;
+    EndSkill(owner);
+    EXPECT_EQ(owner->children[0], nullptr);
+    EXPECT_EQ(owner->children[1], nullptr);
+    EXPECT_EQ(LiveEffects(), withAuras - 6 + 2) << "the auras go; each child shows its removal";
+    EXPECT_GE(sent.Count(SENT_REMOVE_CHILDREN), 1u) << "the peers are told";
+}
+
 TEST_F(Children, SlotsPastTheTwoAndOccupiedSlots) {
     const uint32_t live = CountLiveFighters();
     for (uint8_t slot : {2, 3, 255})

@@ -215,18 +215,24 @@ TEST_F(WindowedGameTest, FailuresAfterTheSplashStartsEndItOnAKeyThenTheMessageAn
 // sprites show where they are drawn on the 640 x 480 window.
 const uint32_t TitleColour = 0xFFE02020;
 
-bool UseMarkedTitleTexture(const TempFolder& folder) {
-    const std::vector<uint32_t> texels(1024 * 1024, TitleColour);
-    ImageBytes dds = WriteDdsMasked(1024, 1024, texels, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
-    bool found = false;
+// Entries of the main pack replaced by one plain colour each.
+bool UseMarkedTextures(const TempFolder& folder, const std::vector<std::pair<std::string, uint32_t>>& marks) {
+    size_t found = 0;
     bool written = EditPack(folder.File("Data/GameData.gdp"), [&](std::vector<TestPackEntry>* entries) {
         for (TestPackEntry& e : *entries)
-            if (e.name == "Texture\\Title\\Title_01.dds") {
-                e.data.assign(dds.begin(), dds.end());
-                found = true;
-            }
+            for (const auto& [name, colour] : marks)
+                if (e.name == name) {
+                    const std::vector<uint32_t> texels(1024 * 1024, colour);
+                    ImageBytes dds = WriteDdsMasked(1024, 1024, texels, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+                    e.data.assign(dds.begin(), dds.end());
+                    ++found;
+                }
     });
-    return written && found;
+    return written && found == marks.size();
+}
+
+bool UseMarkedTitleTexture(const TempFolder& folder) {
+    return UseMarkedTextures(folder, {{"Texture\\Title\\Title_01.dds", TitleColour}});
 }
 
 // Near a colour, times a grey level (255 white).
@@ -377,6 +383,192 @@ TEST_F(WindowedTitleTest, TheSampleMenuShowsTheEntryUnderTheCursorByItsLabel) {
     EXPECT_GT(best.box, 1500) << "ink " << best.ink;
     EXPECT_GT(best.ink, 150) << "box " << best.box;
     Press("Escape");
+    EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
+}
+
+// The versus screens in the real game: the slot set-up's sheet, the backdrop and the console
+// each one plain colour, so a screenshot tells the screens apart by where they draw.
+const uint32_t SlotsColour = 0xFF2040E0, BackdropColour = 0xFF30C040, ConsoleColour = 0xFFE0C020;
+
+enum VersusView { VS_OTHER, VS_BLACK, VS_SLOTS, VS_SETTINGS, VS_PAUSE, VS_READY, VS_LOADING, VS_WORLD };
+const char* const VersusViewNames[] = {"other",      "black",        "slot set-up", "battle settings",
+                                       "pause menu", "ready banner", "loading",     "world"};
+
+// Distinct colours of a screenshot, up to `most`.
+size_t CountColours(const XScreenshot& shot, size_t most) {
+    std::vector<uint32_t> seen;
+    for (size_t i = 0; i < shot.argb.size() && seen.size() < most; i += 7)
+        if (std::find(seen.begin(), seen.end(), shot.argb[i] & 0xFFFFFF) == seen.end())
+            seen.push_back(shot.argb[i] & 0xFFFFFF);
+    return seen.size();
+}
+
+// What the 640 x 480 window shows: the headings of the two select screens (the slot set-up's
+// from its own sheet, the settings' from the backdrop's), the pause menu's window in the
+// middle (narrower than the start banner, which is the console's too), or a drawn world.
+VersusView ReadVersusView(const XScreenshot& shot) {
+    if (shot.width < 640 || shot.height < 480) return VS_OTHER;
+    if (Shows(shot.At(100, 30), SlotsColour)) return VS_SLOTS;
+    if (Shows(shot.At(100, 30), BackdropColour) && !Shows(shot.At(5, 475), BackdropColour)) return VS_SETTINGS;
+    if (Shows(shot.At(320, 240), ConsoleColour)) {
+        // The pause window spans the middle; the HUD's marks at the centre are smaller.
+        if (!Shows(shot.At(170, 240), ConsoleColour) && Shows(shot.At(250, 240), ConsoleColour) &&
+            Shows(shot.At(390, 240), ConsoleColour))
+            return VS_PAUSE;
+        if (Shows(shot.At(130, 240), ConsoleColour)) return VS_READY;
+    }
+    const size_t colours = CountColours(shot, 12);
+    if (colours == 1 && (shot.At(0, 0) & 0xFFFFFF) == 0) return VS_BLACK;
+    // The loading picture's label box in the bottom left corner.
+    if (Shows(shot.At(20, 455), kButtonBox) && Shows(shot.At(165, 445), kButtonBox)) return VS_LOADING;
+    if (colours >= 8 && !Shows(shot.At(100, 30), BackdropColour)) return VS_WORLD;
+    return VS_OTHER;
+}
+
+class WindowedVersusTest : public WindowedGameTest {
+  protected:
+    void SetUp() override {
+        WindowedGameTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(UseMarkedTextures(folder, {{"Texture\\Battle\\Select_04.dds", SlotsColour},
+                                               {"Texture\\Battle\\Select_01.dds", BackdropColour},
+                                               {"Texture\\Battle\\Console_01.dds", ConsoleColour}}));
+    }
+    void Press(const std::string& key, int holdMs = 150) {
+        display.Focus(window);
+        ASSERT_TRUE(display.PressKey(key, holdMs));
+        usleep(250 * 1000);
+    }
+    // Screenshots until the window shows the view (the last one kept); false with what it
+    // showed instead.
+    bool WaitForVersus(VersusView view, int timeoutMs, std::string* log) {
+        VersusView last = VS_OTHER;
+        for (int waited = 0; waited <= timeoutMs && game.Running(); waited += 100) {
+            std::string reason;
+            if (display.Screenshot(window, &shot, &reason)) {
+                last = ReadVersusView(shot);
+                if (last == view) return true;
+            }
+            usleep(100000);
+        }
+        *log += std::string("wanted ") + VersusViewNames[view] + ", last saw " + VersusViewNames[last] + "\n";
+        return false;
+    }
+    // From the splash through the logos to the title menu, then its versus entry.
+    void EnterVersus(std::string* log) {
+        ASSERT_TRUE(PassSplash(&display, window, StartTimeoutMs, log)) << *log << game.Errors();
+        // A key skips the logos; the menu takes input once it has faded in.
+        for (int waited = 0; waited <= 30000 && game.Running(); waited += 500) {
+            Press("z");
+            std::string reason;
+            if (display.Screenshot(window, &shot, &reason) && CountColours(shot, 12) >= 8 &&
+                Shows(shot.At(320, 390), kSelectedBox))
+                break;
+        }
+        usleep(2000 * 1000);
+        Press("Right");
+        usleep(1000 * 1000);
+        Press("z");
+        ASSERT_TRUE(WaitForVersus(VS_SLOTS, 20000, log)) << *log << game.Errors();
+        // The screen takes input once it has faded in.
+        usleep(800 * 1000);
+    }
+    // From the slot set-up through the settings into the battle, past the intro.
+    void StartBattle(std::string* log) {
+        Press("Return");
+        ASSERT_TRUE(WaitForVersus(VS_SETTINGS, 10000, log)) << *log << game.Errors();
+        usleep(800 * 1000);
+        Press("Up");
+        Press("z");
+        // The loading picture, then the intro's sweep around the fighter.
+        ASSERT_TRUE(WaitForVersus(VS_WORLD, 30000, log)) << *log << game.Errors();
+        // A key skips the sweep (once it takes keys); the announcer's banner counts the start.
+        bool ready = false;
+        for (int waited = 0; waited <= 20000 && !ready && game.Running(); waited += 500) {
+            Press("z");
+            std::string reason;
+            ready = display.Screenshot(window, &shot, &reason) && ReadVersusView(shot) == VS_READY;
+        }
+        ASSERT_TRUE(ready) << "the start banner never showed";
+        usleep(3000 * 1000);
+        ASSERT_TRUE(WaitForVersus(VS_WORLD, 10000, log)) << *log << game.Errors();
+    }
+    XScreenshot shot;
+};
+
+TEST_F(WindowedVersusTest, AVersusBattleFromTheTitleMenuPausesResumesAndLeavesForTheTitle) {
+    StartGame();
+    std::string log;
+    EnterVersus(&log);
+    // The slot set-up: one pad, one computer, the start button in the middle.
+    StartBattle(&log);
+    // The world drawn: the stage in the chase camera's view.
+    EXPECT_GE(CountColours(shot, 12), 8u);
+    // Moving, shooting and guarding as a player does.
+    Press("Left", 600);
+    Press("z");
+    Press("x", 500);
+    ASSERT_TRUE(game.Running()) << game.Errors();
+    // Escape pauses; the menu button inside the pause menu resumes.
+    Press("Escape");
+    ASSERT_TRUE(WaitForVersus(VS_PAUSE, 5000, &log)) << log << game.Errors();
+    usleep(500 * 1000);
+    Press("Return");
+    ASSERT_TRUE(WaitForVersus(VS_WORLD, 5000, &log)) << log << game.Errors();
+    // Pause again and leave for the title: the last row, yes.
+    Press("Escape");
+    ASSERT_TRUE(WaitForVersus(VS_PAUSE, 5000, &log)) << log << game.Errors();
+    usleep(500 * 1000);
+    for (int k = 0; k < 3; ++k)
+        Press("Down");
+    Press("z");
+    usleep(800 * 1000);
+    Press("z");
+    // The title menu comes back: the entry under the cursor on its bright box.
+    bool title = false;
+    for (int waited = 0; waited <= 20000 && !title && game.Running(); waited += 200) {
+        std::string reason;
+        title = display.Screenshot(window, &shot, &reason) && Shows(shot.At(320, 390), kSelectedBox);
+        usleep(200 * 1000);
+    }
+    EXPECT_TRUE(title) << "the title menu did not come back";
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
+}
+
+TEST_F(WindowedVersusTest, TwoPlayersShareTheScreenPadOneOnTop) {
+    StartGame();
+    std::string log;
+    EnterVersus(&log);
+    // Panel 1 (top right): its computer becomes pad 2.
+    Press("Right");
+    Press("Right");
+    Press("z");
+    usleep(400 * 1000);
+    Press("Left");
+    Press("z");
+    usleep(600 * 1000);
+    StartBattle(&log);
+    // Each half shows its own view: the world drawn in both, and a seam between them where
+    // the top view's lowest row and the bottom view's highest row show different things
+    // (one view's neighbouring rows hardly differ).
+    XScreenshot top = shot, bottom = shot;
+    top.height = bottom.height = shot.height / 2;
+    top.argb.assign(shot.argb.begin(), shot.argb.begin() + ptrdiff_t(shot.argb.size() / 2));
+    bottom.argb.assign(shot.argb.begin() + ptrdiff_t(shot.argb.size() / 2), shot.argb.end());
+    EXPECT_GE(CountColours(top, 12), 8u) << "pad 1's view";
+    EXPECT_GE(CountColours(bottom, 12), 8u) << "pad 2's view";
+    auto rowChanges = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < shot.width; ++x)
+            if (!Shows(shot.At(x, y - 1), shot.At(x, y))) ++n;
+        return n;
+    };
+    const int seam = rowChanges(shot.height / 2);
+    const int inside = std::max(rowChanges(shot.height / 2 - 3), rowChanges(shot.height / 2 + 4));
+    EXPECT_GT(seam, 20) << "no seam between the views";
+    EXPECT_GT(seam, 2 * inside) << "seam " << seam << ", beside it inside the views " << inside;
+    game.Signal(SIGTERM);
     EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
 }
 } // namespace

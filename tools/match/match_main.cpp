@@ -2,8 +2,14 @@
 #include "tools/match/match_runner.h"
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help") {
+            printf("%s\n", MatchUsage());
+            return 0;
+        }
     MatchOptions options;
     std::string error;
     if (!ParseMatchOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {

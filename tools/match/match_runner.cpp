@@ -170,8 +170,7 @@ void StopMatchGame() {
     }
 }
 
-bool RunMatch(const MatchOptions& o, MatchResult* result, std::string* error) {
-    *result = MatchResult{};
+bool LoadMatch(const MatchOptions& o, double* loadMs, std::string* error) {
     const size_t n = o.characters.size();
     if (n < 2 || n > VERSUS_SLOTS) return Fail(error, "a match has two to four fighters");
     // A fresh versus scene in place of whatever ran before.
@@ -206,7 +205,7 @@ bool RunMatch(const MatchOptions& o, MatchResult* result, std::string* error) {
     double update = 0, draw = 0;
     auto loadStart = std::chrono::steady_clock::now();
     Frame(o.frameMs, false, &update, &draw);
-    result->loadMs = Since(loadStart);
+    if (loadMs) *loadMs = Since(loadStart);
     if (VersusState.State != VERSUS_INTRO) return Fail(error, "the battle does not load");
     // Each computer at its own level, with the rules the load gave it.
     const uint8_t cameraBits = uint8_t(GetConfig()->CameraFlags);
@@ -216,12 +215,28 @@ bool RunMatch(const MatchOptions& o, MatchResult* result, std::string* error) {
                         s.RuleB, cameraBits);
     PlaceIntroCamera(VersusState.Fighters[0], &spectator);
     VersusState.Fighters[0]->SnapBattleCamera(&spectator, VersusState.Flow.CurrentStage);
-    double updates = 0, draws = 0;
     while (VersusState.State == VERSUS_INTRO)
         Frame(o.frameMs, o.view, &update, &draw);
-    while (VersusState.State == VERSUS_BATTLE && result->frames < o.frameLimit) {
-        Frame(o.frameMs, o.view, &update, &draw);
-        VersusState.Fighters[0]->UpdateBattleCamera(&spectator, VersusState.Flow.CurrentStage);
+    return true;
+}
+
+bool StepMatch(const MatchOptions& o, double* updateMs, double* drawMs) {
+    if (VersusState.State != VERSUS_BATTLE) return false;
+    Frame(o.frameMs, o.view, updateMs, drawMs);
+    if (VersusState.Fighters[0]) VersusState.Fighters[0]->UpdateBattleCamera(&spectator, VersusState.Flow.CurrentStage);
+    return true;
+}
+
+void EndMatch() {
+    DestroyTasks();
+    CreateTaskList();
+}
+
+bool RunMatch(const MatchOptions& o, MatchResult* result, std::string* error) {
+    *result = MatchResult{};
+    if (!LoadMatch(o, &result->loadMs, error)) return false;
+    double updates = 0, draws = 0, update = 0, draw = 0;
+    while (result->frames < o.frameLimit && StepMatch(o, &update, &draw)) {
         ++result->frames;
         updates += update;
         draws += draw;
@@ -231,8 +246,7 @@ bool RunMatch(const MatchOptions& o, MatchResult* result, std::string* error) {
         result->drawMs = draws / result->frames;
     }
     result->winner = VersusState.State == VERSUS_AFTER_BATTLE ? DecideWinnerTeam() : -1;
-    DestroyTasks();
-    CreateTaskList();
+    EndMatch();
     return true;
 }
 
@@ -244,10 +258,19 @@ std::string FormatMatchResult(const MatchResult& r) {
     return line;
 }
 
+const char* MatchUsage() {
+    return "usage: qzv_match [--data FOLDER] [--chars 0,1[,2,3]] [--levels 2,2] [--teams 0,1] [--stage N]\n"
+           "                 [--time 0-4] [--seed N] [--frame-ms N] [--frames N] [--no-view]\n"
+           "  --chars   character ids of two to four computer fighters (selectable ones)\n"
+           "  --levels  their computer levels 0-5, --teams their teams 0-3 (default: one each)\n"
+           "  --stage   a selectable stage id (default: random), --time 0-3 for 200-500 s, 4 no limit\n"
+           "  --seed    the random seed, --frame-ms the frame time, --frames the battle frames at most\n"
+           "  --no-view draw no chase view of the first fighter\n"
+           "prints: winner, battle frames, update and draw time per frame";
+}
+
 bool ParseMatchOptions(const std::vector<std::string>& args, MatchOptions* o, std::string* error) {
-    static const char usage[] =
-        "usage: qzv_match [--data FOLDER] [--chars 0,1[,2,3]] [--levels 2,2] [--teams 0,1] [--stage N]\n"
-        "                 [--time 0-4] [--seed N] [--frame-ms N] [--frames N] [--no-view]";
+    const std::string usage = MatchUsage();
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -289,6 +312,16 @@ bool ParseMatchOptions(const std::vector<std::string>& args, MatchOptions* o, st
             return false;
         }
         ++i;
+    }
+    // Two teams at least among the fighters (teams not given are the slot numbers).
+    bool twoTeams = false;
+    for (size_t i = 1; i < o->characters.size(); ++i) {
+        auto team = [&](size_t k) { return k < o->teams.size() ? o->teams[k] : uint32_t(k); };
+        twoTeams = twoTeams || team(i) != team(0);
+    }
+    if (!twoTeams) {
+        *error = std::string("the fighters need two teams\n") + usage;
+        return false;
     }
     return true;
 }

@@ -40,7 +40,14 @@ bool StartMatchGame(const MatchOptions& options, std::string* error);
 void StopMatchGame();
 // One battle on the started game; false with a reason when it cannot be set up or loaded.
 bool RunMatch(const MatchOptions& options, MatchResult* result, std::string* error);
+// The same in steps: the battle loaded and through its intro (the load's milliseconds); one
+// battle frame with its update and draw times, false once the battle is over; the scene ended.
+bool LoadMatch(const MatchOptions& options, double* loadMs, std::string* error);
+bool StepMatch(const MatchOptions& options, double* updateMs, double* drawMs);
+void EndMatch();
 // The line qzv_match prints.
 std::string FormatMatchResult(const MatchResult& result);
+// The program's usage text.
+const char* MatchUsage();
 // Reads the program's options; false with a reason (or the usage text).
 bool ParseMatchOptions(const std::vector<std::string>& args, MatchOptions* options, std::string* error);
