@@ -8,6 +8,7 @@ CModeShellServices Defaults() {
     s.openConfirmOverlay = [] {};
     s.updateConfirmOverlay = [] { return 0; };
     s.isConfirmOverlayOpen = [] { return 0u; };
+    s.setChatEntryEnabled = [](uint32_t) {};
     s.showLoadingPicture = [] { return 1; };
     s.startLoadingScreen = [] { return 1; };
     s.endLoadingScreen = [] { return 2u; };

@@ -16,6 +16,9 @@ struct CModeShellServices {
     // -1 in the frame it closes on yes, else 0.
     int (*updateConfirmOverlay)();
     uint32_t (*isConfirmOverlayOpen)();
+    // Typing into the chat entry line on or off (the window's input method with it); the line
+    // is cleared.
+    void (*setChatEntryEnabled)(uint32_t flag);
 
     // A loading picture into texture slot 0, drawn once at once.
     int (*showLoadingPicture)();

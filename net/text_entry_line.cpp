@@ -1,6 +1,7 @@
 // The text entry line: left and right of the cursor kept beside the whole text.
 #include "net/text_entry_line.h"
 #include "net/net_lock.h"
+#include "platform/ime.h"
 #include "platform/sys.h"
 #include "platform/text.h"
 
@@ -159,14 +160,29 @@ void CTextEntryLine::InsertChar(uint8_t c) {
     Insert(this, one);
 }
 
-void CTextEntryLine::InsertImeResult(const char* result) {
+void CTextEntryLine::InsertImeResult(uint32_t flags) {
     LineLock held(lock);
-    if (!text || !result || capacity < 2) return;
-    size_t limit = capacity - 2 < TEXT_ENTRY_LINE_SIZE - 2 ? capacity - 2 : TEXT_ENTRY_LINE_SIZE - 2;
-    ClearLines(this);
-    memcpy(composition, result, WholeCharsWithin(result, limit));
-    Insert(this, composition);
-    ClearLines(this);
+    if (!text || capacity < 2) return;
+    const uint32_t limit = capacity - 2 < TEXT_ENTRY_LINE_SIZE - 2 ? capacity - 2 : TEXT_ENTRY_LINE_SIZE - 2;
+    // Reads one part into a cleared line: at most limit bytes, a string cut to whole characters
+    // (read one byte further, so that a character the limit splits is seen whole and dropped).
+    auto read = [limit](uint32_t which, char* into) {
+        char bytes[TEXT_ENTRY_LINE_SIZE] = {};
+        const uint32_t n = ImeGetCompositionString(which, bytes, limit + 1);
+        memset(into, 0, TEXT_ENTRY_LINE_SIZE);
+        const size_t keep =
+            which == IME_GCS_COMPATTR ? (n < limit ? n : limit) : WholeCharsWithin(bytes, limit);
+        memcpy(into, bytes, keep);
+    };
+    if (flags & IME_GCS_RESULTSTR) {
+        read(IME_GCS_RESULTSTR, composition);
+        Insert(this, composition);
+        ClearLines(this);
+    } else if (flags & IME_GCS_COMPSTR) {
+        read(IME_GCS_COMPSTR, composition);
+    }
+    if (flags & IME_GCS_COMPATTR) read(IME_GCS_COMPATTR, compositionAttributes);
+    if (flags == 0) ClearLines(this);
 }
 
 void CTextEntryLine::DeleteBack() {
@@ -211,4 +227,14 @@ void CTextEntryLine::TakeText(char* out, size_t outSize) {
     for (char* b : {text, left, right})
         memset(b, 0, capacity);
     cursor = 0;
+}
+
+uint32_t CTextEntryLine::GetLength() {
+    LineLock held(lock);
+    return uint32_t((text ? strlen(text) : 0) + strnlen(composition, sizeof composition));
+}
+
+uint32_t CTextEntryLine::GetCompositionLength() {
+    LineLock held(lock);
+    return uint32_t(strnlen(composition, sizeof composition));
 }

@@ -9,6 +9,10 @@ struct SysCriticalSection;
 
 enum { TEXT_ENTRY_LINE_SIZE = 260, TEXT_ENTRY_CAPACITY = 76 };
 
+struct CTextEntryLine;
+// The game's one line, constructed before the game starts.
+extern CTextEntryLine TextEntryLine;
+
 struct CTextEntryLine {
     int32_t cursor;    // bytes before the cursor
     uint32_t capacity; // size of each of the three buffers
@@ -33,8 +37,11 @@ struct CTextEntryLine {
     // A typed character: printable ASCII goes in as it is; a two-byte character arrives as its
     // lead byte and then its second byte and goes in whole. Anything else is ignored.
     void InsertChar(uint8_t c);
-    // A finished IME string, inserted whole or not at all (at most capacity - 2 bytes of it).
-    void InsertImeResult(const char* result);
+    // A composition message of the input method: with the result string among the flags the
+    // finished text is inserted whole or not at all (at most capacity - 2 bytes of it, cut to
+    // whole characters); otherwise the composition in progress and its attributes are read.
+    // Flags of 0 end the composition.
+    void InsertImeResult(uint32_t flags);
     // The character before / at the cursor (one or two bytes).
     void DeleteBack();
     void DeleteForward();
@@ -43,7 +50,12 @@ struct CTextEntryLine {
     // Copies the text into out (cut to whole characters that fit with the NUL) and empties the
     // line.
     void TakeText(char* out, size_t outSize);
+    // Bytes of the text and of the composition in progress; of the composition alone.
+    uint32_t GetLength();
+    uint32_t GetCompositionLength();
 };
 
-// The game's one line, constructed before the game starts.
-extern CTextEntryLine TextEntryLine;
+// Draws the line at x, y (window pixels) in the text texture's strings: the text before the
+// cursor, the cursor mark, the composition in progress with a translucent blue box under its
+// segment being converted, and the text after the cursor.
+void DrawTextEntryLine(float x, float y, float scale, uint32_t colour, CTextEntryLine* line = &TextEntryLine);

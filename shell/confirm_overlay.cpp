@@ -1,9 +1,9 @@
 // The yes/no overlay: opening, waiting for a choice, closing, answering once.
 #include "shell/confirm_overlay.h"
 #include "engine/config.h"
-#include "engine/frame_timer.h"
 #include "engine/graphics/draw_front.h"
 #include "engine/graphics/render_state.h"
+#include "engine/helpers/yes_no_box.h"
 #include "engine/input/input.h"
 #include "engine/sound/sound.h"
 #include "shell/game.h"
@@ -15,8 +15,8 @@ const TexelRect ConfirmCursorMark = {824, 512, 992, 536};
 const TexelRect ConfirmRowTexts[3] = {{854, 992, 1014, 1016}, {832, 704, 992, 728}, {832, 728, 992, 752}};
 
 namespace {
-enum : uint32_t { COUNTER_START = 300, COUNTER_OPEN = 450, COUNTER_CLOSED = 600 };
-enum : uint16_t { SOUND_CURSOR = 10, SOUND_DECIDE = 11, CONSOLE_TEXTURE = 22 };
+enum : uint32_t { COUNTER_START = YES_NO_START, COUNTER_OPEN = YES_NO_OPEN, COUNTER_CLOSED = YES_NO_CLOSED };
+enum : uint16_t { CONSOLE_TEXTURE = 22 };
 
 void PlayOverlaySound(uint16_t id) {
     PlaySound(id, 0, 0, 1);
@@ -60,38 +60,8 @@ uint32_t IsConfirmOverlayOpen() {
 int UpdateConfirmOverlay() {
     ConfirmOverlayState& o = ConfirmOverlay;
     if (!o.open) return 0;
-    if (o.counter <= COUNTER_OPEN) {
-        o.counter += FrameMs;
-        return 0;
-    }
-    if (!o.decided) {
-        ButtonMask pressed = GetPlayerInput(0)->pressed;
-        if ((pressed & BUTTON_UP) && o.cursor > CONFIRM_YES) {
-            --o.cursor;
-            ConfirmOverlaySound(SOUND_CURSOR);
-        }
-        if ((pressed & BUTTON_DOWN) && o.cursor < CONFIRM_NO) {
-            ++o.cursor;
-            ConfirmOverlaySound(SOUND_CURSOR);
-        }
-        if (pressed & BUTTON_0) {
-            o.counter = COUNTER_OPEN;
-            o.decided = 1;
-            ConfirmOverlaySound(SOUND_DECIDE);
-        } else if (pressed & (BUTTON_0 << 1)) {
-            o.counter = COUNTER_OPEN;
-            o.decided = 1;
-            o.cursor = CONFIRM_NO;
-            ConfirmOverlaySound(SOUND_DECIDE);
-        }
-        return 0;
-    }
-    // A long frame can carry the counter past the end already while leaving the opening
-    // step; the overlay closes then rather than staying open for good.
-    if (o.counter < COUNTER_CLOSED) o.counter += FrameMs;
-    if (o.counter < COUNTER_CLOSED) return 0;
-    o.open = 0;
-    return o.cursor == CONFIRM_YES ? -1 : 0;
+    return UpdateYesNoBox(YesNoBox{&o.counter, &o.decided, &o.cursor, &o.open}, GetPlayerInput(0)->pressed,
+                          ConfirmOverlaySound);
 }
 
 void DrawConfirmOverlay() {

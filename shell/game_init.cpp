@@ -14,6 +14,7 @@
 #include "engine/math/vector.h"
 #include "engine/movie/movie_player.h"
 #include "engine/sound/sound.h"
+#include "net/net_event_senders.h"
 #include "net/text_entry_line.h"
 #include "platform/gfx.h"
 #include "platform/window.h"
@@ -120,6 +121,8 @@ int InitGame(int firstScene, CAppWindow* app) {
     CountUserBgm();
     if (!LoadInitGameResources()) return 0;
     if (!InitShots()) return FailWithSplash();
+    // The senders mirror battle events only while this peer hosts a network battle.
+    InstallNetSenders();
     TextEntryLine.Init(TEXT_ENTRY_CAPACITY);
     EnterLoadingLock();
     CreateRenderTarget(1024, 1024, GetFullscreenFormat(), 0);

@@ -16,6 +16,7 @@ void InstallModeShellServices() {
     s.openConfirmOverlay = OpenConfirmOverlay;
     s.updateConfirmOverlay = UpdateConfirmOverlay;
     s.isConfirmOverlayOpen = IsConfirmOverlayOpen;
+    s.setChatEntryEnabled = SetChatEntryEnabled;
     s.showLoadingPicture = ShowLoadingPicture;
     s.startLoadingScreen = [] {
         SetLoaderState(LOADER_LOADING);

@@ -1,6 +1,5 @@
 // The game's window procedure.
 #include "net/text_entry_line.h"
-#include "platform/ime.h"
 #include "platform/window.h"
 #include "shell/config_store.h"
 #include "shell/game.h"
@@ -59,14 +58,8 @@ intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         if (CTextEntryLine* line = GetChatInput()) line->InsertChar(uint8_t(wParam));
         return 0;
     case WMSG_IME_COMPOSITION:
-        // A finished composition goes into the entry line whole, or not at all.
-        if (uint32_t(lParam) & IME_GCS_RESULTSTR)
-            if (CTextEntryLine* line = GetChatInput()) {
-                char result[TEXT_ENTRY_LINE_SIZE];
-                uint32_t n = ImeGetCompositionString(IME_GCS_RESULTSTR, result, sizeof result - 1);
-                result[n] = 0;
-                line->InsertImeResult(result);
-            }
+        // The entry line reads the composition's parts the message names.
+        if (CTextEntryLine* line = GetChatInput()) line->InsertImeResult(uint32_t(lParam));
         return 0;
     case WMSG_IME_STARTCOMPOSITION:
     case WMSG_IME_NOTIFY:

@@ -63,8 +63,9 @@ void HeldGuardEffect(CChara* f, CChara* held, uint8_t slot, uint8_t directionCod
     const uint8_t kTargetGuardPoint = 4;
     const bool empty = IsSlotEmpty(f, slot);
     if (!empty && !HasSlotFinished(f, slot)) return;
-    f->SpawnEffect(&held->barrierPosition, &held->facing, 0, empty ? held->guardEffect : held->guardLoopEffect,
-                   empty ? 0 : 1, 0, kTargetGuardPoint, directionCode, slot, 1);
+    f->SpawnEffect(&held->barrierPosition, &held->facing, 0,
+                   empty ? held->guardEffect : held->guardLoopEffect, empty ? 0 : 1, 0, kTargetGuardPoint,
+                   directionCode, slot, 1);
 }
 
 void CatchingDash(CChara* f, uint8_t sphereMask, float speed) {

@@ -35,13 +35,13 @@ void Flash(CChara* f) {
 
 // ---- Skills 0 and 3: a summoning, then the chant ----
 struct Summoning {
-    float windUp;      // seconds after the wind-up motion before the shot
-    bool flash;        // the flash when the stage is dark
-    uint8_t shot;      // the summoning shot
+    float windUp; // seconds after the wind-up motion before the shot
+    bool flash;   // the flash when the stage is dark
+    uint8_t shot; // the summoning shot
     uint8_t chantMotion;
-    float orbit;       // the circling camera's distance
-    uint8_t voice;     // chanted whenever no line is being spoken
-    uint8_t counter;   // counted at the end
+    float orbit;     // the circling camera's distance
+    uint8_t voice;   // chanted whenever no line is being spoken
+    uint8_t counter; // counted at the end
 };
 const Summoning kSummonings[2] = {{0.4f, false, 82, 69, 5, 23, SKILL_DONE_FIRST},
                                   {2.0f, true, 84, 84, 12, 25, SKILL_DONE_FOURTH}};

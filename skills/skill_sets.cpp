@@ -8,6 +8,7 @@ void InstallRoutineEntries(const SkillRoutineEntry* entries, size_t count) {
 
 void InstallSkillRoutines() {
     InstallOrvelaSkills();
+    InstallSesiSkills();
     InstallVorpe1Skills();
     InstallMardoSkills();
     InstallBrynkeshSkills();

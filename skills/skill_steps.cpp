@@ -135,3 +135,8 @@ uint32_t FinishSkill(CChara* f, uint8_t counter) {
     if (counter < CHARA_STAT_COUNT) ++f->stats.counters[counter];
     return 1;
 }
+
+uint32_t EndShown(CChara* f) {
+    f->alpha = 1;
+    return 1;
+}

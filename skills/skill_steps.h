@@ -110,3 +110,6 @@ void QuakeStage(float amount);
 // ---- Ending ----
 // Counter + 1; the routine's result 1.
 uint32_t FinishSkill(CChara* f, uint8_t counter);
+// The result 1 of an early end (uncounted) of a skill that fades the fighter out: it is shown
+// whole again, as an interrupted skill leaves it.
+uint32_t EndShown(CChara* f);

@@ -42,7 +42,8 @@ const float kCling = 0.8f;
 const uint16_t kLastBeatDamage = 50;
 const float kLastBeatKnockback = 55;
 const uint8_t kLastBeatReaction = 10;
-const CCameraKey kBeatingKeys[] = {CameraKey(0, {12, 15, 160, 0, 4, 0}), CameraKey(0.8f, {12, 15, 160, 0, 4, 0}),
+const CCameraKey kBeatingKeys[] = {CameraKey(0, {12, 15, 160, 0, 4, 0}),
+                                   CameraKey(0.8f, {12, 15, 160, 0, 4, 0}),
                                    CameraKey(1.8f, {12, 15, 30, 0, 4, 0})};
 
 void Beat(CChara* f, CChara* held) {
@@ -183,7 +184,8 @@ uint32_t SkillVorpe1_1(CChara* f) {
     }
 }
 
-const SkillRoutineEntry kVorpe1Routines[] = {{51, FighterOnly<SkillVorpe1_0>}, {52, FighterOnly<SkillVorpe1_1>}};
+const SkillRoutineEntry kVorpe1Routines[] = {{51, FighterOnly<SkillVorpe1_0>},
+                                             {52, FighterOnly<SkillVorpe1_1>}};
 } // namespace
 
 void InstallVorpe1Skills() {

@@ -1,5 +1,6 @@
 // The text entry line: typing, the capacity, cursor moves and deletions over CP936 text.
 #include "net/text_entry_line.h"
+#include "platform/ime.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,12 @@
 #include <string>
 
 namespace {
+// The input method's result string delivered to the line.
+void Result(CTextEntryLine& line, const std::string& text) {
+    ImeSetCurrent(ImeStrings{"", "", text});
+    line.InsertImeResult(IME_GCS_RESULTSTR);
+}
+
 // "你" in CP936: its lead byte lies in 0xA0-0xDF, where a single-byte rule would split it.
 const char Ni[] = "\xC4\xE3";
 
@@ -56,10 +63,10 @@ TEST_F(TextEntryLineTest, HoldsAtMostCapacityLessOneAndDropsWhatDoesNotFitWhole)
     Type("c");
     EXPECT_EQ(Text(), std::string(74, 'a') + "b");
     line.Clear();
-    line.InsertImeResult((std::string(70, 'x') + Ni + Ni + Ni).c_str());
+    Result(line, std::string(70, 'x') + Ni + Ni + Ni);
     // Only whole characters within capacity - 2 bytes are taken, and they fit.
     EXPECT_EQ(Text(), std::string(70, 'x') + Ni + Ni);
-    line.InsertImeResult(Ni);
+    Result(line, Ni);
     EXPECT_EQ(Text(), std::string(70, 'x') + Ni + Ni);
     EXPECT_EQ(line.composition[0], 0);
 }
@@ -123,7 +130,7 @@ TEST_F(TextEntryLineTest, TakeTextEmptiesTheLineAndCutsToWholeCharacters) {
 TEST(TextEntryLineEmptyTest, WithoutBuffersNothingHappensUntilClearMakesThem) {
     CTextEntryLine line;
     line.InsertChar('a');
-    line.InsertImeResult("b");
+    Result(line, "b");
     line.DeleteBack();
     line.DeleteForward();
     line.MoveCursor(1);
@@ -137,5 +144,55 @@ TEST(TextEntryLineEmptyTest, WithoutBuffersNothingHappensUntilClearMakesThem) {
     EXPECT_STREQ(line.text, "a");
     line.Destroy();
     EXPECT_EQ(line.text, nullptr);
+}
+} // namespace
+
+namespace {
+TEST(TextEntryLineImeTest, TheCompositionWaitsBesideTheTextUntilTheResultComes) {
+    CTextEntryLine line;
+    ASSERT_EQ(line.Init(TEXT_ENTRY_CAPACITY), 1);
+    line.InsertChar('a');
+    // "中文" being composed, the second character the clause being converted.
+    ImeSetCurrent(ImeStrings{"\xD6\xD0\xCE\xC4", std::string("\0\0\1\1", 4), ""});
+    line.InsertImeResult(IME_GCS_COMPSTR | IME_GCS_COMPATTR);
+    EXPECT_STREQ(line.text, "a");
+    EXPECT_STREQ(line.composition, "\xD6\xD0\xCE\xC4");
+    EXPECT_EQ(line.compositionAttributes[2], IME_ATTR_TARGET_CONVERTED);
+    EXPECT_EQ(line.GetLength(), 5u);
+    EXPECT_EQ(line.GetCompositionLength(), 4u);
+    // Attributes alone leave the composition string as it is.
+    ImeSetCurrent(ImeStrings{"zz", std::string("\1\1\0\0", 4), ""});
+    line.InsertImeResult(IME_GCS_COMPATTR);
+    EXPECT_STREQ(line.composition, "\xD6\xD0\xCE\xC4");
+    EXPECT_EQ(line.compositionAttributes[0], IME_ATTR_TARGET_CONVERTED);
+    // The result goes in at the cursor and both lines are cleared.
+    ImeSetCurrent(ImeStrings{"", "", "\xD6\xD0\xCE\xC4"});
+    line.InsertImeResult(IME_GCS_RESULTSTR);
+    EXPECT_STREQ(line.text, "a\xD6\xD0\xCE\xC4");
+    EXPECT_EQ(line.cursor, 5);
+    EXPECT_EQ(line.GetCompositionLength(), 0u);
+    EXPECT_EQ(line.compositionAttributes[0], 0);
+    // A composition then its end without a result (flags 0): nothing stays of it.
+    ImeSetCurrent(ImeStrings{"ni", std::string("\0\0", 2), ""});
+    line.InsertImeResult(IME_GCS_COMPSTR);
+    char taken[TEXT_ENTRY_CAPACITY];
+    line.TakeText(taken, sizeof taken);
+    EXPECT_EQ(line.GetLength(), 2u) << "only the composition is left after the text was taken";
+    line.InsertImeResult(0);
+    EXPECT_EQ(line.GetLength(), 0u);
+    line.Destroy();
+}
+
+TEST(TextEntryLineImeTest, ACompositionLongerThanTheLineIsCutToWholeCharacters) {
+    CTextEntryLine line;
+    ASSERT_EQ(line.Init(TEXT_ENTRY_CAPACITY), 1);
+    std::string many;
+    for (int i = 0; i < 40; ++i)
+        many += "\xD6\xD0";
+    many = "x" + many; // 81 bytes; at most 74 are read, and 74 would split a character
+    ImeSetCurrent(ImeStrings{many, std::string(many.size(), '\1'), ""});
+    line.InsertImeResult(IME_GCS_COMPSTR | IME_GCS_COMPATTR);
+    EXPECT_EQ(line.GetCompositionLength(), 73u);
+    line.Destroy();
 }
 } // namespace

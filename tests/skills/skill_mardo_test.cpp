@@ -13,7 +13,7 @@
 namespace {
 const uint32_t kMardo = 14;
 const float kFrame = 0.017f;
-const float kSkillMotion = 1.2f; // the sample's skill motions
+const float kSkillMotion = 1.2f;    // the sample's skill motions
 const float kSampleLineSeconds = 1; // how long the sample's line 23 or 25 is spoken
 
 struct MardoSkills : SkillBattle {

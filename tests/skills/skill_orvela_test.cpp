@@ -225,3 +225,77 @@ TEST_F(OrvelaSkills, HitDuringTheBeamEndsIt) {
     EXPECT_EQ(CleanEnd(f), "");
     EXPECT_EQ(f->stats.counters[SKILL_DONE_SECOND], 0u);
 }
+
+// The final skill: the catching shot flies at the target (straight ahead without one); a miss
+// waits out the shot's 3 s with the diffusion at the weapon and the circle vanishing, uncounted;
+// a catch runs through the charge, the dash into the guard and the strikes to the final hit,
+// whose recoil on the fighter is one less than its whole HP and never more than 25; a hold lost
+// during the strikes ends the skill uncounted.
+TEST_F(OrvelaSkills, FinalSkill) {
+    const struct {
+        const char* name;
+        SkillOpponent against;
+        float hp;      // the fighter's own at the final hit
+        bool loseHold; // the held fighter let go in the second strike
+        bool caught;
+        float recoil; // damage the held fighter deals it
+    } rows[] = {
+        {"no target", OPPONENT_NONE, 1000, false, false, 0},
+        {"caught", OPPONENT_STANDING, 1000, false, true, 25},
+        {"caught with little HP", OPPONENT_STANDING, 10.7f, false, true, 9},
+        {"caught on the last HP", OPPONENT_STANDING, 1, false, true, 0},
+        {"hold lost in the strikes", OPPONENT_STANDING, 1000, true, true, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Begin(r.against);
+        if (t) PlaceAhead(f, t, 40);
+        const float targetHp = t ? t->hp : 0;
+        uint8_t deepest = 0, cartridges = 0;
+        eachFrame = [&] {
+            deepest = std::max(deepest, f->skillPhase);
+            // The fighter's HP when the final hit lands (training fills it again every frame).
+            if (f->skillPhase == 9 && f->state == CHARA_PROTECTED_SKILL) f->hp = r.hp;
+            if (f->skillPhase == 6) cartridges = std::max(cartridges, f->skillCounter);
+            if (r.loseHold && f->skillPhase == 6 && t->owner) EndSkill(t);
+        };
+        const SkillRun run = RunSkill(f, {1, 1, 0}, 40);
+        eachFrame = nullptr;
+        ASSERT_TRUE(run.ended);
+        const std::vector<SentEvent> shots = Shots();
+        ASSERT_GE(shots.size(), 1u);
+        EXPECT_EQ(shots[0].codes[0], 6) << "the catching shot";
+        EXPECT_EQ(CountOf(run.effects, 49), 1u);
+        if (!r.caught) {
+            EXPECT_EQ(deepest, 1);
+            // The shot ends on the stage, or the wait runs out.
+            EXPECT_LE(run.seconds, 1.2f - 0.4f + 3.0f + 0.06f);
+            EXPECT_LT(Angle(shots[0].direction, FlatForward(f)), 0.01f);
+            EXPECT_GE(CountOf(run.effects, 25), size_t((run.seconds - 0.85f) / 0.17f))
+                << "the diffusion every 0.15 s";
+            EXPECT_EQ(CountOf(run.effects, 51), 1u) << "the circle vanishes";
+            EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], 0u);
+            continue;
+        }
+        EXPECT_EQ(shots[0].target, t->GetFighterIndex());
+        if (r.loseHold) {
+            EXPECT_EQ(deepest, 6);
+            EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], 0u);
+            continue;
+        }
+        EXPECT_EQ(deepest, 9);
+        EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], 1u);
+        // After the shield broke, up to four cartridges as the weapon comes back to rest.
+        EXPECT_GE(cartridges, 2);
+        EXPECT_LE(cartridges, 5);
+        EXPECT_EQ(CountOf(run.effects, 52), cartridges - 1u);
+        size_t explosions = 0;
+        for (const SentEvent& s : shots)
+            explosions += s.codes[0] == 131 ? 1 : 0;
+        EXPECT_EQ(explosions, 2u) << "after the last strike and at the final hit";
+        EXPECT_EQ(t->stats.counters[STAT_DAMAGE_DEALT], uint32_t(r.recoil)) << "the recoil";
+        EXPECT_LT(t->hp, targetHp);
+        EXPECT_EQ(t->owner.Get(), nullptr);
+        EXPECT_EQ(t->state, CHARA_BLOWN_AWAY);
+    }
+}

@@ -14,25 +14,31 @@ struct RoutineRow {
     uint8_t id;
     uint8_t record; // the sample character
     SkillStart start;
-    float bound; // seconds it may take at most
+    float bound;          // seconds it may take at most
+    bool recoils = false; // its last blow knocks its user away too
 };
 
 const RoutineRow kRoutineRows[] = {
-    {0, 0, {0, 0, 1.5f}, 8},    // orvela: ring, fully charged
-    {1, 0, {0, 1, 0.6f}, 10},   // beam, half charged
-    {2, 0, {0, 2, 0}, 6},       // barrier, uncharged
-    {3, 0, {1, 0, 0}, 14},      // big beam
-    {51, 10, {0, 0, 0}, 8},     // vorpe1: grab and beating
-    {52, 10, {0, 1, 1.5f}, 10}, // wind blast, fully charged
-    {73, 14, {0, 0, 0}, 14},    // mardo: the summoning and its chant
-    {74, 14, {0, 1, 1.5f}, 8},  // the volley, fully charged
-    {75, 14, {0, 2, 0}, 5},     // the heal
-    {76, 14, {1, 0, 0}, 16},    // the larger summoning
-    {78, 16, {0, 0, 1.5f}, 10}, // brynkesh: volley, fully charged
-    {79, 16, {0, 1, 0.6f}, 10}, // triple shot, half charged
-    {80, 16, {0, 2, 0}, 6},     // counter
-    {81, 16, {1, 0, 0}, 10},    // dash strike
-    {82, 16, {1, 1, 0}, 20},    // final skill
+    {0, 0, {0, 0, 1.5f}, 8},     // orvela: ring, fully charged
+    {1, 0, {0, 1, 0.6f}, 10},    // beam, half charged
+    {2, 0, {0, 2, 0}, 6},        // barrier, uncharged
+    {3, 0, {1, 0, 0}, 14},       // big beam
+    {5, 8, {0, 0, 0}, 10},       // sesi: the catching lunge
+    {6, 8, {0, 1, 0.6f}, 10},    // scatter, half charged
+    {7, 8, {0, 2, 1.5f}, 10},    // counter stance, fully charged
+    {8, 8, {1, 0, 0}, 12},       // ring of held shots
+    {9, 8, {1, 1, 0}, 20, true}, // final skill
+    {51, 10, {0, 0, 0}, 8},      // vorpe1: grab and beating
+    {52, 10, {0, 1, 1.5f}, 10},  // wind blast, fully charged
+    {73, 14, {0, 0, 0}, 14},     // mardo: the summoning and its chant
+    {74, 14, {0, 1, 1.5f}, 8},   // the volley, fully charged
+    {75, 14, {0, 2, 0}, 5},      // the heal
+    {76, 14, {1, 0, 0}, 16},     // the larger summoning
+    {78, 16, {0, 0, 1.5f}, 10},  // brynkesh: volley, fully charged
+    {79, 16, {0, 1, 0.6f}, 10},  // triple shot, half charged
+    {80, 16, {0, 2, 0}, 6},      // counter
+    {81, 16, {1, 0, 0}, 10},     // dash strike
+    {82, 16, {1, 1, 0}, 20},     // final skill
 };
 
 struct AllRoutines : SkillBattle {};
@@ -54,7 +60,10 @@ TEST_F(AllRoutines, EveryRoutineEndsCleanly) {
             EXPECT_TRUE(run.started);
             EXPECT_TRUE(run.ended) << "still running after " << row.bound << " s";
             EXPECT_EQ(CleanEnd(f), "");
-            EXPECT_EQ(f->state, CHARA_FREE);
+            // A skill whose last blow costs its user ends in that recoil.
+            if (!row.recoils || f->state != CHARA_BLOWN_AWAY) {
+                EXPECT_EQ(f->state, CHARA_FREE);
+            }
             for (uint8_t i = 0; i < count; ++i)
                 if (fighters[i] && fighters[i] != f) {
                     EXPECT_EQ(Violations(fighters[i]), "");

@@ -51,10 +51,10 @@ TEST_F(Vorpe1Skills, GrabAndBeating) {
         const float hp = t ? t->hp : 0;
         const CkldVector3 start = f->position;
         const float yaw = f->facing.y;
-        std::vector<float> beatAt;         // own motion time at each beat
-        std::vector<uint32_t> beatFrame;   // the frame of each beat
-        std::vector<float> hpAtBeat;       // the catch's HP after each beat
-        std::vector<uint8_t> comboAtBeat;  // the combo after each beat
+        std::vector<float> beatAt;        // own motion time at each beat
+        std::vector<uint32_t> beatFrame;  // the frame of each beat
+        std::vector<float> hpAtBeat;      // the catch's HP after each beat
+        std::vector<uint8_t> comboAtBeat; // the combo after each beat
         float worstCling = 0, worstFacing = 0, dashSeconds = 0, releasedAt = -1, clock = 0;
         uint8_t beats = 0;
         uint32_t frames = 0;

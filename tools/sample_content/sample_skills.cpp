@@ -27,6 +27,9 @@ struct SampleSkillChara {
     // Motion entries that play another animation set than the common table gives them (so
     // that a skill's next motion starts afresh): entry, set.
     std::vector<std::pair<uint8_t, uint8_t>> motions = {};
+    // Weapon rows added after the common three, each the first row's weapon again (the forms
+    // a skill switches to).
+    uint8_t extraWeapons = 0;
 };
 
 const float kRate = 0.8f; // a full charge in 1.25 s
@@ -35,13 +38,16 @@ const SampleSlot kNoSkill = {255, 0, 1, 0};
 
 // Bones of the sample figure: 0 Hips, 1 Chest, 2 Head, 3 ArmL, 4 ArmR, 5 Legs.
 const SampleSkillChara kCharas[] = {
-    // orvela: ring, beam, barrier (a guard skill), big beam, final skill.
+    // orvela: ring, beam, barrier (a guard skill), big beam, final skill (its weapon forms 3
+    // and 4).
     {0,
      {{0, 1, 1, kRate}, {1, 1, 1, kRate}, {2, 1, 2, kRate}, {3, 0, 1, 0, kWallPoints}, {4, 0, 1, 0}},
-     38,
+     39,
      {},
      {},
-     {}},
+     {},
+     {},
+     2},
     // bryn: bullets, charged shot, form change, beam, final skill; the cartridge port and the
     // beam muzzle as points 2 and 3.
     {1,
@@ -49,6 +55,18 @@ const SampleSkillChara kCharas[] = {
      31,
      {TestCharaAttachPoint{4, {0, 0, -2}}, TestCharaAttachPoint{1, {0, 0, -3}}},
      {},
+     {}},
+    // sesi: the catching lunge (its grab lands), the charged scatter, the counter stance (a
+    // catching guard while it holds nobody), the ring of held shots, final skill; the catching
+    // and striking fist as sphere 7 (mask 0x40), points on the body as spheres 8 to 11 and the
+    // point overhead the spin holds its catch at as sphere 12 (mask 0x80: never armed).
+    {8,
+     {{5, 0, 0, 0}, {6, 1, 1, kRate}, {7, 1, 3, kRate}, {8, 0, 1, 0, kWallPoints}, {9, 0, 1, 0, kWallPoints}},
+     34,
+     {},
+     {TestCharaHitSphere{"ArmR", 1.5f, 0x40, {0, 0, -1.5f}}, TestCharaHitSphere{"Hips", 1, 0x80, {0, 0, 0}},
+      TestCharaHitSphere{"Chest", 1, 0x80, {0, 0, 0}}, TestCharaHitSphere{"Head", 1, 0x80, {0, 0, 0}},
+      TestCharaHitSphere{"Legs", 1, 0x80, {0, 0, 0}}, TestCharaHitSphere{"Head", 1, 0x80, {0, 6, 0}}},
      {}},
     // vorpe1: the grab (its strikes land) and the wind blast (charged); the other slots empty;
     // the grabbing fist as sphere 7 (mask 4).
@@ -131,6 +149,8 @@ void AddSampleSkills(int record, TestChara* c) {
     c->attachPoints.insert(c->attachPoints.end(), s->points.begin(), s->points.end());
     c->hitSpheres.insert(c->hitSpheres.end(), s->spheres.begin(), s->spheres.end());
     c->bits.insert(c->bits.end(), s->bits.begin(), s->bits.end());
+    for (uint8_t k = 0; k < s->extraWeapons && !c->weapons.empty(); ++k)
+        c->weapons.push_back(c->weapons[0]);
     for (const auto& [entry, set] : s->motions)
         c->motionTable[entry] = set;
 }

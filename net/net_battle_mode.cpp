@@ -1,0 +1,92 @@
+// The network battle's records, their locks and the mode's view of a message's sender.
+#include "net/net_battle_mode.h"
+#include "net/net_battle_senders.h"
+#include "net/net_event_world.h"
+#include "net/net_lock.h"
+#include "net/net_session.h"
+#include "platform/sys.h"
+
+#include <cstdio>
+
+CNetBattleMode GameNetMode;
+
+namespace {
+void SendLeavingOf(CNetSession* s) {
+    if (s->handlerContext) SendLeaving(static_cast<CNetBattleMode*>(s->handlerContext));
+}
+
+void DeleteLock(SysCriticalSection*& cs) {
+    if (cs) SysDeleteCriticalSection(cs);
+    cs = nullptr;
+}
+} // namespace
+
+int InitNetBattleMode(CNetBattleMode* m, CNetSession* session) {
+    if (!m->tableLock) m->tableLock = SysCreateCriticalSection();
+    if (!m->modeLock) m->modeLock = SysCreateCriticalSection();
+    if (!m->inputLock) m->inputLock = SysCreateCriticalSection();
+    if (!m->world) m->world = GetGameEventWorld();
+    m->session = session;
+    if (session) {
+        session->handlerContext = m;
+        session->sendLeaving = SendLeavingOf;
+    }
+    return m->tableLock && m->modeLock && m->inputLock ? 1 : 0;
+}
+
+void ReleaseNetBattleMode(CNetBattleMode* m) {
+    if (m->session && m->session->handlerContext == m) {
+        m->session->handlerContext = nullptr;
+        m->session->sendLeaving = nullptr;
+    }
+    m->session = nullptr;
+    DeleteLock(m->tableLock);
+    DeleteLock(m->modeLock);
+    DeleteLock(m->inputLock);
+}
+
+CNetBattleMode* NetModeOfPeer(CNetPeer* peer) {
+    if (peer && peer->session && peer->session->handlerContext)
+        return static_cast<CNetBattleMode*>(peer->session->handlerContext);
+    return &GameNetMode;
+}
+
+uint8_t GetNetModeState(CNetBattleMode* m) {
+    NetLockHeld held(m->modeLock);
+    return m->state;
+}
+
+uint8_t GetNetModeSubState(CNetBattleMode* m) {
+    NetLockHeld held(m->modeLock);
+    return m->subState;
+}
+
+void SetNetModeState(CNetBattleMode* m, uint8_t state, uint8_t subState) {
+    NetLockHeld held(m->modeLock);
+    m->state = state;
+    m->subState = subState;
+}
+
+void SetNetModeSubState(CNetBattleMode* m, uint8_t subState) {
+    NetLockHeld held(m->modeLock);
+    m->subState = subState;
+}
+
+NetSenderInfo ReadNetSender(CNetBattleMode* m, CNetPeer* peer) {
+    NetSenderInfo info{};
+    CNetSession* s = peer && peer->session ? peer->session : m->session;
+    NetLockHeld held(s ? s->peerLock : nullptr);
+    if (!peer) return info;
+    info.host = peer->host && peer->ready && !peer->own;
+    info.index = peer->index;
+    snprintf(info.name, sizeof info.name, "%s", peer->name ? peer->name : "");
+    snprintf(info.address, sizeof info.address, "%s", peer->addressText ? peer->addressText : "");
+    return info;
+}
+
+uint8_t FindSenderSlot(const CNetBattleMode* m, const NetSenderInfo& sender) {
+    for (uint8_t slot = 0; slot < NET_SLOTS; ++slot)
+        if (m->table.rows[slot].state == NET_ROW_REMOTE && m->slotPeerIndex[slot] == sender.index)
+            return slot;
+    return NET_SLOTS;
+}

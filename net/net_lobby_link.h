@@ -1,0 +1,26 @@
+// What the network battle reaches of the lobby client while a lobby session runs: its lock,
+// the player's own user name, the room messages the peers exchange over the battle session,
+// and the room's return after a battle. The lobby fills it and puts it into the mode; without
+// it the session is a direct one.
+#pragma once
+
+#include <cstdint>
+
+struct CNetPeer;
+
+struct CNetLobbyLink {
+    void* client;
+    void (*lock)(void* client);
+    void (*unlock)(void* client);
+    // The name of the player's own user record.
+    const char* (*ownUserName)(void* client);
+    // A room message of its exact size (kinds 1008, 1016, 1021, 1025, 1026, 1027), called with
+    // whether its sender is the session's host; the lobby takes its own lock.
+    void (*roomMessage)(void* client, uint32_t kind, const uint8_t* payload, int32_t size, bool fromHost);
+    void (*setRoomGameFlag)(void* client, uint32_t value);
+    uint32_t (*isRoomHost)(void* client);
+    // Tells the lobby server the room waits again (its kind 1008 with four zero bytes).
+    void (*sendRoomWaiting)(void* client);
+    // Sends the room's member list to the room's peers.
+    void (*sendMemberList)(void* client);
+};
