@@ -4,6 +4,7 @@
 #include "net/net_wire.h"
 #include "platform/net_socket.h"
 #include "platform/sys.h"
+#include "ui/aligned_alloc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,8 +20,11 @@ bool Stopping(CLineTester* t) {
     return t->stopping;
 }
 
+// A zero-filled record, or null when memory runs out.
 tag_KLDNETWORKTESTCLIENT* NewTest(CLineTester* owner, int socket, uint32_t address, uint16_t port) {
-    tag_KLDNETWORKTESTCLIENT* t = new tag_KLDNETWORKTESTCLIENT{};
+    tag_KLDNETWORKTESTCLIENT* t =
+        static_cast<tag_KLDNETWORKTESTCLIENT*>(AllocAligned(sizeof(tag_KLDNETWORKTESTCLIENT), 16));
+    if (!t) return nullptr;
     t->socket = socket;
     NetFormatIpv4(address, t->addressText);
     t->owner = owner;
@@ -112,14 +116,18 @@ void AcceptThread(void* arg) {
         if (c == kNoSocket) break;
         Held held(t->lock);
         uint32_t running = 0;
-        for (const tag_KLDNETWORKTESTCLIENT* r : *t->clients)
-            running += r->thread != nullptr;
+        for (uint32_t i = 0; i < t->clients->count; ++i)
+            running += t->clients->items[i]->thread != nullptr;
         if (t->stopping || running >= LINE_TEST_MAX_SESSIONS) {
             SocketClose(c);
             continue;
         }
         tag_KLDNETWORKTESTCLIENT* test = NewTest(t, c, address, t->port);
-        t->clients->push_back(test);
+        if (!test || !t->clients->SetAt(test, t->clients->count)) {
+            SocketClose(c);
+            FreeAligned(test);
+            continue;
+        }
         test->thread = SysStartThread(SessionThread, test);
         if (!test->thread) t->RemoveTest(test);
     }
@@ -144,9 +152,9 @@ void DatagramThread(void* arg) {
         char text[16];
         NetFormatIpv4(address, text);
         Held held(t->lock);
-        for (tag_KLDNETWORKTESTCLIENT* r : *t->clients)
-            if (strcmp(r->addressText, text) == 0) {
-                CountLineTestDatagram(r, buffer, n);
+        for (uint32_t i = 0; i < t->clients->count; ++i)
+            if (strcmp(t->clients->items[i]->addressText, text) == 0) {
+                CountLineTestDatagram(t->clients->items[i], buffer, n);
                 break;
             }
     }
@@ -208,22 +216,32 @@ CLineTester::~CLineTester() {
     StopServer();
 }
 
-void CLineTester::AddTest(tag_KLDNETWORKTESTCLIENT* test) {
+bool CLineTester::AddTest(tag_KLDNETWORKTESTCLIENT* test) {
     Held held(lock);
-    clients->push_back(test);
+    return clients->SetAt(test, clients->count) != 0;
 }
 
 void CLineTester::RemoveTest(tag_KLDNETWORKTESTCLIENT* test) {
     Held held(lock);
-    clients->erase(std::remove(clients->begin(), clients->end(), test), clients->end());
+    for (uint32_t i = 0; i < clients->count; ++i)
+        if (clients->items[i] == test) {
+            // When no smaller array can be had, the last record takes the freed one's place.
+            if (!clients->RemoveAt(i)) clients->items[i] = clients->items[--clients->count];
+            break;
+        }
     SocketClose(test->socket);
-    delete test;
+    FreeAligned(test);
 }
 
 bool CLineTester::StartServer(uint16_t newPort) {
     if (!lock) {
         lock = SysCreateCriticalSection();
-        clients = new std::vector<tag_KLDNETWORKTESTCLIENT*>;
+        clients = new CList<tag_KLDNETWORKTESTCLIENT*>();
+        if (!clients) {
+            SysDeleteCriticalSection(lock);
+            lock = nullptr;
+            return false;
+        }
     }
     port = newPort;
     stopping = false;
@@ -257,8 +275,8 @@ int CLineTester::StopServer() {
         stopping = true;
         SocketWake(listenSocket);
         SocketWake(datagramSocket);
-        for (tag_KLDNETWORKTESTCLIENT* r : *clients)
-            SocketWake(r->socket);
+        for (uint32_t i = 0; i < clients->count; ++i)
+            SocketWake(clients->items[i]->socket);
     }
     if (acceptThread) SysJoinThread(acceptThread);
     if (datagramThread) SysJoinThread(datagramThread);
@@ -268,7 +286,7 @@ int CLineTester::StopServer() {
         bool empty;
         {
             Held held(lock);
-            empty = clients->empty();
+            empty = clients->count == 0;
         }
         if (empty) break;
         SysSleep(2);
@@ -279,7 +297,7 @@ int CLineTester::StopServer() {
     SocketClose(listenSocket);
     SocketClose(datagramSocket);
     listenSocket = datagramSocket = kNoSocket;
-    delete clients;
+    DestroyObject(clients);
     clients = nullptr;
     SysDeleteCriticalSection(lock);
     lock = nullptr;
@@ -308,16 +326,19 @@ bool CLineTester::RunClientTest(const char* addressText, uint16_t size, uint16_t
         return false;
     }
     tag_KLDNETWORKTESTCLIENT* test = NewTest(this, socket, address, port);
+    if (!test) {
+        SocketClose(socket);
+        return false;
+    }
     test->count = count;
     test->size = size;
     {
         Held held(lock);
-        if (stopping) {
+        if (stopping || !clients->SetAt(test, clients->count)) {
             SocketClose(socket);
-            delete test;
+            FreeAligned(test);
             return false;
         }
-        clients->push_back(test);
     }
     bool ok = SendAll(header, 4, socket, receiveTimeoutMs);
     uint32_t start = SysGetMilliseconds();

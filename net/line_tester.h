@@ -3,6 +3,8 @@
 // datagrams each way.
 #pragma once
 
+#include "ui/list.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -10,7 +12,8 @@ struct SysCriticalSection;
 struct SysThread;
 struct CLineTester;
 
-// One test in progress (one per accepted connection on the server, one for the client's own).
+// One test in progress (one per accepted connection on the server, one for the client's own),
+// allocated zero-filled with AllocAligned.
 struct tag_KLDNETWORKTESTCLIENT {
     int socket;
     char addressText[32];
@@ -43,7 +46,7 @@ struct CLineTester {
     SysThread* acceptThread;
     SysThread* datagramThread;
     uint16_t port;
-    std::vector<tag_KLDNETWORKTESTCLIENT*>* clients;
+    CList<tag_KLDNETWORKTESTCLIENT*>* clients; // does not own the records
     SysCriticalSection* lock;
 
     // Where both sides bind (any address in the game, a loopback address per tester in tests),
@@ -63,7 +66,7 @@ struct CLineTester {
     bool RunClientTest(const char* addressText, uint16_t size, uint16_t count, uint32_t result[5]);
 
     // Test records under the lock.
-    void AddTest(tag_KLDNETWORKTESTCLIENT* test);
+    bool AddTest(tag_KLDNETWORKTESTCLIENT* test); // false when the list cannot grow
     void RemoveTest(tag_KLDNETWORKTESTCLIENT* test);
 };
 

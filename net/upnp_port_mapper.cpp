@@ -1,5 +1,6 @@
 // UPnP port mapping: discovery, description, SOAP requests.
 #include "net/upnp_port_mapper.h"
+#include "ui/aligned_alloc.h"
 #include "platform/net_socket.h"
 
 #include <algorithm>
@@ -57,13 +58,13 @@ bool FindService(const std::string& text, const char* name, UpnpService* out) {
 }
 
 char* CopyText(const std::string& t) {
-    char* c = static_cast<char*>(malloc(t.size() + 1));
+    char* c = static_cast<char*>(AllocAligned(t.size() + 1, 16));
     if (c) memcpy(c, t.c_str(), t.size() + 1);
     return c;
 }
 
 void FreeText(char*& t) {
-    free(t);
+    FreeAligned(t);
     t = nullptr;
 }
 
@@ -207,7 +208,8 @@ bool CUpnpPortMapper::Request(UpnpAction action, const char* type, const char* c
 }
 
 bool CUpnpPortMapper::Discover() {
-    if (!mappings) mappings = new std::vector<tag_KLDUPNPPORTMAPPING>;
+    if (!mappings) mappings = new CList<tag_KLDUPNPPORTMAPPING>();
+    if (!mappings) return false;
     if (udpSocket == kNoSocket) {
         udpSocket = SocketOpenUdp();
         if (udpSocket == kNoSocket) return false;
@@ -281,11 +283,10 @@ bool CUpnpPortMapper::AddPortMapping(uint16_t externalPort, uint16_t internalPor
     if (pppServiceType && !Request(UPNP_ADD, pppServiceType, pppControlUrl, externalPort, protocol,
                                    internalPort, internalClient, description))
         return false;
-    if (!mappings) mappings = new std::vector<tag_KLDUPNPPORTMAPPING>;
+    if (!mappings) mappings = new CList<tag_KLDUPNPPORTMAPPING>();
     tag_KLDUPNPPORTMAPPING m{externalPort, {}};
     snprintf(m.protocol, sizeof m.protocol, "%s", protocol);
-    mappings->push_back(m);
-    return true;
+    return mappings && mappings->SetAt(m, mappings->count);
 }
 
 bool CUpnpPortMapper::HasPortMapping(uint16_t externalPort, const char* protocol) {
@@ -299,14 +300,15 @@ bool CUpnpPortMapper::HasPortMapping(uint16_t externalPort, const char* protocol
 
 void CUpnpPortMapper::Close() {
     if (mappings) {
-        for (const tag_KLDUPNPPORTMAPPING& m : *mappings) {
+        for (uint32_t i = 0; i < mappings->count; ++i) {
+            const tag_KLDUPNPPORTMAPPING& m = mappings->items[i];
             if (ipServiceType &&
                 !Request(UPNP_DELETE, ipServiceType, ipControlUrl, m.externalPort, m.protocol, 0, "", ""))
                 continue;
             if (pppServiceType)
                 Request(UPNP_DELETE, pppServiceType, pppControlUrl, m.externalPort, m.protocol, 0, "", "");
         }
-        delete mappings;
+        DestroyObject(mappings);
         mappings = nullptr;
     }
     SocketClose(tcpSocket);

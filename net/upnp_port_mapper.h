@@ -3,6 +3,8 @@
 // SOAP requests to their control URLs. Every mapping added is deleted again on Close.
 #pragma once
 
+#include "ui/list.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,13 +43,13 @@ struct CUpnpPortMapper {
     int tcpSocket;
     int udpSocket;
     uint16_t gatewayPort;
-    std::vector<tag_KLDUPNPPORTMAPPING>* mappings;
+    CList<tag_KLDUPNPPORTMAPPING>* mappings;
     char* gatewayHost;
     char* descriptionPath;
     char* ipServiceType;
     char* ipControlUrl;
     char* pppServiceType;
-    char* pppControlUrl;
+    char* pppControlUrl; // the six texts in AllocAligned blocks
 
     // Where the search goes and how long answers are waited for: the SSDP multicast group and
     // every interface in the game; a gateway on loopback in tests.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed files of the pack, index, mission-head, tokeniser and shot-message fuzz targets."""
+"""Writes the seed files of the pack, index, mission-head, tokeniser, shot-message and network fuzz targets."""
 import os
 import struct
 
@@ -69,6 +69,20 @@ SEEDS = {
         + frame(32765, b"\1" + netstr(b"ben") + netstr(b"10.0.0.2") + struct.pack("<I", 7))
         + frame(32763, b""),
         "cut.bin": frame(4, b"\0" * 260)[:100],
+    },
+    # A side and a state (bit 0 hosting, bit 1 from the host record; the scene state), then
+    # frames as the session hands them to the battle mode.
+    "net_battle_handler_fuzz": {
+        "join.bin": bytes([2, 4]) + frame(3, struct.pack("<HHH", 293, 293, 293)) + frame(2, b"\2")
+        + frame(4, bytes([2, 0, 0, 0]) + (b"host".ljust(17, b"\0") + bytes(4) + bytes([2, 0]) + bytes(19)
+        + bytes([0, 0, 5]) + bytes(13)) * 4 + bytes(22) + bytes([0, 0, 0, 4, 2, 1, 1, 3, 1, 1, 0])),
+        "battle.bin": bytes([2, 8]) + frame(8, struct.pack("<I", 3) + bytes(125))
+        + frame(12, bytes([1, 0, 5, 0, 10, 0, 20, 0, 30, 0, 1, 0])) + frame(22, bytes(24) + bytes([6, 1, 0xFF, 3]))
+        + frame(25, bytes(25) + bytes([1, 0, 0, 2])) + frame(29, b"\0"),
+        "host.bin": bytes([1, 8]) + frame(11, struct.pack("<HhB3xI", 0x30, 900, 1, 5)) + frame(29, b"\1")
+        + frame(28, bytes([1, 1]) + b"gg".ljust(41, b"\0")),
+        "select.bin": bytes([1, 5]) + frame(7, bytes([1, 0, 2, 1, 3, 1, 3, 2, 0, 0, 0]) + bytes(16)) + frame(5, b"\1")
+        + frame(0, b""),
     },
     "pack_directory_fuzz": {
         "empty.gdp": pack([]),

@@ -43,11 +43,11 @@ TEST_F(LineTesterTest, ALossFreeTestCountsAllButTheFirstDatagramEachWay) {
     // The test records are gone on both sides.
     EXPECT_TRUE(WaitFor([&] {
         SysEnterCriticalSection(server.lock);
-        bool empty = server.clients->empty();
+        bool empty = server.clients->count == 0;
         SysLeaveCriticalSection(server.lock);
         return empty;
     }));
-    EXPECT_TRUE(client.clients->empty());
+    EXPECT_EQ(client.clients->count, 0u);
 }
 
 TEST_F(LineTesterTest, TheClientRefusesWhatTheServerWouldAndAnUnreachableServer) {
@@ -130,7 +130,7 @@ TEST_F(LineTesterTest, StoppingTheServerDuringATestEndsItAndFailsTheClient) {
         &run);
     ASSERT_TRUE(WaitFor([&] {
         SysEnterCriticalSection(server.lock);
-        bool busy = !server.clients->empty();
+        bool busy = server.clients->count != 0;
         SysLeaveCriticalSection(server.lock);
         return busy;
     }));

@@ -122,7 +122,7 @@ TEST(UpnpPortMapper, RefusalsAndSilence) {
         ASSERT_TRUE(m.Discover());
         EXPECT_FALSE(m.AddPortMapping(14500, 14500, "TCP", "10.0.0.2", "d"));
         EXPECT_EQ(CountWith(g.Requests(), "WANPPPConnection:1#AddPortMapping"), 0u);
-        EXPECT_TRUE(m.mappings->empty());
+        EXPECT_TRUE(m.mappings->count == 0);
     }
     {
         // A failed delete on the IP service leaves the PPP copy in place.
