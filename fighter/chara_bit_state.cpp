@@ -41,6 +41,6 @@ uint32_t CChara::SetBitState(const CkldVector3* at, const CkldVector3* anchor, C
             SpawnEffect(&b.position, &b.direction, 0, kPowerBitEffect, 1, 0.0f,
                         uint8_t(kBitPointCode + index), uint8_t(kBitDirectionCode + index), slot, 1);
     }
-    if (value) SendHitSphere(&b.position, &b.homeOffset, this, bitTarget, type, index);
+    if (value) SendBitState(&b.position, &b.homeOffset, this, bitTarget, type, index);
     return 1;
 }

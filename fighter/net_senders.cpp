@@ -50,9 +50,9 @@ void SendRemoveChildFighters(CChara* fighter) {
     if (Hooks.removeChildFighters) Hooks.removeChildFighters(fighter);
 }
 
-uint32_t SendHitSphere(const CkldVector3* position, const CkldVector3* direction, CChara* owner,
-                       CChara* target, uint8_t type, uint8_t index) {
-    return Hooks.hitSphere ? Hooks.hitSphere(position, direction, owner, target, type, index) : 0;
+uint32_t SendBitState(const CkldVector3* position, const CkldVector3* direction, CChara* owner,
+                      CChara* target, uint8_t type, uint8_t index) {
+    return Hooks.bitState ? Hooks.bitState(position, direction, owner, target, type, index) : 0;
 }
 
 void SendShotCreate(const CkldVector3* position, const CkldVector3* direction, float value, uint8_t type,

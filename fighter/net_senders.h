@@ -27,8 +27,8 @@ struct CNetSenderHooks {
     void (*spawnPartner)(CChara* owner, uint8_t form, const CkldVector3* position, uint8_t childSlot);
     void (*removeChildFighters)(CChara* fighter); // kind 26; null allowed
     // A change of a bit's row (kind 22). 1 when queued.
-    uint32_t (*hitSphere)(const CkldVector3* position, const CkldVector3* direction, CChara* owner,
-                          CChara* target, uint8_t type, uint8_t index);
+    uint32_t (*bitState)(const CkldVector3* position, const CkldVector3* direction, CChara* owner,
+                         CChara* target, uint8_t type, uint8_t index);
     // Shots (kinds 18, 19, 20).
     void (*shotCreate)(const CkldVector3* position, const CkldVector3* direction, float value, uint8_t type,
                        CChara* owner, CChara* target, uint16_t serial);
@@ -59,8 +59,8 @@ void SendModelChange(uint8_t form, uint8_t fighter);
 void SendWeaponAnimation(uint8_t weapon, uint8_t animation, uint8_t fighter);
 void SendSpawnPartner(CChara* owner, uint8_t form, const CkldVector3* position, uint8_t childSlot);
 void SendRemoveChildFighters(CChara* fighter);
-uint32_t SendHitSphere(const CkldVector3* position, const CkldVector3* direction, CChara* owner,
-                       CChara* target, uint8_t type, uint8_t index);
+uint32_t SendBitState(const CkldVector3* position, const CkldVector3* direction, CChara* owner,
+                      CChara* target, uint8_t type, uint8_t index);
 void SendShotCreate(const CkldVector3* position, const CkldVector3* direction, float value, uint8_t type,
                     CChara* owner, CChara* target, uint16_t serial);
 void SendShotSecondPhase(uint16_t serial);

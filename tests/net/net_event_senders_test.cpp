@@ -102,7 +102,7 @@ TEST_F(NetEventSendersTest, EachSenderWritesItsKindAndPayload) {
         {"shot launched", [] { SendShotSecondPhase(300); }, 19, "2c01"},
         {"shot destroyed", [] { SendShotDestroy(0xFFFE); }, 20, "feff"},
         {"form", [] { SendModelChange(9, 1); }, 21, "0901"},
-        {"bit", [&] { EXPECT_EQ(SendHitSphere(&ahead, &ahead, owner.get(), nullptr, 6, 2), 1u); }, 22,
+        {"bit", [&] { EXPECT_EQ(SendBitState(&ahead, &ahead, owner.get(), nullptr, 6, 2), 1u); }, 22,
          "0000000000000000"
          "0000a040"
          "0000000000000000"
@@ -140,7 +140,7 @@ TEST_F(NetEventSendersTest, OnAClientOrOfflineEverySenderAnswersZeroAndSendsNoth
     auto sendAll = [&] {
         uint32_t answers = SendFighterSound(5, 0, &p, 0, 0) +
                            SendEffectSpawn(&p, &p, 0, 0, 1, 0, 0, 0, 0, 0) +
-                           SendHitSphere(&p, &p, owner.get(), nullptr, 1, 0);
+                           SendBitState(&p, &p, owner.get(), nullptr, 1, 0);
         SendStopLoopSound(0);
         SendVoice(1, 0, 0);
         SendEffectRelease(1, 0);

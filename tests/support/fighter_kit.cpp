@@ -157,7 +157,7 @@ SendRecorder::SendRecorder() {
     h.weaponAnimation = RecordWeaponAnimation;
     h.spawnPartner = RecordPartner;
     h.removeChildFighters = RecordRemoveChildren;
-    h.hitSphere = RecordBit;
+    h.bitState = RecordBit;
     h.shotCreate = RecordShot;
     h.shotSecondPhase = RecordLaunch;
     h.shotDestroy = RecordShotEnd;
