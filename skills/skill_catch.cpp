@@ -37,7 +37,7 @@ void RearmStrike(CChara* f, const SkillStrike& s) {
     ArmStrike(f, s);
 }
 
-CatchWait RunCatchWait(CChara* f) {
+CatchWait RunCatchWait(CChara* f, bool turn) {
     const bool timeUp = CountDown(f->phaseTimer);
     CChara* held = f->owner;
     if (!held) {
@@ -47,8 +47,10 @@ CatchWait RunCatchWait(CChara* f) {
         f->shots[0] = nullptr;
         return CATCH_MISSED;
     }
-    TurnToward(f, held->position, kCatchTurnRate);
-    TurnToward(held, f->position, kCatchTurnRate);
+    if (turn) {
+        TurnToward(f, held->position, kCatchTurnRate);
+        TurnToward(held, f->position, kCatchTurnRate);
+    }
     SetCameraPose(f, kCatchHoldCamera, held);
     f->effectTimer += GetFrameSeconds();
     f->StartMagicWall();

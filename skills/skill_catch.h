@@ -48,8 +48,9 @@ enum CatchWait : uint8_t {
 // timer at 3 s: counted down; without a held fighter the shot's end or the time's end is a
 // miss; with one, both turn toward each other at 300 degrees per second, the skill camera
 // watches the held fighter, the pulse timer counts up and the magic wall rises (once); ready
-// when the held fighter's motion has finished and more than 0.8 s have passed.
-CatchWait RunCatchWait(CChara* f);
+// when the held fighter's motion has finished and more than 0.8 s have passed. Without
+// `turn` the two keep their facing while the held fighter settles.
+CatchWait RunCatchWait(CChara* f, bool turn = true);
 
 // One frame of a dash whose strike catches: the spheres of the mask armed with a blow that
 // holds the fighter it reaches (no damage, no push), the yaw turned toward the target at 300

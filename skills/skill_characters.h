@@ -2,6 +2,7 @@
 #pragma once
 void InstallOrvelaSkills();
 void InstallSesiSkills();
+void InstallYrsaSkills();
 void InstallVorpe1Skills();
 void InstallMardoSkills();
 void InstallBrynkeshSkills();

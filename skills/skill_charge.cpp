@@ -2,6 +2,7 @@
 #include "engine/frame_timer.h"
 #include "fighter/chara.h"
 #include "skills/skill_effects.h"
+#include "skills/skill_steps.h"
 
 #include <cmath>
 
@@ -29,4 +30,17 @@ SkillRelease ReleaseTest(CChara* f) {
     if (IsFullyCharged(f)) return RELEASE_FULL;
     f->StopVoice();
     return RELEASE_SHORT;
+}
+
+SkillRelease ChargeGate(CChara* f, uint8_t holdVoice, uint8_t releaseVoice, uint16_t pulseEffect) {
+    const bool pulse = Pulse(f->effectTimer, 0.15f);
+    ChargeStep(f);
+    if (pulse) FreeEffect(f, pulseEffect, FollowBodySphere(f));
+    const SkillRelease r = ReleaseTest(f);
+    if (r == RELEASE_HELD && f->skillCounter == 0) {
+        f->PlayVoice(holdVoice);
+        f->skillCounter = 1;
+    }
+    if (r == RELEASE_FULL) f->PlayVoice(releaseVoice);
+    return r;
 }

@@ -23,3 +23,9 @@ enum SkillRelease : uint8_t {
 };
 // The release test of the skills that need a full charge.
 SkillRelease ReleaseTest(CChara* f);
+
+// One frame of the charge of a skill that acts only fully charged: the charge step, and every
+// 0.15 s of the pulse timer the pulse effect at the body sphere. While still held, the hold
+// voice once (the counter marks it); let go short, the voice stopped (RELEASE_SHORT: the skill
+// ends uncounted); let go full, the release voice (RELEASE_FULL: the release actions follow).
+SkillRelease ChargeGate(CChara* f, uint8_t holdVoice, uint8_t releaseVoice, uint16_t pulseEffect);

@@ -54,12 +54,17 @@ uint32_t SlotEffect(CChara* f, uint16_t effect, uint8_t slot, const EffectPlace&
     return Spawn(f, effect, p, 0, 0, 0.0f, slot);
 }
 
-uint32_t LoopEffect(CChara* f, uint16_t effect, uint8_t slot, const EffectPlace& p) {
-    return Spawn(f, effect, p, 0, 1, 0.0f, slot);
+uint32_t LoopEffect(CChara* f, uint16_t effect, uint8_t slot, const EffectPlace& p, float startTime) {
+    return Spawn(f, effect, p, 0, 1, startTime, slot);
 }
 
 uint32_t FreeEffect(CChara* f, uint16_t effect, const EffectPlace& p, float startTime) {
     return Spawn(f, effect, p, 1, 0, startTime, EFFECT_SLOT_NONE);
+}
+
+EffectPlace FollowBodySphere(CChara* f) {
+    const CkldVector3* sphere = f->GetHitSphereCentre(1);
+    return {sphere ? sphere : &f->position, nullptr, CODE_BODY_SPHERE, ATTACH_NONE};
 }
 
 void FullChargeFlash(CChara* f) {

@@ -39,10 +39,13 @@ EffectPlace AtPlace(const CkldVector3* at, const CkldVector3* direction = nullpt
 // Effect kept in slot (5 to 24, or 26 + n for bit n): neither looped nor one-shot; its
 // previous occupant ends. 1 when it was spawned.
 uint32_t SlotEffect(CChara* f, uint16_t effect, uint8_t slot, const EffectPlace& p);
-// The same, looped (it never finishes by itself).
-uint32_t LoopEffect(CChara* f, uint16_t effect, uint8_t slot, const EffectPlace& p);
+// The same, looped (it never finishes by itself); startTime: its time at the start.
+uint32_t LoopEffect(CChara* f, uint16_t effect, uint8_t slot, const EffectPlace& p, float startTime = 0);
 // An effect in no slot that ends itself when it has played (startTime: its time at the start).
 uint32_t FreeEffect(CChara* f, uint16_t effect, const EffectPlace& p, float startTime = 0);
+// Hit sphere 1 (the body sphere) with no direction, following attach code 22 (point 17 on a
+// character of more than 17 points, else sphere 1); the position for a character without it.
+EffectPlace FollowBodySphere(CChara* f);
 // The full-charge flash: effect 44 at hit sphere 1, following attach code 22 (point 17 on a
 // character of more than 17 points, else sphere 1).
 void FullChargeFlash(CChara* f);

@@ -9,6 +9,7 @@ void InstallRoutineEntries(const SkillRoutineEntry* entries, size_t count) {
 void InstallSkillRoutines() {
     InstallOrvelaSkills();
     InstallSesiSkills();
+    InstallYrsaSkills();
     InstallVorpe1Skills();
     InstallMardoSkills();
     InstallBrynkeshSkills();

@@ -17,21 +17,7 @@ namespace {
 const uint32_t kSesi = 8;
 const float kFrame = 0.017f;
 
-// The battle's fighter of sesi and its opponent (none without one).
-struct SesiSkills : SkillBattle {
-    CPlayerChara*& f = user;
-    CChara*& t = opponent;
-    void Begin(SkillOpponent against) {
-        BeginBattle(kSesi, against);
-        ASSERT_NE(f, nullptr);
-    }
-    std::vector<SentEvent> Shots(uint8_t type) const {
-        std::vector<SentEvent> out;
-        for (const SentEvent& e : ShotsBy(f))
-            if (e.codes[0] == type) out.push_back(e);
-        return out;
-    }
-};
+using SesiSkills = CharacterSkills<kSesi>;
 
 float FlatDistance(const CChara* a, const CChara* b) {
     CkldVector3 d = a->position - b->position;

@@ -28,6 +28,12 @@ const RoutineRow kRoutineRows[] = {
     {7, 8, {0, 2, 1.5f}, 10},    // counter stance, fully charged
     {8, 8, {1, 0, 0}, 12},       // ring of held shots
     {9, 8, {1, 1, 0}, 20, true}, // final skill
+    {10, 5, {0, 0, 1.5f}, 8},    // yrsa: aimed shot, fully charged
+    {10, 5, {0, 0, 0.5f}, 8},    // released short
+    {11, 5, {0, 1, 1.5f}, 8},    // blast, fully charged
+    {12, 5, {0, 2, 1.5f}, 8},    // close strike, fully charged
+    {13, 5, {1, 0, 0}, 22},      // incantation
+    {14, 5, {1, 1, 0}, 30},      // final skill
     {51, 10, {0, 0, 0}, 8},      // vorpe1: grab and beating
     {52, 10, {0, 1, 1.5f}, 10},  // wind blast, fully charged
     {73, 14, {0, 0, 0}, 14},     // mardo: the summoning and its chant

@@ -121,6 +121,13 @@ std::vector<SentEvent> SkillBattle::ShotsBy(const CChara* f) const {
     return out;
 }
 
+std::vector<SentEvent> SkillBattle::ShotsBy(const CChara* f, uint8_t type) const {
+    std::vector<SentEvent> out;
+    for (const SentEvent& e : ShotsBy(f))
+        if (e.codes[0] == type) out.push_back(e);
+    return out;
+}
+
 size_t SkillBattle::CountOf(const std::vector<uint16_t>& ids, uint16_t id) {
     return size_t(std::count(ids.begin(), ids.end(), id));
 }

@@ -3,6 +3,7 @@
 // there, and a skill started and held the way the pad does it, then run to its end.
 #pragma once
 
+#include "fighter/player_chara.h"
 #include "tests/support/battle_fixture.h"
 
 #include <cstdint>
@@ -59,6 +60,8 @@ class SkillBattle : public BattleFixture {
     void BeginBattle(uint32_t record, SkillOpponent against);
     // The shots the fighter made in the last run, as a host sent them.
     std::vector<SentEvent> ShotsBy(const CChara* f) const;
+    // Those of one type (a shot that lands may leave a blast of its own).
+    std::vector<SentEvent> ShotsBy(const CChara* f, uint8_t type) const;
     // How often id is among the ids.
     static size_t CountOf(const std::vector<uint16_t>& ids, uint16_t id);
     // Puts t distance ahead of f, facing f (or facing the way f faces), its pose updated.
@@ -70,4 +73,16 @@ class SkillBattle : public BattleFixture {
     SkillOpponent opponentKind = OPPONENT_NONE;
     // Called after every frame of RunSkill (to watch the fighters while the skill runs).
     std::function<void()> eachFrame;
+};
+
+// The skills of one sample character: f its fighter, t the opponent (null for none).
+template <uint32_t Record> struct CharacterSkills : SkillBattle {
+    CPlayerChara*& f = user;
+    CChara*& t = opponent;
+    // A fresh battle with the character and the opponent.
+    void Begin(SkillOpponent against) {
+        BeginBattle(Record, against);
+        ASSERT_NE(f, nullptr);
+    }
+    std::vector<SentEvent> Shots(uint8_t type) const { return ShotsBy(f, type); }
 };

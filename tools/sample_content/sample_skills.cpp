@@ -68,6 +68,21 @@ const SampleSkillChara kCharas[] = {
       TestCharaHitSphere{"Chest", 1, 0x80, {0, 0, 0}}, TestCharaHitSphere{"Head", 1, 0x80, {0, 0, 0}},
       TestCharaHitSphere{"Legs", 1, 0x80, {0, 0, 0}}, TestCharaHitSphere{"Head", 1, 0x80, {0, 6, 0}}},
      {}},
+    // yrsa: the charged shot, the charged blast, the charged close strike (its strikes land),
+    // the incantation, final skill; the point the incantation gathers at as point 2, the close
+    // strike's sweep before the chest as sphere 7 (mask 4); the final skill's turn behind and last strike on
+    // animations of their own.
+    {5,
+     {{10, 1, 1, kRate},
+      {11, 1, 1, kRate},
+      {12, 1, 0, kRate},
+      {13, 0, 1, 0, kWallPoints},
+      {14, 0, 1, 0, kWallPoints}},
+     37,
+     {TestCharaAttachPoint{2, {0, 2, -1}}},
+     {TestCharaHitSphere{"Chest", 3, 4, {0, 0, -2.5f}}},
+     {},
+     {{91, 12}, {88, 16}}},
     // vorpe1: the grab (its strikes land) and the wind blast (charged); the other slots empty;
     // the grabbing fist as sphere 7 (mask 4).
     {10,
