@@ -17,16 +17,7 @@ const uint32_t kVorpe1 = 10;
 const float kFrame = 0.017f;
 const float kSkillMotion = 1.2f; // the sample's skill motions
 
-struct Vorpe1Skills : SkillBattle {
-    CPlayerChara* f = nullptr;
-    CChara* t = nullptr;
-    void Begin(SkillOpponent against) {
-        BeginBattle(kVorpe1, against);
-        f = user;
-        t = opponent;
-        ASSERT_NE(f, nullptr);
-    }
-};
+using Vorpe1Skills = CharacterSkills<kVorpe1>;
 } // namespace
 
 // The grab: a catch ahead is beaten six times at the own motion's beat times while the fighter
@@ -131,11 +122,7 @@ TEST_F(Vorpe1Skills, CatchLostHalfWay) {
     PlaceAhead(f, t, 12);
     const float hp = t->hp;
     eachFrame = [&] {
-        if (f->skillCounter == 3 && f->owner) {
-            t->owner = nullptr;
-            t->state = CHARA_FREE;
-            f->owner = nullptr;
-        }
+        if (f->skillCounter == 3) BreakHold(f);
     };
     const SkillRun run = RunSkill(f, {0, 0, 0}, 8);
     eachFrame = nullptr;
