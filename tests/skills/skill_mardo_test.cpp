@@ -16,16 +16,7 @@ const float kFrame = 0.017f;
 const float kSkillMotion = 1.2f;    // the sample's skill motions
 const float kSampleLineSeconds = 1; // how long the sample's line 23 or 25 is spoken
 
-struct MardoSkills : SkillBattle {
-    CPlayerChara* f = nullptr;
-    CChara* t = nullptr;
-    void Begin(SkillOpponent against) {
-        BeginBattle(kMardo, against);
-        f = user;
-        t = opponent;
-        ASSERT_NE(f, nullptr);
-    }
-};
+using MardoSkills = CharacterSkills<kMardo>;
 } // namespace
 
 // The summonings: the shot (untargeted, kept) after the wind-up, then 10 s of chant with the
@@ -79,10 +70,10 @@ TEST_F(MardoSkills, SummoningsAndTheirChant) {
         EXPECT_TRUE(shotKept);
         EXPECT_LT(worstOrbit, 1e-3f);
         EXPECT_LT(worstTurn, 0.05f) << "60 degrees a second";
-        const size_t lines = sent.Count(SENT_VOICE, r.voice);
+        const size_t lines = CountBy(f, SENT_VOICE, r.voice);
         EXPECT_GE(lines, size_t(10 / (kSampleLineSeconds + kFrame)));
         EXPECT_LE(lines, size_t(10 / kSampleLineSeconds) + 1);
-        EXPECT_EQ(sent.Count(SENT_VOICE_STOP, r.voice), 1u) << "the last line cut off";
+        EXPECT_EQ(CountBy(f, SENT_VOICE_STOP, r.voice), 1u) << "the last line cut off";
         EXPECT_EQ(CountOf(run.effects, 32), r.flashes);
         EXPECT_GT(run.darkness, 0);
         EXPECT_EQ(f->stats.counters[r.counter], 1u);
@@ -168,5 +159,99 @@ TEST_F(MardoSkills, HealAndItsCap) {
         EXPECT_EQ(CountOf(run.effects, 32), 1u);
         EXPECT_EQ(f->stats.counters[SKILL_DONE_THIRD], 1u);
         EXPECT_EQ(CleanEnd(f), "");
+    }
+}
+
+// The final skill: a catch is marked, reached 14 units short, circled ever faster at an
+// unchanged distance and struck every 0.3 s without damage (the flourish on blows 1, 4, 7...),
+// then hit for real from behind; a miss ends once the catching shot is gone or the opening's
+// time has run out again; a catch lost while circled ends at once; none counts.
+TEST_F(MardoSkills, FinalSkill) {
+    const struct {
+        const char* name;
+        SkillOpponent against;
+        bool loseHold;
+        bool counted;
+    } rows[] = {
+        {"nothing caught", OPPONENT_NONE, false, false},
+        {"caught", OPPONENT_STANDING, false, true},
+        {"hold lost while circled", OPPONENT_STANDING, true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Begin(r.against);
+        if (t) PlaceAhead(f, t, 30);
+        const float hp = t ? t->hp : 0;
+        uint8_t deepest = 0;
+        float opening = 0, wait = 0, circling = 0, worstRadius = 0, radius = -1, hpBeforeLast = 0;
+        float turnAt1 = 0, turnAt7 = 0, lastAngle = 0;
+        bool reachedShortOf = false;
+        std::vector<uint8_t> comboAtBlows;
+        uint8_t combo = 0;
+        eachFrame = [&] {
+            deepest = std::max(deepest, f->skillPhase);
+            if (f->skillPhase == 0) opening += kFrame;
+            if (f->skillPhase == 1) wait += kFrame;
+            if (f->skillPhase == 3 && t && f->owner) {
+                const CkldVector3 d = t->position - f->position;
+                if (!reachedShortOf) {
+                    EXPECT_NEAR(d.Length(), 14, 0.05f) << "the dash stops 14 short";
+                    reachedShortOf = true;
+                }
+                if (f->phaseTimer >= 0.6f + kFrame) {
+                    circling += kFrame;
+                    if (radius < 0) radius = d.Length();
+                    worstRadius = std::max(worstRadius, std::fabs(d.Length() - radius));
+                    const float angle = std::atan2(d.x, d.z) * 57.29578f;
+                    float turn = std::fabs(angle - lastAngle);
+                    if (turn > 180) turn = 360 - turn;
+                    if (std::fabs(f->phaseTimer - 1) < kFrame / 2) turnAt1 = turn / kFrame;
+                    if (std::fabs(f->phaseTimer - 7) < kFrame / 2) turnAt7 = turn / kFrame;
+                    lastAngle = angle;
+                    if (f->hitCount != combo) {
+                        combo = f->hitCount;
+                        comboAtBlows.push_back(combo);
+                    }
+                    hpBeforeLast = t->hp;
+                    if (r.loseHold && f->phaseTimer > 3) BreakHold(f);
+                } else {
+                    lastAngle = std::atan2(d.x, d.z) * 57.29578f;
+                }
+            }
+        };
+        const SkillRun run = RunSkill(f, {1, 1, 0}, 25);
+        eachFrame = nullptr;
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], r.counted ? 1u : 0u);
+        EXPECT_EQ(CountOf(run.effects, 32), 1u) << "the flash when the stage is dark";
+        EXPECT_EQ(f->owner.Get(), nullptr);
+        if (!t) {
+            EXPECT_EQ(deepest, 1);
+            EXPECT_LE(wait, opening + 2 * kFrame) << "the wait lasts no longer than the opening";
+            continue;
+        }
+        ASSERT_EQ(deepest, r.counted ? 4 : 3);
+        EXPECT_GE(CountOf(run.effects, 296), 1u) << "the catch is marked";
+        EXPECT_LT(worstRadius, 0.05f);
+        EXPECT_EQ(t->owner.Get(), nullptr);
+        EXPECT_NE(t->state, CHARA_HELD);
+        if (r.loseHold) {
+            EXPECT_EQ(t->hp, hp);
+            EXPECT_LT(circling, 3);
+            continue;
+        }
+        EXPECT_NEAR(circling, 8 - 0.6f, 0.05f);
+        EXPECT_NEAR(turnAt1, 160, 6) << "160 degrees a second at 1 s";
+        EXPECT_NEAR(turnAt7, 1120, 30) << "1120 at 7 s";
+        // One blow each 0.3 s (18 frames) from 0.6 s to 8 s, none of them hurting; the first may
+        // come early, its clock running on from the dash.
+        ASSERT_GE(comboAtBlows.size(), size_t((8 - 0.6f) / (18 * kFrame)));
+        ASSERT_LE(comboAtBlows.size(), size_t((8 - 0.6f) / (18 * kFrame)) + 1);
+        for (size_t i = 0; i < comboAtBlows.size(); ++i)
+            EXPECT_EQ(comboAtBlows[i], i + 1);
+        EXPECT_EQ(CountOf(run.effects, 298), (comboAtBlows.size() + 2) / 3);
+        EXPECT_EQ(hpBeforeLast, hp);
+        EXPECT_LT(t->hp, hp) << "the heavy blow";
+        EXPECT_EQ(run.shots.back(), 131);
     }
 }
