@@ -10,6 +10,8 @@ void InstallSkillRoutines() {
     InstallOrvelaSkills();
     InstallSesiSkills();
     InstallYrsaSkills();
+    InstallZamiroSkills();
+    InstallPwynSkills();
     InstallVorpe1Skills();
     InstallMardoSkills();
     InstallBrynkeshSkills();

@@ -114,10 +114,9 @@ const SampleSkillChara kCharas[] = {
      {},
      {TestCharaHitSphere{"Chest", 2.5f, 7, {0, 0, -1}}},
      {TestCharaBit{"ArmL"}, TestCharaBit{"ArmR"}}},
-    // mardo: the summoning, the volley (charged), the heal, the larger summoning; table B's
-    // second slot empty until the final skill.
+    // mardo: the summoning, the volley (charged), the heal, the larger summoning, final skill.
     {14,
-     {{73, 0, 1, 0}, {74, 1, 1, kRate}, {75, 0, 1, 0}, {76, 0, 1, 0}, kNoSkill},
+     {{73, 0, 1, 0}, {74, 1, 1, kRate}, {75, 0, 1, 0}, {76, 0, 1, 0}, {77, 0, 1, 0, kWallPoints}},
      kCommonVoiceLines,
      {},
      {},
@@ -136,6 +135,22 @@ const SampleSkillChara kCharas[] = {
       TestCharaHitSphere{"ArmR", 0.8f, 0x80, {0, 0, -3}}},
      {},
      {{88, 12}}}, // the dash strike's blow: the finisher swing
+    // pwyn: the shot, the beam, the strike on the target (all three charged), the summoning and
+    // the final skill; 35 voice lines; the barrage's motion plays its own animation set.
+    {17,
+     {{46, 1, 1, kRate}, {47, 1, 1, kRate}, {48, 1, 1, kRate}, {49, 0, 1, 0}, {50, 0, 1, 0, kWallPoints}},
+     35,
+     {},
+     {},
+     {},
+     {{89, 14}}},
+    // zamiro: the companion, the two shots, the rise over the ring, final skill; 29 voice lines.
+    {18,
+     {{40, 0, 1, 0}, {41, 0, 1, 0}, {42, 0, 1, 0}, {43, 0, 1, 0}, {44, 0, 1, 0, kWallPoints}},
+     29,
+     {},
+     {},
+     {}},
 };
 
 const SampleSkillChara* Find(int record) {
