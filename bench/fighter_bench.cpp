@@ -9,6 +9,7 @@
 #include "battle/shot_list.h"
 #include "battle/stage_file.h"
 #include "battle/stage_load.h"
+#include "bench/bench_battle.h"
 #include "engine/data_packs.h"
 #include "engine/frame_timer.h"
 #include "engine/game_profile.h"
@@ -56,18 +57,7 @@ struct SampleBattle {
     bool ready = false;
 
     SampleBattle() {
-        std::string reason;
-        // The device first: its window start moves the process into the program's folder.
-        if (!StartOffscreenDevice() || !StartTestSound(FIRST_FREE_SOUND)) return;
-        folder = std::make_unique<TempFolder>(true);
-        if (!BuildSampleContent(folder->Path(), &reason) || !OpenDataPacks() || !LoadCharaUnity() ||
-            !LoadStageUnity())
-            return;
-        InitEffectList();
-        InitShots();
-        LoadStageResources = [](CStage* s, CPackFile* pack, uint16_t* t, uint16_t* m, uint16_t* e,
-                                uint32_t shake) { return s->LoadResources(pack, t, m, e, shake); };
-        ResetBattleResources(); // the slot counters at the first free slots
+        if (!StartBenchBattle(folder)) return;
         if (!LoadStage(BusiestStage())) return;
         stage = GetStage(BusiestStage());
         SetBattleStage(stage);
@@ -90,17 +80,7 @@ struct SampleBattle {
         ready = true;
     }
     ~SampleBattle() {
-        KillAllEffects();
-        ClearShots();
-        for (CChara* f : fighters)
-            if (f) f->Destroy();
-        SetBattleStage(nullptr);
-        ResetBattleResources();
-        ReleaseShots();
-        ReleaseEffectList();
-        ReleaseIndexFiles();
-        CloseDataPacks();
-        StopTestSound();
+        EndBenchBattle(fighters, 4);
     }
 
     void Frame() {

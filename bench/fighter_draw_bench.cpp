@@ -6,6 +6,7 @@
 #include "battle/shot_list.h"
 #include "battle/stage_file.h"
 #include "battle/stage_load.h"
+#include "bench/bench_battle.h"
 #include "engine/data_packs.h"
 #include "engine/frame_timer.h"
 #include "engine/graphics/camera.h"
@@ -102,17 +103,7 @@ struct BattleView {
         ready = true;
     }
     ~BattleView() {
-        KillAllEffects();
-        ClearShots();
-        for (CChara* f : fighters)
-            if (f) f->Destroy();
-        SetBattleStage(nullptr);
-        ResetBattleResources();
-        ReleaseShots();
-        ReleaseEffectList();
-        ReleaseIndexFiles();
-        CloseDataPacks();
-        StopTestSound();
+        EndBenchBattle(fighters, 4);
     }
 
     void Frame(bool withFighters) {

@@ -11,6 +11,7 @@
 #include "battle/shot_list.h"
 #include "battle/stage_file.h"
 #include "battle/stage_load.h"
+#include "bench/bench_battle.h"
 #include "engine/data_packs.h"
 #include "engine/frame_timer.h"
 #include "engine/game_profile.h"
@@ -91,17 +92,7 @@ struct ShotBattle {
         ready = true;
     }
     ~ShotBattle() {
-        KillAllEffects();
-        ClearShots();
-        for (CChara* f : fighters)
-            if (f) f->Destroy();
-        SetBattleStage(nullptr);
-        ResetBattleResources();
-        ReleaseShots();
-        ReleaseEffectList();
-        ReleaseIndexFiles();
-        CloseDataPacks();
-        StopTestSound();
+        EndBenchBattle(fighters, 4);
     }
 
     float Random(float range) { return float(SysRand() % 2001) / 1000.0f * range - range; }

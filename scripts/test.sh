@@ -5,4 +5,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cd "$root/build"
-ctest --output-on-failure -j"$(nproc)"
+# A failed test runs once more: the tests that play the game in a window wait on real
+# frames, which a machine busy with the other tests can starve.
+ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)"

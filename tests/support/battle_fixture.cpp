@@ -1,4 +1,5 @@
 #include "tests/support/battle_fixture.h"
+#include "battle/com_chara.h"
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
 #include "battle/shot_hits.h"
@@ -106,7 +107,15 @@ void BattleFixture::SetUp() {
     SysSrand(1);
     SetFrameTime(17);
     ResetBattleResources(); // the slot counters at the first free slots
-    control = [this](CChara* f, uint8_t slot) { DefaultControl(f, fighters, count, &cameras[slot]); };
+    control = [this](CChara* f, uint8_t slot) {
+        if (computer[slot]) {
+            CChara* opponents[kMaxFighters];
+            const uint8_t n = Opponents(slot, opponents);
+            static_cast<CComChara*>(f)->Update(opponents, n, stage);
+            return;
+        }
+        DefaultControl(f, fighters, count, &cameras[slot]);
+    };
 }
 
 void BattleFixture::TearDown() {
@@ -121,10 +130,13 @@ void BattleFixture::EndBattle() {
         if (f) f->Destroy();
         f = nullptr;
     }
+    for (bool& c : computer)
+        c = false;
     count = 0;
     SetBattleStage(nullptr);
     stage = nullptr;
     ResetBattleResources();
+    frame = 0;
 }
 
 bool BattleFixture::LoadCatalogueSlots(uint8_t kind, std::initializer_list<uint16_t> slots) {
@@ -150,12 +162,13 @@ bool BattleFixture::UseStage(uint32_t n) {
     return stage != nullptr;
 }
 
-CPlayerChara* BattleFixture::AddFighter(uint32_t character, uint8_t slot, uint8_t team) {
-    if (slot >= kMaxFighters || fighters[slot] || !LoadCharaResources(character)) return nullptr;
-    CPlayerChara* f = new CPlayerChara();
+bool BattleFixture::Place(CChara* f, uint32_t character, uint8_t slot, uint8_t team) {
+    if (slot >= kMaxFighters || fighters[slot] || !LoadCharaResources(character)) {
+        f->Destroy();
+        return false;
+    }
     static_cast<CCharaRecord&>(*f) = *GetCharaRecord(character);
     f->ResetForBattle(1u << slot, team, slot);
-    f->SetPad(slot);
     f->SetName(("Player " + std::to_string(slot + 1)).c_str());
     f->ApplyBattleRules(0, 5, 1, 1, 0, 0, 0, 0);
     f->CreateAnimControllers();
@@ -167,7 +180,30 @@ CPlayerChara* BattleFixture::AddFighter(uint32_t character, uint8_t slot, uint8_
     f->SetActive(1);
     fighters[slot] = f;
     count = uint8_t(count > slot + 1 ? count : slot + 1);
+    return true;
+}
+
+CPlayerChara* BattleFixture::AddFighter(uint32_t character, uint8_t slot, uint8_t team) {
+    CPlayerChara* f = new CPlayerChara();
+    if (!Place(f, character, slot, team)) return nullptr;
+    f->SetPad(slot);
     return f;
+}
+
+CComChara* BattleFixture::AddComputer(uint32_t character, uint8_t slot, uint8_t team, uint32_t level) {
+    CComChara* f = new CComChara();
+    if (!Place(f, character, slot, team)) return nullptr;
+    f->InitLevel(level, 0, 5, 1, 1, 0, 0, 0);
+    f->ChoosePersonality();
+    computer[slot] = true;
+    return f;
+}
+
+uint8_t BattleFixture::Opponents(uint8_t slot, CChara** out) const {
+    uint8_t n = 0;
+    for (uint8_t j = 0; j < count; ++j)
+        if (fighters[j] && j != slot && fighters[j]->team != fighters[slot]->team) out[n++] = fighters[j];
+    return n;
 }
 
 void BattleFixture::Step(uint32_t ms) {

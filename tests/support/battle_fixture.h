@@ -14,6 +14,7 @@
 #include <string>
 
 struct CChara;
+struct CComChara;
 struct CPlayerChara;
 struct CStage;
 
@@ -47,6 +48,11 @@ class BattleFixture : public GraphicsTest {
     // (the origin without a stage) in its neutral motion and on the field; null when the
     // character's resources do not load.
     CPlayerChara* AddFighter(uint32_t character, uint8_t slot, uint8_t team);
+    // The same as a computer of the level with its personality drawn; its control runs the
+    // computer's update against the fighters of the other teams.
+    CComChara* AddComputer(uint32_t character, uint8_t slot, uint8_t team, uint32_t level);
+    // The fighters of teams other than the slot's, in slot order; their count.
+    uint8_t Opponents(uint8_t slot, CChara** out) const;
 
     // One battle frame of ms milliseconds: the sound service, effects and shots, each
     // fighter's control, the movement of every fighter, the shots against each other, each
@@ -65,9 +71,15 @@ class BattleFixture : public GraphicsTest {
     static uint32_t CountLiveShots();
 
     CChara* fighters[kMaxFighters] = {};
+    bool computer[kMaxFighters] = {};
     uint8_t count = 0;
     CBattleCamera cameras[kMaxFighters];
     CStage* stage = nullptr;
     uint32_t frame = 0;
     SendRecorder sent;
+
+  private:
+    // Loads character c's resources and places f (a fresh record of any fighter kind) into the
+    // slot; false (f destroyed) when the resources do not load.
+    bool Place(CChara* f, uint32_t character, uint8_t slot, uint8_t team);
 };

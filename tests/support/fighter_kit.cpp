@@ -1,4 +1,5 @@
 #include "tests/support/fighter_kit.h"
+#include "battle/com_chara.h"
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
 #include "engine/frame_timer.h"
@@ -328,7 +329,16 @@ CCharaRecord* FighterKit::AddRecord(const TestChara& c, uint8_t formId) {
 }
 
 CChara* FighterKit::Fighter(uint32_t bit, uint8_t team, uint8_t colour) {
-    CChara* f = new CChara();
+    return Adopt(new CChara(), bit, team, colour);
+}
+
+CComChara* FighterKit::ComFighter(uint32_t bit, uint8_t team, uint8_t colour) {
+    CComChara* f = new CComChara();
+    Adopt(f, bit, team, colour);
+    return f;
+}
+
+CChara* FighterKit::Adopt(CChara* f, uint32_t bit, uint8_t team, uint8_t colour) {
     static_cast<CCharaRecord&>(*f) = *record;
     f->ResetForBattle(bit, team, colour);
     f->CreateAnimControllers();

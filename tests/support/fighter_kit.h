@@ -15,6 +15,7 @@
 struct CBattleCamera;
 struct CChara;
 struct CCharaRecord;
+struct CComChara;
 
 // Message kinds of the senders.
 enum : uint8_t {
@@ -100,6 +101,8 @@ class FighterKit {
     CCharaRecord* AddRecord(const TestChara& c, uint8_t formId);
     // A new fighter of the loaded character, reset for battle and given its controllers.
     CChara* Fighter(uint32_t bit = 1, uint8_t team = 0, uint8_t colour = 0);
+    // The same as a computer-controlled fighter (its decision block zero).
+    CComChara* ComFighter(uint32_t bit = 1, uint8_t team = 0, uint8_t colour = 0);
     // One frame of a fighter's own actions: its state, its status and timers and its animation,
     // after clearing its displacement (the kit moves no one: a test reads what the frame gathered).
     static void Frame(CChara* f, CBattleCamera* camera = nullptr);
@@ -113,6 +116,8 @@ class FighterKit {
     CCharaRecord* record; // the last loaded
 
   private:
+    CChara* Adopt(CChara* f, uint32_t bit, uint8_t team, uint8_t colour);
+
     TempFolder folder_{true}; // the current folder: effect files load from inside it
     std::vector<CChara*> fighters_;
     std::vector<CCharaRecord*> records_;

@@ -1,0 +1,15 @@
+// The computer opponent's random draws.
+#include "battle/com_chara.h"
+#include "platform/sys.h"
+
+namespace {
+ComRandSource Source = nullptr;
+} // namespace
+
+void SetComRandSource(ComRandSource source) {
+    Source = source;
+}
+
+int ComRand() {
+    return Source ? Source() : SysRand();
+}
