@@ -456,7 +456,8 @@ uint32_t FinalBlow(CChara* f) {
         f->phaseTimer = kBlowClosing;
         return 0;
     }
-    if (!over || !f->FadeOutSkillDarkness()) return 0;
+    // Finished on the frame the stage is light again (at once when it already was).
+    if (!over || !(f->stageDarkness == 0 || f->FadeOutSkillDarkness())) return 0;
     f->ReleaseEffectSlot(5);
     return FinishSkill(f, SKILL_DONE_FINAL);
 }

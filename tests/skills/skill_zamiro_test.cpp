@@ -15,7 +15,6 @@
 
 namespace {
 const uint32_t kZamiro = 18;
-const float kFrame = 0.017f;
 
 using ZamiroSkills = CharacterSkills<kZamiro>;
 } // namespace
