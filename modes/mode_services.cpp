@@ -25,6 +25,9 @@ CModeShellServices Defaults() {
         m.SetIdentity();
         return m;
     };
+    s.drawWindowFrame = [](float, float, float, float, float, uint8_t) {};
+    s.saveGameConfig = [] { return 1; };
+    s.extractToUserFolder = [](uint8_t, const char*) { return 0; };
     return s;
 }
 } // namespace

@@ -39,6 +39,12 @@ struct CModeShellServices {
     // The two backdrop rings every menu screen shares.
     void (*turnMenuDecor)(float seconds);
     CkldMatrix (*menuDecorMatrix)(uint32_t ring, float scale);
+    // A window frame of layout units (texture slot 6), scaled, at the alpha.
+    void (*drawWindowFrame)(float x, float y, float width, float height, float scale, uint8_t alpha);
+    // Writes the settings file with the profile's records: 1, or 0 with the old file kept.
+    int (*saveGameConfig)();
+    // Copies an entry of a pack to the per-user folder under the entry's own name: 1 or 0.
+    int (*extractToUserFolder)(uint8_t pack, const char* entry);
 };
 
 extern CModeShellServices ModeShell;

@@ -11,7 +11,8 @@
 
 uint8_t SceneMode = SCENE_TITLE;
 
-SceneInitFn SceneInitTable[SCENE_COUNT] = {InitTitleScene, InitVersusScene, InitTrainingScene};
+SceneInitFn SceneInitTable[SCENE_COUNT] = {InitTitleScene, InitVersusScene, InitTrainingScene, nullptr, nullptr,
+                                     InitSurvivalScene, InitMissionScene};
 
 int ChangeScene(uint8_t scene) {
     if (scene >= SCENE_COUNT || !SceneInitTable[scene]) return 0;

@@ -1,5 +1,6 @@
 // The host's battle events replayed on a client against a recording world: which operation
 // each kind calls on which fighter with what, and which events change nothing.
+#include "battle/shot_list.h"
 #include "fighter/chara.h"
 #include "net/net_event_messages.h"
 #include "net/net_mode_handlers.h"
@@ -184,5 +185,53 @@ TEST_F(NetEventReceiversTest, EventsOutsideTheBattleFromAnotherPeerOrOnTheHostCh
     bench.mode.state = NET_STATE_AFTER_BATTLE;
     bench.Deliver(bench.host, 14, Two(3, 1));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"f1 voice 3"}));
+}
+
+// The game's own world given the host's events with every index past its table: the operations
+// refuse them and the fighters keep what they had (and nothing reads outside a table).
+TEST_F(NetEventReceiversTest, TheGamesWorldRefusesIndexesPastItsTables) {
+    bench.mode.world = GetGameEventWorld();
+    NetEffectSpawnEvent effect{true, {1, 2, 3}, true, {0, 0, 1}, 1, 1, 0xFFFF, 0, 255, 255, 254, 1};
+    uint8_t effectBytes[24];
+    EncodeNetEffectSpawnEvent(effect, effectBytes);
+    NetShotCreateEvent shot{{1, 2, 3}, {0, 0, 1}, 2, 148, 255, 255, 0xFFFF};
+    uint8_t shotBytes[32];
+    EncodeNetShotCreateEvent(shot, shotBytes);
+    NetSpawnPartnerEvent partner{{1, 2, 3}, 255, 1, 0};
+    uint8_t partnerBytes[16];
+    EncodeNetSpawnPartnerEvent(partner, partnerBytes);
+    const struct {
+        const char* name;
+        uint16_t kind;
+        std::string payload;
+    } cases[] = {
+        {"a sound no fighter has", 12, Sound(111, 1, 0, 1)},
+        {"a sound past every table", 12, Sound(0xFFFF, 1, 1, 0)},
+        {"a voice line past the voice table", 14, Two(254, 1)},
+        {"a voice line stopped past the table", 15, Two(254, 1)},
+        {"an effect past the effects in an effect slot past the slots", 16, Bytes(effectBytes)},
+        {"an effect slot past the slots released", 17, Two(254, 1)},
+        {"a shot with the automatic serial and no owner", 18, Bytes(shotBytes)},
+        {"a shot launched that does not exist", 19, Le16(0xFFFE)},
+        {"a shot destroyed that does not exist", 20, Le16(0xFFFE)},
+        {"a form past the character index", 21, Two(255, 1)},
+        {"a bit of a fighter with no bit rows", 22, Bit(1, 0)},
+        {"a weapon animation past the weapon's sets", 23, std::string("\1\1\xFF", 3)},
+        {"a child of a character past the index", 24, Bytes(partnerBytes)},
+    };
+    f1->weapon = 1;
+    const uint16_t voice = f1->voiceSoundId;
+    for (const auto& c : cases) {
+        EXPECT_EQ(bench.Deliver(bench.host, c.kind, c.payload), 1) << c.name;
+        EXPECT_EQ(f1->weapon, 1) << c.name;
+        EXPECT_EQ(f1->voiceSoundId, voice) << c.name;
+        EXPECT_EQ(f1->children[0], nullptr) << c.name;
+        EXPECT_EQ(f1->GetEffectSlotHandle(254), nullptr) << c.name;
+    }
+    EXPECT_EQ(FindShotBySerial(0xFFFF), nullptr);
+    // The events reach the game's world: a weapon row the fighter has becomes current.
+    bench.Deliver(bench.host, 23, std::string("\1\0\0", 3));
+    EXPECT_EQ(f1->weapon, 0);
+    ClearShots();
 }
 } // namespace

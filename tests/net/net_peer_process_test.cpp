@@ -57,6 +57,8 @@ TEST_F(NetPeerProcessTest, AClientInAnotherProcessJoinsChatsSendsItsPadAndReplay
     SendSceneState(&host.mode, 0, NET_STATE_BATTLE);
     ASSERT_TRUE(Until(host, client, "state 8 0"));
     client.Command("fighters");
+    // The events find no fighter before the peer has put them in place.
+    ASSERT_TRUE(client.WaitForLine("fighters 4"));
     GameNetMode.session = &host.session;
     GameNetMode.isHost = 1;
     InstallNetSenders();

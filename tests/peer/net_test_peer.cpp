@@ -4,7 +4,8 @@
 //
 // Commands: host ADDRESS PORT NAME | join ADDRESS HOST PORT NAME | state N | fighters |
 // chat TEXT | input BUTTONS (hex) | quit. Reports: ready, failed, slot N, state N SUB,
-// players N, peers N, chat NAME: TEXT, input SLOT BUTTONS (hex), world FIGHTER CALL.
+// players N, peers N, fighters N (once they are in place), chat NAME: TEXT, input SLOT
+// BUTTONS (hex), world FIGHTER CALL.
 #include "fighter/chara.h"
 #include "net/net_battle_senders.h"
 #include "net/net_lock.h"
@@ -105,6 +106,7 @@ bool Run(const std::string& line) {
             fighters.back()->fighterBit = 1u << i;
             peer.mode.fighters[i] = fighters.back().get();
         }
+        Say("fighters " + std::to_string(NET_SLOTS));
     } else if (command == "chat") {
         std::string text;
         std::getline(in >> std::ws, text);

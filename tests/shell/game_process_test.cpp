@@ -8,12 +8,15 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_display.h"
 #include "tools/writers/image_writer.h"
+#include "tools/writers/mission_file_writer.h"
+#include "tools/writers/file_bytes.h"
 #include "tools/sample_content/sheet_art.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -570,5 +573,163 @@ TEST_F(WindowedVersusTest, TwoPlayersShareTheScreenPadOneOnTop) {
     EXPECT_GT(seam, 2 * inside) << "seam " << seam << ", beside it inside the views " << inside;
     game.Signal(SIGTERM);
     EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
+}
+// The mission and survival scenes in the real game, their texture sheet one plain colour: the
+// screens are told apart by where they draw from it.
+const uint32_t ModeSheetColour = 0xFFC040C0;
+
+enum ModeView { MV_OTHER, MV_MISSION_LIST, MV_RANK, MV_CARDS, MV_RECORDS };
+const char* const ModeViewNames[] = {"other", "mission list", "rank screen", "card select", "records page"};
+
+// What the 640 x 480 window shows: the list's title and its left frame, the result window
+// with its rank letter below it, the card select's title and frame, the records' title,
+// header and frame.
+ModeView ReadModeView(const XScreenshot& shot) {
+    if (shot.width < 640 || shot.height < 480) return MV_OTHER;
+    auto sheet = [&](int x, int y) { return Shows(shot.At(x, y), ModeSheetColour); };
+    if (sheet(100, 25) && sheet(300, 25) && sheet(300, 200)) return MV_RECORDS;
+    if (sheet(100, 30) && sheet(26, 200)) return MV_MISSION_LIST;
+    if (sheet(100, 30) && sheet(300, 220) && !sheet(300, 25)) return MV_CARDS;
+    if (!sheet(100, 30) && sheet(305, 200) && sheet(305, 290) && !sheet(150, 250) && !sheet(600, 400))
+        return MV_RANK;
+    return MV_OTHER;
+}
+
+class WindowedModesTest : public WindowedVersusTest {
+  protected:
+    void SetUp() override {
+        WindowedVersusTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(UseMarkedTextures(folder, {{"Texture\\Battle\\Select_07.dds", ModeSheetColour}}));
+        // A finished story opens the title menu's survival and mission entries; a best run of
+        // three is on record.
+        tag_KLDGAMECONFIG file;
+        SetDefaultGameConfig(&file, 0, 1);
+        file.UnlockBits = 1;
+        file.SurvivalBest = 3;
+        const std::vector<uint8_t> bytes = WriteGameConfig(file);
+        std::filesystem::create_directories(folder.File("Korvanel/QZV"));
+        ASSERT_TRUE(WriteFileBytes(SettingsPath(), std::string(bytes.begin(), bytes.end())));
+    }
+    std::string SettingsPath() const { return folder.File("Korvanel/QZV/GameConfig.dat"); }
+    tag_KLDGAMECONFIG SavedSettings() {
+        tag_KLDGAMECONFIG file;
+        SetDefaultGameConfig(&file, 0, 1);
+        EXPECT_EQ(LoadGameConfigFile(SettingsPath(), &file), GAMECONFIG_LOADED);
+        return file;
+    }
+    bool WaitForMode(ModeView view, int timeoutMs, std::string* log) {
+        ModeView last = MV_OTHER;
+        for (int waited = 0; waited <= timeoutMs && game.Running(); waited += 100) {
+            std::string reason;
+            if (display.Screenshot(window, &shot, &reason)) {
+                last = ReadModeView(shot);
+                if (last == view) return true;
+            }
+            usleep(100000);
+        }
+        *log += std::string("wanted ") + ModeViewNames[view] + ", last saw " + ModeViewNames[last] + "\n";
+        return false;
+    }
+    // From the splash to the title menu, then `lefts` entries to the left of the first.
+    void EnterMode(int lefts, ModeView view, std::string* log) {
+        ASSERT_TRUE(PassSplash(&display, window, StartTimeoutMs, log)) << *log << game.Errors();
+        for (int waited = 0; waited <= 30000 && game.Running(); waited += 500) {
+            Press("z");
+            std::string reason;
+            if (display.Screenshot(window, &shot, &reason) && CountColours(shot, 12) >= 8 &&
+                Shows(shot.At(320, 390), kSelectedBox))
+                break;
+        }
+        usleep(2000 * 1000);
+        for (int k = 0; k < lefts; ++k) {
+            Press("Left");
+            usleep(600 * 1000);
+        }
+        Press("z");
+        ASSERT_TRUE(WaitForMode(view, 20000, log)) << *log << game.Errors();
+        usleep(800 * 1000);
+    }
+    // Keys skip the intro's sweep until the battle runs.
+    void PassIntro(std::string* log) {
+        ASSERT_TRUE(WaitForVersus(VS_WORLD, 30000, log)) << *log << game.Errors();
+        for (int k = 0; k < 6 && game.Running(); ++k)
+            Press("z");
+    }
+    void Quit() {
+        game.Signal(SIGTERM);
+        EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
+    }
+};
+
+TEST_F(WindowedModesTest, ASampleMissionToItsRankAndTheRecordAfterARestart) {
+    // The first sample mission made short: six seconds to keep the health, nobody near.
+    TestMissionBlock block;
+    block.scoringKind = 6;
+    block.timeLimit = 6;
+    block.ranks[0] = 90, block.ranks[1] = 75, block.ranks[2] = 50, block.ranks[3] = 25, block.ranks[4] = 1;
+    TestMissionEntry player, far;
+    player.start[2] = -20;
+    far.chara = 1, far.team = 1, far.start[2] = 400;
+    block.entries = {player, far};
+    const std::string text = MakeMissionFile(MissionHead{"Keep well", 6, {"", "", "", "", ""}}, {block, block});
+    ASSERT_TRUE(EditPack(folder.File("Data/MissionData.gdp"), [&](std::vector<TestPackEntry>* entries) {
+        for (TestPackEntry& e : *entries)
+            if (e.name == "Mission\\Mission01.txt") e.data = text;
+    }));
+    StartGame();
+    std::string log;
+    // The title menu's mission entry: three to the left of the story.
+    EnterMode(3, MV_MISSION_LIST, &log);
+    Press("z");
+    PassIntro(&log);
+    // The clock runs out with the player unhurt: the clear banner, then the result window
+    // with the best rank's letter.
+    ASSERT_TRUE(WaitForMode(MV_RANK, 40000, &log)) << log << game.Errors();
+    // From 7 s a key opens the result menu (mission list, leave): leave, yes.
+    usleep(3000 * 1000);
+    Press("z");
+    usleep(600 * 1000);
+    Press("Down");
+    Press("z");
+    usleep(800 * 1000);
+    Press("z");
+    usleep(2000 * 1000);
+    Quit();
+    tag_KLDGAMECONFIG saved = SavedSettings();
+    // A clear, ranked by the health kept.
+    ASSERT_EQ(saved.MissionRecords.size(), 1u);
+    EXPECT_LT(saved.MissionRecords[0].bestRank, 5);
+    EXPECT_GT(saved.MissionRecords[0].bestValue, 1u);
+    // Started again, the list shows the mission's small rank letter on its row.
+    StartGame();
+    EnterMode(3, MV_MISSION_LIST, &log);
+    EXPECT_TRUE(Shows(shot.At(552, 122), ModeSheetColour)) << "no rank letter on the first row";
+    Quit();
+}
+
+TEST_F(WindowedModesTest, ASurvivalRunToItsRecordsKeepsTheBestCount) {
+    // The first card's character made without health (its record's maximum, two bytes at 298):
+    // the run's first battle is lost at once.
+    std::string chara;
+    ASSERT_TRUE(ReadFileBytes(folder.File("Data/Chara/Chara01.dat"), &chara));
+    ASSERT_GT(chara.size(), 300u);
+    chara[298] = chara[299] = 0;
+    ASSERT_TRUE(WriteFileBytes(folder.File("Data/Chara/Chara01.dat"), chara));
+    StartGame();
+    std::string log;
+    // The survival entry: four to the left of the story; the first card in colour 1.
+    EnterMode(4, MV_CARDS, &log);
+    usleep(1000 * 1000);
+    Press("z");
+    PassIntro(&log);
+    // The lost battle's wind-down, then the records.
+    ASSERT_TRUE(WaitForMode(MV_RECORDS, 60000, &log)) << log << game.Errors();
+    usleep(1000 * 1000);
+    Press("z");
+    usleep(5000 * 1000);
+    Quit();
+    // The run won nothing: the best of three stays on record.
+    EXPECT_EQ(SavedSettings().SurvivalBest, 3u);
 }
 } // namespace

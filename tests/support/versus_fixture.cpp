@@ -94,6 +94,10 @@ int VersusTest::Frame(std::initializer_list<uint8_t> keys, uint16_t pad1Buttons,
     InputInjectJoystick(0, pad1);
     SetFrameTime(ms);
     UpdateSound();
+    return StepScene();
+}
+
+int VersusTest::StepScene() {
     const int result = RunModeSceneState(node, VersusStateTable, VERSUS_STATE_COUNT, VersusState.State);
     if (VersusState.State == VERSUS_SELECT && VersusState.Flow.SubState <= 3) StepCharacterWheel();
     return result;

@@ -55,6 +55,10 @@ class VersusTest : public BattleFixture {
     // Through the intro into the battle state.
     bool RunIntro();
 
+    // One task update of the scene under test (the versus scene, its wheel turn following on
+    // the select screens); other mode scenes' fixtures run their own.
+    virtual int StepScene();
+
     // The menu sounds (10 cursor, 11 decide, 12 cancel) started since the last call.
     static std::vector<uint16_t> TakeMenuSounds();
     static bool Playing(uint16_t id);

@@ -1,6 +1,7 @@
 // The sprite sheets' areas: the game's rectangles paired with the labels they show.
 #include "tools/sample_content/sprite_sheets.h"
 #include "battle/shot_marks.h"
+#include "tools/sample_content/mission_art.h"
 #include "tools/sample_content/versus_art.h"
 #include "shell/confirm_overlay.h"
 #include "shell/loading_screens.h"
@@ -188,5 +189,6 @@ std::vector<SheetArea> SheetAreas(const std::string& entry) {
     if (!areas.empty()) return areas;
     areas = SpriteSheetAreas(entry);
     AddVersusSheetAreas(entry, &areas);
+    AddMissionSheetAreas(entry, &areas);
     return areas;
 }
