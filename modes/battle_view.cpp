@@ -43,7 +43,7 @@ void DrawFighters(const CBattleRoster& r, CChara* viewer, const CkldVector3& eye
 } // namespace
 
 void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& rect, bool plain, float timeLeft,
-                    uint32_t clockStyle) {
+                    uint32_t clockStyle, bool hud) {
     CChara* viewer = r.fighters[viewSlot];
     CBattleCamera* camera = r.camera(viewSlot);
     CStage* stage = r.stage;
@@ -73,6 +73,7 @@ void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& r
     }
     SetBlendMode(BLEND_ALPHA);
     Set2DMode();
+    if (!hud) return;
     ModeShell.drawAfterimage(&rect, viewer->IsBoostDashing());
     const int32_t hudRect[4] = {rect.left, rect.top, rect.right, rect.bottom};
     // The HUD's view: the chase camera (whose heading turns the threat marks) seen from the eye

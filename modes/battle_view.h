@@ -13,9 +13,9 @@ constexpr float kNearFighterDistance = 6.0f;
 
 // The view of the fighter in `viewSlot` into the screen rectangle; `plain` draws every
 // fighter at once (no near fading, while the intro sweep runs). The HUD's clock style: 0
-// seconds, 1 minutes and seconds.
+// seconds, 1 minutes and seconds; `hud` false leaves the HUD out (scripted scenes).
 void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& rect, bool plain, float timeLeft,
-                    uint32_t clockStyle);
+                    uint32_t clockStyle, bool hud = true);
 // The split screen of two humans: view v (0 top, 1 bottom) gets its half of the back buffer
 // and a projection of that aspect; the whole back buffer and the game's projection (60
 // degrees, the window's aspect) come back after.

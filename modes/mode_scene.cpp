@@ -51,11 +51,11 @@ void SetSelectCamera() {
     SetupCamera(0, 1, &eye, &target, &up, 0);
 }
 
-void DrawMenuBackdrop(uint8_t alpha) {
+void DrawMenuBackdrop(uint8_t alpha, uint16_t picture) {
     Set2DMode();
     TexelRect screen;
     GetResolutionRect(&screen);
-    DrawSpriteStretched(&screen, &BackdropPicture, WhiteAt(alpha), 0, BACKDROP_TEXTURE);
+    DrawSpriteStretched(&screen, &BackdropPicture, WhiteAt(alpha), 0, picture);
     Set3DMode();
     SetSelectCamera();
     SetDeviceRenderState(GFXRS_ZWRITEENABLE, 0);

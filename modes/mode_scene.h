@@ -61,9 +61,10 @@ void PlayMenuSound(uint16_t id);
 
 // The rings turn while a screen that shows the backdrop runs (its handler calls this).
 void TurnMenuBackdrop();
-// The backdrop picture over the whole screen at the alpha, then the two rings at 160/255 of
-// it seen from the select camera (left as the current camera, depth writes back on).
-void DrawMenuBackdrop(uint8_t alpha);
+// The backdrop picture (of the backdrop texture unless another is named) over the whole
+// screen at the alpha, then the two rings at 160/255 of it seen from the select camera (left
+// as the current camera, depth writes back on).
+void DrawMenuBackdrop(uint8_t alpha, uint16_t picture = BACKDROP_TEXTURE);
 // Makes the select screens' camera current: eye (0, 1, 0) looking along +z, left-handed.
 void SetSelectCamera();
 // The scale of the 1024 x 768 layouts (0.625 at 640 wide, 0.78125 at 800, else 1).

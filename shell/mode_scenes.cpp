@@ -1,9 +1,11 @@
 // The mode scenes of the scene switch and the shell services they use.
 #include "shell/mode_scenes.h"
 #include "modes/mode_services.h"
+#include "modes/story_state.h"
 #include "modes/mission_state.h"
 #include "modes/survival_state.h"
 #include "modes/versus_state.h"
+#include "shell/config_store.h"
 #include "shell/confirm_overlay.h"
 #include "shell/game.h"
 #include "shell/loading_lock.h"
@@ -16,7 +18,6 @@
 #include "platform/save_file.h"
 #include "platform/sys.h"
 #include "shell/config_file.h"
-#include "shell/config_store.h"
 
 #include <cstdlib>
 #include <string>
@@ -82,6 +83,11 @@ void InitVersusScene() {
 void InitTrainingScene() {
     InstallModeShellServices();
     VersusSceneInit(1);
+}
+
+void InitStoryScene() {
+    InstallModeShellServices();
+    StorySceneInit();
 }
 
 void InitMissionScene() {

@@ -11,8 +11,9 @@
 
 uint8_t SceneMode = SCENE_TITLE;
 
-SceneInitFn SceneInitTable[SCENE_COUNT] = {InitTitleScene, InitVersusScene, InitTrainingScene, nullptr, nullptr,
-                                     InitSurvivalScene, InitMissionScene};
+SceneInitFn SceneInitTable[SCENE_COUNT] = {InitTitleScene,  InitVersusScene, InitTrainingScene,
+                                           InitStoryScene,  nullptr,         InitSurvivalScene,
+                                           InitMissionScene};
 
 int ChangeScene(uint8_t scene) {
     if (scene >= SCENE_COUNT || !SceneInitTable[scene]) return 0;

@@ -218,10 +218,11 @@ TEST_F(WindowedGameTest, FailuresAfterTheSplashStartsEndItOnAKeyThenTheMessageAn
 // sprites show where they are drawn on the 640 x 480 window.
 const uint32_t TitleColour = 0xFFE02020;
 
-// Entries of the main pack replaced by one plain colour each.
-bool UseMarkedTextures(const TempFolder& folder, const std::vector<std::pair<std::string, uint32_t>>& marks) {
+// Entries of a pack (the main pack unless another is named) replaced by one plain colour each.
+bool UseMarkedTextures(const TempFolder& folder, const std::vector<std::pair<std::string, uint32_t>>& marks,
+                       const char* pack = "Data/GameData.gdp") {
     size_t found = 0;
-    bool written = EditPack(folder.File("Data/GameData.gdp"), [&](std::vector<TestPackEntry>* entries) {
+    bool written = EditPack(folder.File(pack), [&](std::vector<TestPackEntry>* entries) {
         for (TestPackEntry& e : *entries)
             for (const auto& [name, colour] : marks)
                 if (e.name == name) {
@@ -731,5 +732,95 @@ TEST_F(WindowedModesTest, ASurvivalRunToItsRecordsKeepsTheBestCount) {
     Quit();
     // The run won nothing: the best of three stays on record.
     EXPECT_EQ(SavedSettings().SurvivalBest, 3u);
+}
+// The story screens in the real game: the select sheet and the first story character's
+// portrait sheet, the first story's title card picture and the console each one plain colour.
+const uint32_t StorySelectColour = 0xFF2040E0, StoryCardColour = 0xFFC03090;
+
+enum StoryView { SV_OTHER, SV_SELECT, SV_CARD, SV_EVENT, SV_BATTLE };
+const char* const StoryViewNames[] = {"other", "select", "title card", "event text box", "battle"};
+
+// What the 640 x 480 window shows: the select screen in its sheets' colour, the title card in
+// its picture's, the battle's HUD (the console's: its time box top left and the radar top
+// right), an event's face box (the console's too) bottom left without the HUD.
+StoryView ReadStoryView(const XScreenshot& shot) {
+    if (shot.width < 640 || shot.height < 480) return SV_OTHER;
+    if (Shows(shot.At(5, 5), StorySelectColour) && Shows(shot.At(600, 400), StorySelectColour))
+        return SV_SELECT;
+    if (Shows(shot.At(5, 5), StoryCardColour) && Shows(shot.At(600, 400), StoryCardColour)) return SV_CARD;
+    if (Shows(shot.At(40, 25), ConsoleColour) && Shows(shot.At(530, 30), ConsoleColour)) return SV_BATTLE;
+    if (Shows(shot.At(60, 410), ConsoleColour) && Shows(shot.At(20, 460), ConsoleColour)) return SV_EVENT;
+    return SV_OTHER;
+}
+
+class WindowedStoryTest : public WindowedVersusTest {
+  protected:
+    void SetUp() override {
+        WindowedVersusTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(UseMarkedTextures(folder,
+                                      {{"Texture\\Story\\StorySelect_00.dds", StorySelectColour},
+                                       {"Texture\\Story\\StorySelect_01.dds", StorySelectColour},
+                                       {"Texture\\Story\\StoryCard_Orvela.dds", StoryCardColour}},
+                                      "Data/StoryData.gdp"));
+    }
+    // Presses the key (none: waits) every half second until the window shows the view; false with what it
+    // showed last.
+    bool PressUntil(const std::string& key, StoryView view, int timeoutMs, std::string* log) {
+        StoryView last = SV_OTHER;
+        for (int waited = 0; waited <= timeoutMs && game.Running(); waited += 500) {
+            std::string reason;
+            if (display.Screenshot(window, &shot, &reason)) {
+                last = ReadStoryView(shot);
+                if (last == view) return true;
+            }
+            if (key.empty())
+                usleep(500 * 1000);
+            else
+                Press(key);
+        }
+        *log += std::string("wanted ") + StoryViewNames[view] + ", last saw " + StoryViewNames[last] + "\n";
+        return false;
+    }
+};
+
+TEST_F(WindowedStoryTest, TheStoryFromTheTitleMenuThroughItsPrologueScenesAndBattle) {
+    StartGame();
+    std::string log;
+    ASSERT_TRUE(PassSplash(&display, window, StartTimeoutMs, &log)) << log << game.Errors();
+    for (int waited = 0; waited <= 30000 && game.Running(); waited += 500) {
+        Press("z");
+        std::string reason;
+        if (display.Screenshot(window, &shot, &reason) && CountColours(shot, 12) >= 8 &&
+            Shows(shot.At(320, 390), kSelectedBox))
+            break;
+    }
+    // STORY is the menu's first entry.
+    usleep(2000 * 1000);
+    Press("z");
+    ASSERT_TRUE(PressUntil("", SV_SELECT, 20000, &log)) << log << game.Errors();
+    usleep(1500 * 1000);
+    // The first story character, then its prologue (drawn over the same backdrop) skipped.
+    for (int waited = 0; waited <= 30000 && game.Running(); waited += 1000) {
+        std::string reason;
+        if (display.Screenshot(window, &shot, &reason) && ReadStoryView(shot) != SV_SELECT) break;
+        Press("z");
+        usleep(750 * 1000);
+    }
+    // The loading screen, then the title card, which waits for a key.
+    ASSERT_TRUE(PressUntil("", SV_CARD, 40000, &log)) << log << game.Errors();
+    const XScreenshot card = shot;
+    EXPECT_TRUE(Shows(card.At(320, 100), StoryCardColour)) << "the title card fills the screen";
+    // The scene before the battle: its text boxes with the speaker's face box.
+    ASSERT_TRUE(PressUntil("z", SV_EVENT, 30000, &log)) << log << game.Errors();
+    EXPECT_GE(CountColours(shot, 12), 4u) << "the stage behind the text box";
+    // The battle-rules card, the intro (a key skips its sweep), the battle with its HUD.
+    ASSERT_TRUE(PressUntil("z", SV_BATTLE, 60000, &log)) << log << game.Errors();
+    EXPECT_GE(CountColours(shot, 12), 8u) << "the stage and the fighters drawn";
+    Press("Left", 600);
+    Press("z");
+    ASSERT_TRUE(game.Running()) << game.Errors();
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
 }
 } // namespace

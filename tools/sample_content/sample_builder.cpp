@@ -5,6 +5,8 @@
 #include "engine/data_packs.h"
 #include "fighter/chara_record.h"
 #include "modes/versus_pictures.h"
+#include "modes/story_pictures.h"
+#include "tools/sample_content/story_art.h"
 #include "platform/sys.h"
 #include "shell/resource_catalogue_table.h"
 #include "tools/sample_content/battle_art.h"
@@ -64,6 +66,7 @@ std::vector<uint8_t> Bytes(const std::string& s) {
 // Pictures the shell cuts atlas areas from are full 1024 squares; effect sprites are small.
 uint32_t TextureSize(const std::string& name) {
     if (StartsWith(name, "Texture\\Title\\") || StartsWith(name, "Texture\\Battle\\") ||
+        StartsWith(name, "Texture\\Story\\") ||
         StartsWith(name, "Texture\\Loading\\") || StartsWith(name, "Illust\\Loading_"))
         return 1024;
     if (StartsWith(name, "Effect\\")) return 64;
@@ -475,6 +478,11 @@ void AddStoryContent(Packs& packs) {
         packs[PACK_STORYDATA][name] = Bytes(text);
     for (const std::string& name : story.pictures)
         packs[PACK_STORYDATA][name] = Picture(name);
+    for (const std::string& name : StoryScenePictures())
+        packs[PACK_STORYDATA][name] = Picture(name);
+    for (int r = 0; r < STORY_LOADING_PICTURES; ++r)
+        packs[r < STORY_LOADING_MAIN_PACK ? PACK_GAMEDATA : PACK_EXDATA01][StoryLoadingTable[r]] =
+            Picture(StoryLoadingTable[r]);
     for (const std::string& name : story.music)
         packs[PACK_SOUNDDATA][name] = Sound(name, true);
 }

@@ -2,11 +2,13 @@
 #include "tools/sample_content/sprite_sheets.h"
 #include "battle/shot_marks.h"
 #include "tools/sample_content/mission_art.h"
+#include "tools/sample_content/story_art.h"
 #include "tools/sample_content/versus_art.h"
 #include "shell/confirm_overlay.h"
 #include "shell/loading_screens.h"
 #include "shell/scene_draw.h"
 #include "shell/title_sprites.h"
+#include "modes/story_draw.h"
 
 #include <algorithm>
 
@@ -69,6 +71,7 @@ std::vector<SheetArea> TitleSheet() {
     std::vector<SheetArea> a;
     Add(&a, TitleLogo.rect, SHEET_TEXT, "QZV");
     Add(&a, TitleFooter.rect, SHEET_TEXT, "SAMPLE DATA");
+    Add(&a, StoryEndingLineRect, SHEET_TEXT, "THANK YOU FOR PLAYING");
     Add(&a, FirstLogo.rect, SHEET_BUTTON, "KORVANEL");
     for (int i = 0; i < TITLE_LABEL_COUNT; ++i) {
         Add(&a, TitleMenuLabels[i].normal, SHEET_BUTTON, MenuLabelTexts[i]);
@@ -110,6 +113,7 @@ std::vector<SheetArea> LoadingSheet(const std::string& caption) {
 std::vector<SheetArea> MessageSheet() {
     std::vector<SheetArea> a = LoadingSheet("QZV");
     Add(&a, SecondLogo.rect, SHEET_BUTTON, "SAMPLE DATA");
+    Add(&a, StoryEndingPictureRect, SHEET_PICTURE, "THE END");
     return a;
 }
 
@@ -186,6 +190,8 @@ std::vector<SheetArea> SpriteSheetAreas(const std::string& entry) {
 
 std::vector<SheetArea> SheetAreas(const std::string& entry) {
     std::vector<SheetArea> areas = VersusSheetAreas(entry);
+    if (!areas.empty()) return areas;
+    areas = StorySheetAreas(entry);
     if (!areas.empty()) return areas;
     areas = SpriteSheetAreas(entry);
     AddVersusSheetAreas(entry, &areas);

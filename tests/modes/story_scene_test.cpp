@@ -1,0 +1,167 @@
+// The story scene played through with scripted input on the sample story: the select, the
+// prologue, every stage's title card, scenes and battle in order, the ending and its record;
+// a lost battle retried; damaged or missing scripts answered with a message on the select.
+#include "engine/game_profile.h"
+#include "fighter/chara.h"
+#include "modes/battle_menu.h"
+#include "modes/story_state.h"
+#include "tests/support/story_fixture.h"
+#include "tools/writers/story_script_writer.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+bool In(uint8_t state) {
+    return StoryState.State == state;
+}
+
+TEST_F(StoryTest, TheSampleStoryPlaysFromTheSelectToItsEnding) {
+    GetGameProfile()->UnlockBits = 0;
+    StartStory();
+    const bool reached = Drive([] { return In(STORY_STATE_ENDING); }, WIN);
+    std::string seen;
+    for (uint8_t s : states)
+        seen += std::to_string(s) + " ";
+    ASSERT_TRUE(reached) << "states " << seen << " sub " << int(StoryState.Flow.SubState) << " scenes "
+                         << scenes.size();
+    EXPECT_EQ(StoryState.StoryChara, 0u);
+    const uint8_t stages = StoryState.Script.stageCount;
+    ASSERT_EQ(stages, 3);
+    EXPECT_EQ(cards, (std::vector<uint8_t>{0, 1, 2})) << "one title card per stage, in order";
+    // Each stage: load, card, scenes before, intro, battle, after the battle, scenes after.
+    const std::vector<uint8_t> stage = {
+        STORY_STATE_LOAD,   STORY_STATE_TITLE_CARD,   STORY_STATE_EVENTS_BEFORE, STORY_STATE_INTRO,
+        STORY_STATE_BATTLE, STORY_STATE_AFTER_BATTLE, STORY_STATE_EVENTS_AFTER};
+    std::vector<uint8_t> expected = {STORY_STATE_SELECT, STORY_STATE_PROLOGUE};
+    for (uint8_t n = 0; n < stages; ++n)
+        expected.insert(expected.end(), stage.begin(), stage.end());
+    expected.push_back(STORY_STATE_ENDING);
+    EXPECT_EQ(states, expected);
+    EXPECT_EQ(StoryState.Script.eventCursor, StoryState.Script.events.count) << "every event played";
+    EXPECT_EQ(saves, 0) << "nothing is recorded before the ending is over";
+
+    int result = 0;
+    for (int i = 0; i < 20000 && result != -1; ++i)
+        result = i % 2 ? Frame() : Frame({KEY_CONFIRM});
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(scenes, (std::vector<uint8_t>{0})) << "back to the title";
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(GetGameProfile()->UnlockBits & 1u, 1u) << "the story's completion bit";
+    GetGameProfile()->UnlockBits = 0;
+}
+
+TEST_F(StoryTest, ALostBattleIsRetriedFromItsIntro) {
+    StartStory();
+    ASSERT_TRUE(Drive([] { return In(STORY_STATE_BATTLE); }, LOSE));
+    const uint16_t cursor = StoryState.Script.eventCursor;
+    // The after-battle menu shows for a loss and waits.
+    ASSERT_TRUE(Drive([] { return In(STORY_STATE_AFTER_BATTLE) && StoryState.Flow.MenuOpen; }, LOSE));
+    EXPECT_EQ(StoryState.Flow.SubState, 0) << "a loss does not go on by itself";
+    for (int i = 0; i < 100; ++i)
+        Frame();
+    EXPECT_TRUE(In(STORY_STATE_AFTER_BATTLE));
+    // Retry (the first row), then yes.
+    ASSERT_TRUE(Drive([] { return !In(STORY_STATE_AFTER_BATTLE); }, LOSE, 400));
+    EXPECT_TRUE(In(STORY_STATE_INTRO)) << "no title card and no scenes before the battle again";
+    EXPECT_EQ(StoryState.Script.currentStage, 0);
+    EXPECT_EQ(StoryState.Script.eventCursor, cursor) << "the events keep their place";
+    ASSERT_NE(StoryState.Fighters[0], nullptr);
+    EXPECT_GT(StoryState.Fighters[0]->hp, 0) << "a fresh battle";
+    const size_t cardsBefore = cards.size();
+    ASSERT_TRUE(Drive([] { return In(STORY_STATE_EVENTS_AFTER); }, WIN));
+    EXPECT_EQ(cards.size(), cardsBefore);
+    EXPECT_EQ(StoryState.Script.currentStage, 0);
+}
+
+TEST_F(StoryTest, TheTargetFighterAndTimeDecideTheBattle) {
+    StartStory();
+    ASSERT_TRUE(Drive([] { return In(STORY_STATE_BATTLE); }, WIN, 20000));
+    // Stop before the battle is decided, then try the end rules on the stage's fighters.
+    CStoryStage* stage = StoryCurrentStage();
+    CChara* player = StoryState.Fighters[0];
+    CChara* enemy = StoryState.Fighters[1];
+    ASSERT_TRUE(stage && player && enemy);
+    struct Row {
+        const char* name;
+        uint8_t target;
+        float time;
+        int16_t enemyHp;
+        uint32_t over;
+        uint8_t winner; // 0 the player's team, 1 the enemy's, 4 none
+    };
+    const Row rows[] = {
+        {"both standing", 0, 100, 50, 0, 4},       {"time out, both standing", 0, 0, 50, 1, 4},
+        {"the enemy falls", 0, 100, 0, 1, 0},      {"target fighter standing", 1, 100, 50, 0, 1},
+        {"target fighter falls", 1, 100, 0, 1, 0}, {"target fighter at time out", 1, 0, 50, 1, 1},
+    };
+    const int16_t hp = enemy->hp;
+    for (const Row& r : rows) {
+        stage->targetFighter = r.target;
+        stage->reserveRule = 0;
+        StoryState.Flow.TimeLeft = r.time;
+        enemy->hp = r.enemyHp;
+        EXPECT_EQ(StoryBattleOver(), r.over) << r.name;
+        const uint8_t winner = StoryWinningTeam();
+        EXPECT_EQ(winner == 4 ? 4 : winner == player->GetTeam() ? 0 : 1, r.winner) << r.name;
+    }
+    enemy->hp = hp;
+    stage->targetFighter = 0;
+}
+
+// A script the select reads in place of the pack's.
+std::string ReplacedScript;
+bool ReplacedFound = true;
+uint8_t* ReadReplaced(const char*, uint32_t* size, bool* found) {
+    *found = ReplacedFound;
+    if (!ReplacedFound) return nullptr;
+    uint8_t* bytes = static_cast<uint8_t*>(malloc(ReplacedScript.size() + 1));
+    memcpy(bytes, ReplacedScript.data(), ReplacedScript.size());
+    *size = uint32_t(ReplacedScript.size());
+    return bytes;
+}
+
+TEST_F(StoryTest, ADamagedOrMissingScriptShowsAMessageOnTheSelect) {
+    struct Row {
+        const char* name;
+        bool found;
+        std::string text;
+    };
+    TestStoryStage stage;
+    stage.fighters.resize(2);
+    stage.fighters[1].team = 9;
+    TestStoryScript badTeam;
+    badTeam.sections = {StoryBattle(stage)};
+    TestStoryScript noStages;
+    noStages.stageCount = 0;
+    const Row rows[] = {
+        {"missing", false, ""},
+        {"a team past the fourth", true, MakeStoryScript(badTeam)},
+        {"no stages", true, MakeStoryScript(noStages)},
+    };
+    StoryScriptLoads.readStoryEntry = ReadReplaced;
+    StoryScriptLoads.loadPicture = [](const char*, uint16_t) { return true; };
+    StoryScriptLoads.loadMusic = [](const char*) { return true; };
+    StartStory();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ReplacedFound = r.found;
+        ReplacedScript = r.text;
+        StoryState.Message = nullptr;
+        ASSERT_TRUE(Drive([] { return StoryState.Message != nullptr; }, WIN, 2000));
+        EXPECT_TRUE(In(STORY_STATE_SELECT));
+        EXPECT_EQ(StoryState.Script.stageCount, 0) << "the script is released";
+        ASSERT_TRUE(RunUntil([] { return StoryState.Flow.SubState == 2; }, 200));
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        EXPECT_NE(StoryState.Message, nullptr) << "the message waits for a button";
+        EXPECT_TRUE(In(STORY_STATE_SELECT));
+        Press(KEY_CONFIRM);
+        EXPECT_EQ(StoryState.Message, nullptr);
+        EXPECT_EQ(StoryState.Flow.SubState, 2) << "the answer only closes the message";
+    }
+}
+} // namespace
