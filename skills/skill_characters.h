@@ -3,4 +3,8 @@
 void InstallOrvelaSkills();
 void InstallSesiSkills();
 void InstallYrsaSkills();
+void InstallZamiroSkills();
+void InstallPwynSkills();
+void InstallVorpe1Skills();
+void InstallMardoSkills();
 void InstallBrynkeshSkills();

@@ -10,5 +10,9 @@ void InstallSkillRoutines() {
     InstallOrvelaSkills();
     InstallSesiSkills();
     InstallYrsaSkills();
+    InstallZamiroSkills();
+    InstallPwynSkills();
+    InstallVorpe1Skills();
+    InstallMardoSkills();
     InstallBrynkeshSkills();
 }
