@@ -7,4 +7,8 @@ void InstallBrynSkills();
 void InstallColmarSkills();
 void InstallQuexSkills();
 void InstallOrvelakeshSkills();
+void InstallZamiroSkills();
+void InstallPwynSkills();
+void InstallVorpe1Skills();
+void InstallMardoSkills();
 void InstallBrynkeshSkills();

@@ -51,7 +51,6 @@ const struct {
     float step;
 } kRing[2] = {{6, 60}, {12, 30}};
 const float kRingAim = 0.6f, kRingRecovery = 0.3f;
-const BodyCameraRamp kRingCamera = {-5, -13, 0.5f, -1.7f, 0.3f, -9, 0, 10, 15, 0};
 
 // The beam: aiming below and at full charge, and its camera.
 const float kBeamAim[2] = {0.45f, 0.8f};
@@ -119,7 +118,7 @@ uint32_t SkillOrvela0(CChara* f) {
         }
         return 0;
     case 1:
-        SetBodyCamera(f, kRingCamera, f->phaseTimer);
+        SetBodyCamera(f, kDrawBackRamp, f->phaseTimer);
         CircleLoop(f, kOrvelaCircle);
         if (!CountUp(f->phaseTimer, kRingAim)) return 0;
         CameraOff(f);

@@ -14,5 +14,9 @@ void InstallSkillRoutines() {
     InstallColmarSkills();
     InstallQuexSkills();
     InstallOrvelakeshSkills();
+    InstallZamiroSkills();
+    InstallPwynSkills();
+    InstallVorpe1Skills();
+    InstallMardoSkills();
     InstallBrynkeshSkills();
 }

@@ -632,7 +632,8 @@ class WindowedModesTest : public WindowedVersusTest {
         *log += std::string("wanted ") + ModeViewNames[view] + ", last saw " + ModeViewNames[last] + "\n";
         return false;
     }
-    // From the splash to the title menu, then `lefts` entries to the left of the first.
+    // From the splash to the title menu, then `lefts` entries to the left of the first (a
+    // sanitized game may take its time to load the mode).
     void EnterMode(int lefts, ModeView view, std::string* log) {
         ASSERT_TRUE(PassSplash(&display, window, StartTimeoutMs, log)) << *log << game.Errors();
         for (int waited = 0; waited <= 30000 && game.Running(); waited += 500) {
@@ -648,7 +649,7 @@ class WindowedModesTest : public WindowedVersusTest {
             usleep(600 * 1000);
         }
         Press("z");
-        ASSERT_TRUE(WaitForMode(view, 20000, log)) << *log << game.Errors();
+        ASSERT_TRUE(WaitForMode(view, 60000, log)) << *log << game.Errors();
         usleep(800 * 1000);
     }
     // Keys skip the intro's sweep until the battle runs.

@@ -41,6 +41,18 @@ const RoutineRow kRoutineRows[] = {
     {26, 1, {0, 1, 0.6f}, 8},             // charged shot
     {27, 1, {0, 2, 0}, 4},                // form change
     {28, 1, {1, 0, 0}, 14},               // beam
+    {40, 18, {0, 0, 0}, 16},              // zamiro: the companion and its stream
+    {41, 18, {0, 1, 0}, 8},               // the shot at the motion's end
+    {42, 18, {0, 2, 0}, 8},               // the shot a second after it
+    {43, 18, {1, 0, 0}, 20},              // the rise over the ring
+    {44, 18, {1, 1, 0}, 30},              // final skill
+    {46, 17, {0, 0, 1.5f}, 8},            // pwyn: the shot, fully charged
+    {47, 17, {0, 1, 1.5f}, 8},            // the beam, fully charged
+    {48, 17, {0, 2, 1.5f}, 8},            // the strike on the target, fully charged
+    {49, 17, {1, 0, 0}, 20},              // the summoning
+    {50, 17, {1, 1, 0}, 25},              // final skill
+    {51, 10, {0, 0, 0}, 8},               // vorpe1: grab and beating
+    {52, 10, {0, 1, 1.5f}, 10},           // wind blast, fully charged
     {53, 11, {0, 0, 1.5f}, 8},            // colmar: four circles
     {54, 11, {0, 1, 1.5f}, 12, false, 3}, // the muzzles, as a volley
     {55, 11, {0, 2, 1.5f}, 10},           // the rain
@@ -52,6 +64,11 @@ const RoutineRow kRoutineRows[] = {
     {64, 13, {0, 1, 0}, 8},               // beam at power level 0
     {65, 13, {0, 2, 0}, 6},               // cartridge bit
     {66, 13, {1, 0, 0}, 20},              // the bits' big beam
+    {73, 14, {0, 0, 0}, 14},              // mardo: the summoning and its chant
+    {74, 14, {0, 1, 1.5f}, 8},            // the volley, fully charged
+    {75, 14, {0, 2, 0}, 5},               // the heal
+    {76, 14, {1, 0, 0}, 16},              // the larger summoning
+    {77, 14, {1, 1, 0}, 20},              // final skill
     {78, 16, {0, 0, 1.5f}, 10},           // brynkesh: volley, fully charged
     {79, 16, {0, 1, 0.6f}, 10},           // triple shot, half charged
     {80, 16, {0, 2, 0}, 6},               // counter

@@ -138,6 +138,13 @@ std::vector<SentEvent> SkillBattle::ShotsBy(const CChara* f, uint8_t type) const
     return out;
 }
 
+size_t SkillBattle::CountBy(const CChara* f, uint8_t kind, uint16_t id) const {
+    size_t n = 0;
+    for (const SentEvent& e : sent.Of(kind))
+        n += e.fighter == f->GetFighterIndex() && e.id == id ? 1 : 0;
+    return n;
+}
+
 size_t SkillBattle::CountOf(const std::vector<uint16_t>& ids, uint16_t id) {
     return size_t(std::count(ids.begin(), ids.end(), id));
 }
@@ -148,4 +155,12 @@ void SkillBattle::PlaceAhead(CChara* f, CChara* t, float distance, bool facingAw
     if (!facingAway) t->facing.y += 180;
     t->UpdatePose();
     f->UpdatePose();
+}
+
+void SkillBattle::BreakHold(CChara* holder) {
+    CChara* held = holder->owner;
+    if (!held) return;
+    held->owner = nullptr;
+    held->state = CHARA_FREE;
+    holder->owner = nullptr;
 }

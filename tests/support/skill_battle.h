@@ -63,10 +63,14 @@ class SkillBattle : public BattleFixture {
     std::vector<SentEvent> ShotsBy(const CChara* f) const;
     // Those of one type (a shot that lands may leave a blast of its own).
     std::vector<SentEvent> ShotsBy(const CChara* f, uint8_t type) const;
+    // How many events of the kind naming the id the fighter sent in the last run.
+    size_t CountBy(const CChara* f, uint8_t kind, uint16_t id) const;
     // How often id is among the ids.
     static size_t CountOf(const std::vector<uint16_t>& ids, uint16_t id);
     // Puts t distance ahead of f, facing f (or facing the way f faces), its pose updated.
     static void PlaceAhead(CChara* f, CChara* t, float distance, bool facingAway = false);
+    // The hold broken from outside: both links cleared, the held fighter free again.
+    static void BreakHold(CChara* holder);
 
     CPlayerChara* user = nullptr;
     CChara* opponent = nullptr;
