@@ -74,6 +74,13 @@ void HeldGuardEffect(CChara* f, CChara* held, uint8_t slot, uint8_t directionCod
 // that neither fighter is left in the skill for good.
 const float SKILL_RUSH_LIMIT = 10;
 
+// One blow of a beating that deals no damage: the held fighter's hit motion (its motion entry
+// 20 plus a random 0 to 4) started again, blended or at once; the light hit sound at it; the
+// small hit effect at one of its hit spheres chosen at random (sphere 0 when it has fewer),
+// spawned as its own; the fighter's combo one higher and open again, the camera held a moment,
+// and on every third blow from the first (combo 1, 4, 7...) `everyThird` at the fighter.
+void HeldBlow(CChara* f, CChara* held, uint32_t atOnce, uint16_t everyThird);
+
 // The heavy blow on the held fighter: a hit reaction of the damage and knock-back along the
 // direction from the fighter to it (the fighter's forward when they stand on one point).
 uint32_t HeavyFinalBlow(CChara* f, CChara* held, uint16_t damage = 400, float knockback = 200,

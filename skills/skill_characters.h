@@ -3,5 +3,13 @@
 void InstallOrvelaSkills();
 void InstallSesiSkills();
 void InstallYrsaSkills();
+void InstallBrynSkills();
+void InstallColmarSkills();
 void InstallQuexSkills();
+void InstallQuexFirstAndFinalSkills();
+void InstallOrvelakeshSkills();
+void InstallZamiroSkills();
+void InstallPwynSkills();
+void InstallVorpe1Skills();
+void InstallMardoSkills();
 void InstallBrynkeshSkills();

@@ -10,6 +10,14 @@ void InstallSkillRoutines() {
     InstallOrvelaSkills();
     InstallSesiSkills();
     InstallYrsaSkills();
+    InstallBrynSkills();
+    InstallColmarSkills();
     InstallQuexSkills();
+    InstallQuexFirstAndFinalSkills();
+    InstallOrvelakeshSkills();
+    InstallZamiroSkills();
+    InstallPwynSkills();
+    InstallVorpe1Skills();
+    InstallMardoSkills();
     InstallBrynkeshSkills();
 }

@@ -34,6 +34,7 @@ struct SampleSkillChara {
 
 const float kRate = 0.8f; // a full charge in 1.25 s
 const uint16_t kWallPoints = 400;
+const SampleSlot kNoSkill = {255, 0, 1, 0};
 
 // Bones of the sample figure: 0 Hips, 1 Chest, 2 Head, 3 ArmL, 4 ArmR, 5 Legs.
 const SampleSkillChara kCharas[] = {
@@ -82,6 +83,14 @@ const SampleSkillChara kCharas[] = {
      {TestCharaHitSphere{"Chest", 3, 4, {0, 0, -2.5f}}},
      {},
      {{91, 12}, {88, 16}}},
+    // vorpe1: the grab (its strikes land) and the wind blast (charged); the other slots empty;
+    // the grabbing fist as sphere 7 (mask 4).
+    {10,
+     {{51, 0, 0, 0}, {52, 1, 1, kRate}, kNoSkill, kNoSkill, kNoSkill},
+     kCommonVoiceLines,
+     {},
+     {TestCharaHitSphere{"ArmR", 1.5f, 4, {0, 0, -2}}},
+     {}},
     // colmar: four circles, the muzzles, the rain, the big shot, final skill.
     {11,
      {{53, 1, 1, kRate}, {54, 1, 1, kRate}, {55, 1, 1, kRate}, {56, 0, 1, 0, kWallPoints}, {57, 0, 1, 0}},
@@ -109,6 +118,13 @@ const SampleSkillChara kCharas[] = {
      {},
      {TestCharaHitSphere{"Chest", 2.5f, 7, {0, 0, -1}}},
      {TestCharaBit{"ArmL"}, TestCharaBit{"ArmR"}}},
+    // mardo: the summoning, the volley (charged), the heal, the larger summoning, final skill.
+    {14,
+     {{73, 0, 1, 0}, {74, 1, 1, kRate}, {75, 0, 1, 0}, {76, 0, 1, 0}, {77, 0, 1, 0, kWallPoints}},
+     kCommonVoiceLines,
+     {},
+     {},
+     {}},
     // brynkesh: the volley, the triple shot (both charged), the counter (a catching guard, its
     // grab lands), the dash strike and the final skill (their strikes land); the cartridge port,
     // the triple shot's casting point and the shield's centre as points 2 to 4; the weapon
@@ -123,6 +139,22 @@ const SampleSkillChara kCharas[] = {
       TestCharaHitSphere{"ArmR", 0.8f, 0x80, {0, 0, -3}}},
      {},
      {{88, 12}}}, // the dash strike's blow: the finisher swing
+    // pwyn: the shot, the beam, the strike on the target (all three charged), the summoning and
+    // the final skill; 35 voice lines; the barrage's motion plays its own animation set.
+    {17,
+     {{46, 1, 1, kRate}, {47, 1, 1, kRate}, {48, 1, 1, kRate}, {49, 0, 1, 0}, {50, 0, 1, 0, kWallPoints}},
+     35,
+     {},
+     {},
+     {},
+     {{89, 14}}},
+    // zamiro: the companion, the two shots, the rise over the ring, final skill; 29 voice lines.
+    {18,
+     {{40, 0, 1, 0}, {41, 0, 1, 0}, {42, 0, 1, 0}, {43, 0, 1, 0}, {44, 0, 1, 0, kWallPoints}},
+     29,
+     {},
+     {},
+     {}},
 };
 
 const SampleSkillChara* Find(int record) {
