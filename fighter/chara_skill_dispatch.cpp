@@ -46,6 +46,20 @@ void PutDown(CChara* h) {
     for (float& g : h->skillGauges)
         g = 0;
 }
+
+// The bind partner let go on both sides: a held fighter is free and seen again (a skill may
+// have faded it), one with no HP left goes down.
+void LetGoOfPartner(CChara* f) {
+    if (CChara* h = f->owner) {
+        h->owner = nullptr;
+        if (h->state == CHARA_HELD) {
+            h->state = CHARA_FREE;
+            h->alpha = 1.0f;
+        }
+        if (h->hp <= 0) PutDown(h);
+    }
+    f->owner = nullptr;
+}
 } // namespace
 
 uint32_t SkillDispatcher(CChara* f, CBattleCamera* camera, CChara** fighters, uint32_t count) {
@@ -65,6 +79,9 @@ uint32_t SkillDispatcher(CChara* f, CBattleCamera* camera, CChara** fighters, ui
     if (result) {
         EndSkillView(f);
         ReleaseSkillEffects(f);
+        // A routine that ends early may leave its fighter faded out or still holding someone.
+        f->alpha = 1.0f;
+        LetGoOfPartner(f);
     }
     return result;
 }
@@ -81,12 +98,7 @@ void EndSkill(CChara* f) {
     ReleaseSkillEffects(f);
     f->SetWeaponAnimation(0, 1);
     f->StopVoice();
-    if (CChara* h = f->owner) {
-        h->owner = nullptr;
-        if (h->state == CHARA_HELD) h->state = CHARA_FREE;
-        if (h->hp <= 0) PutDown(h);
-    }
-    f->owner = nullptr;
+    LetGoOfPartner(f);
     if (f->state == CHARA_SKILL)
         for (CShot*& s : f->shots)
             if (s) {

@@ -124,15 +124,10 @@ void CastPulse(CChara* f, uint8_t point) {
     if (Pulse(f->effectTimer, kChargePulse)) FreeEffect(f, EFFECT_CAST_SPARK, FollowPointOnly(f, point));
 }
 
-// The melee record armed for a catch or a strike, its hit sound left as it is.
-void ArmKeepingSound(CChara* f, SkillStrike s) {
-    s.hitSound = f->attackHitSound;
-    ArmStrike(f, s);
-}
-
-// The grab of the counter and of the final skill: a catching blow of no damage.
+// The grab of the counter and of the final skill: a catching blow of no damage (the hit sound
+// as it was).
 SkillStrike Grab(uint8_t mask) {
-    return {mask, 0, 0, 16, 0, 0xFFFF};
+    return {mask, 0, 0, 16, 0, 0xFFFF, STRIKE_KEEP_SOUND};
 }
 
 // ---- Skill 0: the volley ----
@@ -490,7 +485,7 @@ uint32_t CounterGrab(CChara* f, const CBattleCamera* camera) {
     } else if (f->phaseTimer >= kGrabUntil) {
         return 1;
     } else if (f->phaseTimer >= kGrabFrom) {
-        ArmKeepingSound(f, Grab(0x20));
+        ArmStrike(f, Grab(0x20));
     }
     DashPuff(f);
     return 0;
@@ -557,7 +552,7 @@ uint32_t SkillBrynkesh2(CChara* f, CBattleCamera* camera, CChara**, uint32_t) {
 const float kDashStrikeSpeed = 2.4f, kDashUntil = 0.8f, kDashReach = 80, kWeaponFrom = 0.544f;
 const float kStrikeWait = 2.3f, kBlendTime = 0.3f, kKeysUntil = 2.0f, kStrikeLighten = 1.4f,
             kStrikeTime = 2.2f;
-const SkillStrike kWeaponStrike = {1, 250, 60, 10, 10, EFFECT_STRIKE_HIT};
+const SkillStrike kWeaponStrike = {1, 250, 60, 10, 10, EFFECT_STRIKE_HIT, STRIKE_KEEP_SOUND};
 const SkillCameraPose kStrikeCamera = {9, 15, 80, -3, 3.6f, 0.2f};
 const CCameraKey kStrikeKeys[] = {CameraKey(0, kStrikeCamera), CameraKey(0.3f, kStrikeCamera),
                                   CameraKey(0.8f, {12, 30, 150, -2, 3.5f, -2.2f})};
@@ -638,7 +633,7 @@ uint32_t DashStrikeStop(CChara* f, const CBattleCamera* camera) {
         SetMotionEntry(f, 88);
         f->PlayVoice(29);
         ClearStrikeHits(f);
-        ArmKeepingSound(f, kWeaponStrike);
+        ArmStrike(f, kWeaponStrike);
         FreeEffect(f, EFFECT_STRIKE_BURST, AtBody(f));
         FreeEffect(f, EFFECT_WEAPON_GLOW, FollowWeapon(f));
         SoundAt(f, SOUND_SHOT, AttachPoint(f, POINT_CARTRIDGE));
@@ -810,7 +805,7 @@ uint32_t FinalGrabDash(CChara* f) {
             SetMotionEntry(f, 0);
         return 0;
     }
-    ArmKeepingSound(f, Grab(0x10));
+    ArmStrike(f, Grab(0x10));
     f->TurnTowardTarget(60);
     f->velocity = Forward(f) * (f->dashSpeed * BurstFactor(f));
     f->displacement += f->velocity * dt;

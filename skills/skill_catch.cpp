@@ -3,6 +3,7 @@
 #include "engine/frame_timer.h"
 #include "fighter/chara.h"
 #include "fighter/chara_action_steps.h"
+#include "platform/sys.h"
 #include "skills/skill_camera.h"
 #include "skills/skill_effects.h"
 #include "skills/skill_steps.h"
@@ -13,6 +14,9 @@ namespace {
 const float kCatchTurnRate = 300;
 const float kSettleTime = 0.8f;
 const uint8_t kCaughtReaction = 16;
+const uint8_t kHitMotionEntry = 20, kHitMotions = 5, kSpherePick = 7;
+const uint16_t kBlowSound = 21, kBlowEffect = 7;
+const float kComboOpen = 1.2f, kBlowCameraHold = 0.12f;
 } // namespace
 
 void ArmStrike(CChara* f, const SkillStrike& s) {
@@ -23,7 +27,7 @@ void ArmStrike(CChara* f, const SkillStrike& s) {
     f->attackReaction = s.reaction;
     f->attackKind = s.breakLevel;
     f->attackHitEffect = s.hitEffect;
-    f->attackHitSound = s.hitSound;
+    if (s.hitSound != STRIKE_KEEP_SOUND) f->attackHitSound = s.hitSound;
     f->attackMaxHits = s.maxHits;
     f->attackRehitTime = s.rehitTime;
 }
@@ -80,6 +84,19 @@ void CatchingDash(CChara* f, uint8_t sphereMask, float speed) {
     }
     f->velocity = FlatForward(f) * (f->dashSpeed * speed * burst);
     f->displacement += f->velocity * dt;
+}
+
+void HeldBlow(CChara* f, CChara* held, uint32_t atOnce, uint16_t everyThird) {
+    held->SetMotion(uint8_t(held->motionTable[kHitMotionEntry] + SysRand() % kHitMotions), atOnce, 1);
+    SoundAt(f, kBlowSound, &held->position);
+    uint8_t sphere = uint8_t(SysRand() % kSpherePick);
+    if (sphere >= held->hitSphereCount) sphere = 0;
+    const CkldVector3 at = SphereCentre(held, sphere);
+    FreeEffect(held, kBlowEffect, AtPlace(&at));
+    f->hitCount = uint8_t(f->hitCount + 1);
+    f->hitCountTime = kComboOpen;
+    if (f->hitCount % 3 == 1) FreeEffect(f, everyThird, AtPlace(&f->position));
+    f->cameraHoldTime = kBlowCameraHold;
 }
 
 uint32_t HeavyFinalBlow(CChara* f, CChara* held, uint16_t damage, float knockback, uint8_t reaction) {

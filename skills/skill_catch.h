@@ -20,6 +20,9 @@
 
 struct CChara;
 
+// A strike's hit sound that leaves the fighter's current one as it is.
+const uint16_t STRIKE_KEEP_SOUND = 0xFFFE;
+
 struct SkillStrike {
     uint8_t sphereMask;
     int16_t damage;
@@ -32,7 +35,8 @@ struct SkillStrike {
     float rehitTime = 0;
     uint8_t blowKind = 14;
 };
-// The strike armed on the fighter's hit spheres (the hit record kept).
+// The strike armed on the fighter's hit spheres (the hit record kept; the hit sound kept too
+// when the strike's is STRIKE_KEEP_SOUND).
 void ArmStrike(CChara* f, const SkillStrike& s);
 // The hit record cleared, so that the next strike may hit every fighter again.
 void ClearStrikeHits(CChara* f);
@@ -69,6 +73,13 @@ void HeldGuardEffect(CChara* f, CChara* held, uint8_t slot, uint8_t directionCod
 // An approach to the held fighter that the stage holds up arrives after this many seconds, so
 // that neither fighter is left in the skill for good.
 const float SKILL_RUSH_LIMIT = 10;
+
+// One blow of a beating that deals no damage: the held fighter's hit motion (its motion entry
+// 20 plus a random 0 to 4) started again, blended or at once; the light hit sound at it; the
+// small hit effect at one of its hit spheres chosen at random (sphere 0 when it has fewer),
+// spawned as its own; the fighter's combo one higher and open again, the camera held a moment,
+// and on every third blow from the first (combo 1, 4, 7...) `everyThird` at the fighter.
+void HeldBlow(CChara* f, CChara* held, uint32_t atOnce, uint16_t everyThird);
 
 // The heavy blow on the held fighter: a hit reaction of the damage and knock-back along the
 // direction from the fighter to it (the fighter's forward when they stand on one point).

@@ -72,6 +72,12 @@ void FullChargeFlash(CChara* f) {
     FreeEffect(f, kFullChargeEffect, {&body, nullptr, CODE_BODY_SPHERE, ATTACH_NONE});
 }
 
+CkldVector3 WeaponAnglesTurned(const CChara* f, float pitch) {
+    CkldVector3 d = f->weaponRotation;
+    d.x += pitch;
+    return d;
+}
+
 bool IsSlotEmpty(CChara* f, uint8_t slot) {
     return f->GetEffectSlot(slot) == nullptr;
 }

@@ -49,6 +49,8 @@ EffectPlace FollowBodySphere(CChara* f);
 // The full-charge flash: effect 44 at hit sphere 1, following attach code 22 (point 17 on a
 // character of more than 17 points, else sphere 1).
 void FullChargeFlash(CChara* f);
+// The weapon's direction angles with `pitch` added to the first: the way a cartridge leaves.
+CkldVector3 WeaponAnglesTurned(const CChara* f, float pitch);
 // Nothing live in the slot.
 bool IsSlotEmpty(CChara* f, uint8_t slot);
 // The slot holds an instance that has played to its end.

@@ -5,6 +5,7 @@
 #include "engine/frame_timer.h"
 #include "engine/sound/sound.h"
 #include "fighter/chara.h"
+#include "skills/skill_big_beam.h"
 #include "skills/skill_camera.h"
 #include "skills/skill_catch.h"
 #include "skills/skill_characters.h"
@@ -29,7 +30,6 @@ enum : uint16_t {
     EFFECT_BEAM_HALF = 55,
     EFFECT_BEAM_FULL = 56,
     EFFECT_BIG_CHARGE = 63,
-    EFFECT_BIG_CHARGE_LOOP = 64,
     EFFECT_FULL_GLOW = 316,
     EFFECT_FULL_PULSE = 317,
 };
@@ -51,7 +51,6 @@ const struct {
     float step;
 } kRing[2] = {{6, 60}, {12, 30}};
 const float kRingAim = 0.6f, kRingRecovery = 0.3f;
-const BodyCameraRamp kRingCamera = {-5, -13, 0.5f, -1.7f, 0.3f, -9, 0, 10, 15, 0};
 
 // The beam: aiming below and at full charge, and its camera.
 const float kBeamAim[2] = {0.45f, 0.8f};
@@ -70,7 +69,7 @@ const struct {
 const float kBarrierArc = 95, kBarrierTime = 2.0f;
 
 // The big beam.
-const uint8_t kCartridges = 6;
+const BigBeamCharge kBigBeamCharge = {2, 0, 27, 28, 1};
 const float kLoopSoundFrom = 4.2f, kBigBeamRelease = 0.93f, kBigBeamTime = 2.2f, kBigBeamClosing = 1.0f;
 const float kBigBeamAimLimit = 25;
 
@@ -93,13 +92,6 @@ void Closing(CChara* f) {
 
 void AfterPulse(CChara* f) {
     if (Pulse(f->effectTimer, kPulse)) FreeEffect(f, EFFECT_AFTER_PULSE, FollowPoint(f, 0));
-}
-
-// The afterglow ahead of the fighter, where the big beam starts.
-void AfterPulseAhead(CChara* f) {
-    if (!Pulse(f->effectTimer, kPulse)) return;
-    const CkldVector3 at = Ahead(f, 0, 4, -6);
-    FreeEffect(f, EFFECT_AFTER_PULSE, AtPlace(&at));
 }
 
 // The beam's charge effects: the first play in slot 6 followed by its loop and the beam's
@@ -126,7 +118,7 @@ uint32_t SkillOrvela0(CChara* f) {
         }
         return 0;
     case 1:
-        SetBodyCamera(f, kRingCamera, f->phaseTimer);
+        SetBodyCamera(f, kDrawBackRamp, f->phaseTimer);
         CircleLoop(f, kOrvelaCircle);
         if (!CountUp(f->phaseTimer, kRingAim)) return 0;
         CameraOff(f);
@@ -284,30 +276,12 @@ uint32_t SkillOrvela3(CChara* f) {
         f->TurnTowardTarget(300);
         f->FadeInSkillDarkness();
         SetCameraPose(f, {9 + 1.8f * f->phaseTimer, -18, 150, 0, 4.4f, -0.7f});
-        const bool loopSoundDue = CountUp(f->phaseTimer, kLoopSoundFrom);
-        if (f->IsMotionFinished() && f->skillCounter < kCartridges && f->weaponAnim == 0) {
-            f->SetWeaponAnimation(2, 1);
-            FreeEffect(f, EFFECT_CARTRIDGE, AtPoint(f, 0));
-            if (f->skillCounter++ == 0) f->PlayVoice(27);
-        }
-        if (loopSoundDue && !HasLoopSound(f)) LoopSoundAt(f, SOUND_CHARGING, &f->position);
-        if (IsSlotEmpty(f, 6)) return 0;
-        if (Pulse(f->effectTimer, kPulse)) {
-            const CkldVector3 at = Ahead(f, 0, 4, -6);
-            FreeEffect(f, EFFECT_CHARGE_PULSE, AtPlace(&at));
-        }
-        if (HasSlotFinished(f, 6)) {
-            LoopEffect(f, EFFECT_BIG_CHARGE_LOOP, 6, FollowBody(f));
-            LoopEffect(f, EFFECT_BEAM_FULL, 7, FollowBody(f));
-            f->skillPhase = 1;
-            f->phaseTimer = 0;
-            f->PlayVoice(28);
-        }
+        RunBigBeamCharge(f, kBigBeamCharge, CountUp(f->phaseTimer, kLoopSoundFrom));
         return 0;
     }
     case 1:
         f->TurnTowardTarget(300);
-        AfterPulseAhead(f);
+        BigBeamAfterPulse(f);
         SetMotionEntry(f, 86);
         if (MotionTimeAtEndLess(f, kBigBeamRelease)) {
             const CkldVector3 muzzle = Ahead(f, 0, 4, -7);
@@ -334,7 +308,7 @@ uint32_t SkillOrvela3(CChara* f) {
         return 0;
     default:
         Closing(f);
-        AfterPulseAhead(f);
+        BigBeamAfterPulse(f);
         if (!CountDown(f->phaseTimer)) return 0;
         CameraOff(f);
         return FinishSkill(f, SKILL_DONE_FOURTH);

@@ -11,5 +11,14 @@ void InstallSkillRoutines() {
     InstallSesiSkills();
     InstallYrsaSkills();
     InstallGarroSkills();
+    InstallBrynSkills();
+    InstallColmarSkills();
+    InstallQuexSkills();
+    InstallQuexFirstAndFinalSkills();
+    InstallOrvelakeshSkills();
+    InstallZamiroSkills();
+    InstallPwynSkills();
+    InstallVorpe1Skills();
+    InstallMardoSkills();
     InstallBrynkeshSkills();
 }

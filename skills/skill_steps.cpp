@@ -1,4 +1,5 @@
 #include "skills/skill_steps.h"
+#include "battle/shot_common.h"
 #include "battle/shot_list.h"
 #include "battle/stage_file.h"
 #include "engine/frame_timer.h"
@@ -47,9 +48,7 @@ CkldVector3 SphereCentre(CChara* f, uint8_t n) {
 }
 
 CkldVector3 TurnedByFacing(const CChara* f, const CkldVector3& v) {
-    CkldMatrix turn;
-    turn.SetRotationXY(&f->facing);
-    return v.Transformed(turn);
+    return TurnedByFacing(v, f->facing);
 }
 
 CkldVector3 Forward(const CChara* f) {

@@ -200,8 +200,12 @@ class ComBehaviourTest : public ComTest {
         me->FindNearTarget(others, 1);
         ASSERT_EQ(me->IsTargetNear() != 0, !far) << r.name;
 
+        // The set is called through locals: the sanitizers' build checks the fixture behind
+        // `me` wrongly inside a call through a member function pointer.
+        CComChara* const com = me;
+        CStage* const where = stage.Get();
         ComRolls rolls(r.rolls);
-        (me->*r.set)(stage.Get());
+        (com->*r.set)(where);
         EXPECT_EQ(me->state, r.expect.state) << r.name;
         EXPECT_EQ(me->action, r.expect.action) << r.name;
         EXPECT_EQ(me->request, r.expect.request) << r.name;
@@ -584,8 +588,9 @@ TEST_F(ComBehaviourTest, FarSetsMeetAnIncomingShotFirst) {
         ASSERT_NE(s, nullptr);
         s->step = toward * 5.0f;
         // The set's roll, the defence skill's roll (none ready), then the evasion's: escape.
+        CComChara* const com = me; // called through a local, as in RunRow
         ComRolls rolls({91, 0, 0});
-        (me->*set)(nullptr);
+        (com->*set)(nullptr);
         EXPECT_EQ(me->action, COM_DASH_ESCAPE);
         EXPECT_EQ(rolls.Used(), 3u);
         ClearShots();

@@ -12,20 +12,20 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 namespace {
 class Beam : public BattleView {
   protected:
     CPlayerChara* f = nullptr;
-    tag_KLDWEAPON rows[3];
+    std::vector<tag_KLDWEAPON> rows;
     void SetUp() override {
         BattleView::SetUp();
         f = AddFighter(0, 0, 0);
         ASSERT_NE(f, nullptr);
         // The fighter's own weapon rows, so that the character's stay as they are.
-        for (uint8_t i = 0; i < 3 && i < f->weaponCount; ++i)
-            rows[i] = f->weapons[i];
-        f->weapons = rows;
+        rows.assign(f->weapons, f->weapons + f->weaponCount);
+        f->weapons = rows.data();
         for (int i = 0; i < 5; ++i)
             f->extraPoints[i].Set(float(i), 2, 0);
     }

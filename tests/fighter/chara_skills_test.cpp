@@ -337,3 +337,41 @@ TEST_F(Skills, AbortReleasesWhatTheSkillHolds) {
     // Safe with nothing running.
     EndSkill(g);
 }
+
+// A routine that ends while its fighter is faded out or still holds someone: the fighter is
+// shown again and the held fighter goes free and is shown again too (one with no HP left goes
+// down), whether the routine counted its end or not.
+TEST_F(Skills, RoutineEndLetsGoAndShows) {
+    const struct {
+        const char* name;
+        float heldHp;
+        uint8_t heldState; // the held fighter's state afterwards
+    } rows[] = {{"held with HP left", 100, CHARA_FREE}, {"held with no HP left", 0, CHARA_DOWN}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        RoutineResult = 1;
+        f->state = CHARA_SKILL;
+        f->skillId = 5;
+        f->alpha = 0;
+        f->owner = g;
+        g->owner = f;
+        g->state = CHARA_HELD;
+        g->alpha = 0;
+        g->hp = r.heldHp;
+        EXPECT_EQ(SkillDispatcher(f, nullptr, nullptr, 0), 1u);
+        EXPECT_EQ(f->alpha, 1);
+        EXPECT_EQ(f->owner.Get(), nullptr);
+        EXPECT_EQ(g->owner.Get(), nullptr);
+        EXPECT_EQ(g->state, r.heldState);
+        EXPECT_EQ(g->alpha, 1);
+    }
+    // A routine that goes on changes nothing.
+    RoutineResult = 0;
+    f->alpha = 0.5f;
+    f->owner = g;
+    g->owner = f;
+    g->state = CHARA_HELD;
+    EXPECT_EQ(SkillDispatcher(f, nullptr, nullptr, 0), 0u);
+    EXPECT_EQ(f->alpha, 0.5f);
+    EXPECT_EQ(g->owner.Get(), f);
+}

@@ -62,7 +62,8 @@ TEST_F(SurvivalTest, WinContinuesWithoutInputThenALossShowsTheRecords) {
     EXPECT_EQ(SurvivalState.FighterCount, 2);
     EXPECT_EQ(SurvivalState.TimeLimit, 200.0f);
     CChara* player = SurvivalState.Fighters[0];
-    EXPECT_EQ(player->hp, float(player->maxHp)); // the first battle starts at full health
+    const float maxHp = float(player->maxHp); // the fighter is released between battles
+    EXPECT_EQ(player->hp, maxHp); // the first battle starts at full health
     player->hp = 300;
     DefeatOpponents();
     Frame();
@@ -73,7 +74,7 @@ TEST_F(SurvivalTest, WinContinuesWithoutInputThenALossShowsTheRecords) {
     EXPECT_EQ(SurvivalState.State, SURVIVAL_LOAD);
     EXPECT_EQ(SurvivalState.Wins, 1u);
     // The health left plus a point per second left on the clock.
-    EXPECT_EQ(SurvivalState.CarriedHealth, int16_t(std::min(300.0f + left, float(player->maxHp))));
+    EXPECT_EQ(SurvivalState.CarriedHealth, int16_t(std::min(300.0f + left, maxHp)));
     EXPECT_EQ(saves, 0);
     Frame();
     ASSERT_EQ(SurvivalState.State, SURVIVAL_INTRO);

@@ -458,18 +458,22 @@ class WindowedVersusTest : public WindowedGameTest {
         *log += std::string("wanted ") + VersusViewNames[view] + ", last saw " + VersusViewNames[last] + "\n";
         return false;
     }
-    // From the splash through the logos to the title menu, then its versus entry.
-    void EnterVersus(std::string* log) {
-        ASSERT_TRUE(PassSplash(&display, window, StartTimeoutMs, log)) << *log << game.Errors();
-        // A key skips the logos; the menu takes input once it has faded in.
+    // Up skips the logos and is the one button the title menu ignores, so a press that lands
+    // after the menu came up picks nothing; the menu takes input once it has faded in.
+    void SkipLogosToMenu() {
         for (int waited = 0; waited <= 30000 && game.Running(); waited += 500) {
-            Press("z");
+            Press("Up");
             std::string reason;
             if (display.Screenshot(window, &shot, &reason) && CountColours(shot, 12) >= 8 &&
                 Shows(shot.At(320, 390), kSelectedBox))
                 break;
         }
         usleep(2000 * 1000);
+    }
+    // From the splash through the logos to the title menu, then its versus entry.
+    void EnterVersus(std::string* log) {
+        ASSERT_TRUE(PassSplash(&display, window, StartTimeoutMs, log)) << *log << game.Errors();
+        SkipLogosToMenu();
         Press("Right");
         usleep(1000 * 1000);
         Press("z");
@@ -632,23 +636,17 @@ class WindowedModesTest : public WindowedVersusTest {
         *log += std::string("wanted ") + ModeViewNames[view] + ", last saw " + ModeViewNames[last] + "\n";
         return false;
     }
-    // From the splash to the title menu, then `lefts` entries to the left of the first.
+    // From the splash to the title menu, then `lefts` entries to the left of the first (a
+    // sanitized game may take its time to load the mode).
     void EnterMode(int lefts, ModeView view, std::string* log) {
         ASSERT_TRUE(PassSplash(&display, window, StartTimeoutMs, log)) << *log << game.Errors();
-        for (int waited = 0; waited <= 30000 && game.Running(); waited += 500) {
-            Press("z");
-            std::string reason;
-            if (display.Screenshot(window, &shot, &reason) && CountColours(shot, 12) >= 8 &&
-                Shows(shot.At(320, 390), kSelectedBox))
-                break;
-        }
-        usleep(2000 * 1000);
+        SkipLogosToMenu();
         for (int k = 0; k < lefts; ++k) {
             Press("Left");
             usleep(600 * 1000);
         }
         Press("z");
-        ASSERT_TRUE(WaitForMode(view, 20000, log)) << *log << game.Errors();
+        ASSERT_TRUE(WaitForMode(view, 60000, log)) << *log << game.Errors();
         usleep(800 * 1000);
     }
     // Keys skip the intro's sweep until the battle runs.
@@ -788,15 +786,8 @@ TEST_F(WindowedStoryTest, TheStoryFromTheTitleMenuThroughItsPrologueScenesAndBat
     StartGame();
     std::string log;
     ASSERT_TRUE(PassSplash(&display, window, StartTimeoutMs, &log)) << log << game.Errors();
-    for (int waited = 0; waited <= 30000 && game.Running(); waited += 500) {
-        Press("z");
-        std::string reason;
-        if (display.Screenshot(window, &shot, &reason) && CountColours(shot, 12) >= 8 &&
-            Shows(shot.At(320, 390), kSelectedBox))
-            break;
-    }
+    SkipLogosToMenu();
     // STORY is the menu's first entry.
-    usleep(2000 * 1000);
     Press("z");
     ASSERT_TRUE(PressUntil("", SV_SELECT, 20000, &log)) << log << game.Errors();
     usleep(1500 * 1000);

@@ -109,6 +109,11 @@ TEST_F(SkillCatch, RearmingClearsTheHitRecord) {
     EXPECT_EQ(f->meleeSlot, 14);
     EXPECT_EQ(f->attackHitEffect, 11);
     EXPECT_EQ(f->attackHitSound, 0xFFFF);
+    // A strike that keeps the hit sound leaves the last one.
+    RearmStrike(f, {1, 20, 15, 5, 0, 0xFFFF, 22});
+    RearmStrike(f, {0x40, 0, 0, 16, 0, 0xFFFF, STRIKE_KEEP_SOUND});
+    EXPECT_EQ(f->attackHitSound, 22);
+    EXPECT_EQ(f->attackReaction, 16);
 }
 
 // The held fighter's guard size comes from its own guard: the shield's distance for a flat

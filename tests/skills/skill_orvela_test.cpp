@@ -19,20 +19,11 @@ struct OrvelaSkills : SkillBattle {
     CPlayerChara* f = nullptr;
     CChara* t = nullptr;
     void Begin(SkillOpponent against) {
-        NewBattle();
-        f = AddSkillUser(kOrvela);
-        ASSERT_NE(f, nullptr);
-        t = AddOpponent(against);
+        BeginBattle(kOrvela, against);
+        f = user;
+        t = opponent;
     }
-    std::vector<SentEvent> Shots() const {
-        std::vector<SentEvent> out;
-        for (const SentEvent& e : sent.Of(SENT_SHOT_CREATE))
-            if (e.fighter == f->GetFighterIndex()) out.push_back(e);
-        return out;
-    }
-    static size_t CountOf(const std::vector<uint16_t>& ids, uint16_t id) {
-        return size_t(std::count(ids.begin(), ids.end(), id));
-    }
+    std::vector<SentEvent> Shots() const { return ShotsBy(f); }
 };
 
 float Angle(const CkldVector3& a, const CkldVector3& b) {

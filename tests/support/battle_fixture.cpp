@@ -18,6 +18,7 @@
 #include "shell/index_files.h"
 #include "shell/resource_catalogue.h"
 #include "shell/resource_catalogue_table.h"
+#include "tests/support/catalogue_loads.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
 #include "tools/sample_content/sample_builder.h"
@@ -28,25 +29,6 @@
 namespace {
 TempFolder* Folder = nullptr;
 bool Ready = false;
-
-// The catalogue's sounds, effect definitions (unbound) and skinned models (the shots' summoned
-// figures, skin 1 with its hit spheres) into their slots.
-void LoadCatalogueSoundsAndEffects() {
-    const CatalogueEntry* entries = GetCatalogueEntries();
-    CPackFile* packs = GetPackFiles();
-    ResizeEffectTable(FIRST_FREE_EFFECT);
-    std::vector<CatalogueEntry> skins;
-    for (size_t i = 0; i < GetCatalogueEntryCount(); ++i) {
-        const CatalogueEntry& e = entries[i];
-        if (e.kind == CAT_SOUND && !e.stream)
-            LoadSoundPack(&packs[e.pack], e.name, 0, e.slot, e.copies);
-        else if (e.kind == CAT_EFFECT)
-            LoadEffectDefinition(e.name, e.slot, 0, "Effect\\", &packs[e.pack]);
-        else if (e.kind == CAT_SKIN)
-            skins.push_back(e);
-    }
-    LoadCatalogueRows(skins.data(), skins.size(), ~0u, packs);
-}
 
 // What a controller does with a fighter that has no commands: its state, its gauges and
 // timers, its animation.

@@ -70,30 +70,40 @@ SkillRun SkillBattle::RunSkill(CChara* f, const SkillStart& start, float boundSe
             f->StartSkillA(start.slot, holdFrames > 0 ? 1 : 0, 0, 0);
             if (holdFrames > 0) --holdFrames;
         }
+        // A guarding opponent raises its guard whenever its pad may (never while it is held).
         if (c != f && opponentKind == OPPONENT_GUARDING) {
-            if (c->state != CHARA_GUARD)
-                c->StartGuard(nullptr, 0, 0);
-            else
+            if (c->state == CHARA_GUARD)
                 c->HoldGuard(0);
+            else if (c->state != CHARA_HELD)
+                c->StartGuard(nullptr, 0, 0);
         }
         defaultControl(c, slot);
     };
     const uint32_t frames = uint32_t(std::ceil(boundSeconds / 0.017f));
+    const uint8_t index = f->GetFighterIndex();
+    size_t seen = 0;
+    auto take = [&] {
+        for (; seen < sent.Events().size(); ++seen) {
+            const SentEvent& e = sent.Events()[seen];
+            if (e.kind == SENT_SHOT_CREATE && e.fighter == index) {
+                run.shots.push_back(e.codes[0]);
+                run.shotTimes.push_back(run.seconds);
+            }
+            if (e.kind == SENT_EFFECT && e.fighter == index) run.effects.push_back(e.id);
+        }
+    };
     for (uint32_t k = 0; k < frames && InSkill(f); ++k) {
         Step(17);
         run.seconds += 0.017f;
+        take();
         if (stage && stage->quake > run.quake) run.quake = stage->quake;
         if (f->stageDarkness > run.darkness) run.darkness = f->stageDarkness;
         run.camera = run.camera || f->skillCamera.active;
         if (eachFrame) eachFrame();
     }
+    take();
     control = defaultControl;
     run.ended = !InSkill(f);
-    const uint8_t index = f->GetFighterIndex();
-    for (const SentEvent& e : sent.Events()) {
-        if (e.kind == SENT_SHOT_CREATE && e.fighter == index) run.shots.push_back(e.codes[0]);
-        if (e.kind == SENT_EFFECT && e.fighter == index) run.effects.push_back(e.id);
-    }
     return run;
 }
 
@@ -112,6 +122,7 @@ void SkillBattle::BeginBattle(uint32_t record, SkillOpponent against) {
     NewBattle();
     user = AddSkillUser(record);
     opponent = user ? AddOpponent(against) : nullptr;
+    ASSERT_NE(user, nullptr) << "sample character " << record;
 }
 
 std::vector<SentEvent> SkillBattle::ShotsBy(const CChara* f) const {
@@ -128,6 +139,13 @@ std::vector<SentEvent> SkillBattle::ShotsBy(const CChara* f, uint8_t type) const
     return out;
 }
 
+size_t SkillBattle::CountBy(const CChara* f, uint8_t kind, uint16_t id) const {
+    size_t n = 0;
+    for (const SentEvent& e : sent.Of(kind))
+        n += e.fighter == f->GetFighterIndex() && e.id == id ? 1 : 0;
+    return n;
+}
+
 size_t SkillBattle::CountOf(const std::vector<uint16_t>& ids, uint16_t id) {
     return size_t(std::count(ids.begin(), ids.end(), id));
 }
@@ -138,4 +156,12 @@ void SkillBattle::PlaceAhead(CChara* f, CChara* t, float distance, bool facingAw
     if (!facingAway) t->facing.y += 180;
     t->UpdatePose();
     f->UpdatePose();
+}
+
+void SkillBattle::BreakHold(CChara* holder) {
+    CChara* held = holder->owner;
+    if (!held) return;
+    held->owner = nullptr;
+    held->state = CHARA_FREE;
+    holder->owner = nullptr;
 }

@@ -30,6 +30,7 @@ struct SkillRun {
     bool ended = false;            // the skill state was left within the bound
     float seconds = 0;             // from the start to the end (or the bound)
     std::vector<uint8_t> shots;    // the types of the shots made, in order
+    std::vector<float> shotTimes;  // and when each was made (seconds from the start)
     std::vector<uint16_t> effects; // the effects spawned, in order
     float quake = 0;               // the largest quake of the stage seen
     uint8_t darkness = 0;          // the darkest the stage was
@@ -62,10 +63,14 @@ class SkillBattle : public BattleFixture {
     std::vector<SentEvent> ShotsBy(const CChara* f) const;
     // Those of one type (a shot that lands may leave a blast of its own).
     std::vector<SentEvent> ShotsBy(const CChara* f, uint8_t type) const;
+    // How many events of the kind naming the id the fighter sent in the last run.
+    size_t CountBy(const CChara* f, uint8_t kind, uint16_t id) const;
     // How often id is among the ids.
     static size_t CountOf(const std::vector<uint16_t>& ids, uint16_t id);
     // Puts t distance ahead of f, facing f (or facing the way f faces), its pose updated.
     static void PlaceAhead(CChara* f, CChara* t, float distance, bool facingAway = false);
+    // The hold broken from outside: both links cleared, the held fighter free again.
+    static void BreakHold(CChara* holder);
 
     CPlayerChara* user = nullptr;
     CChara* opponent = nullptr;

@@ -34,6 +34,7 @@ struct SampleSkillChara {
 
 const float kRate = 0.8f; // a full charge in 1.25 s
 const uint16_t kWallPoints = 400;
+const SampleSlot kNoSkill = {255, 0, 1, 0};
 
 // Bones of the sample figure: 0 Hips, 1 Chest, 2 Head, 3 ArmL, 4 ArmR, 5 Legs.
 const SampleSkillChara kCharas[] = {
@@ -93,6 +94,14 @@ const SampleSkillChara kCharas[] = {
      {},
      {},
      {}},
+    // vorpe1: the grab (its strikes land) and the wind blast (charged); the other slots empty;
+    // the grabbing fist as sphere 7 (mask 4).
+    {10,
+     {{51, 0, 0, 0}, {52, 1, 1, kRate}, kNoSkill, kNoSkill, kNoSkill},
+     kCommonVoiceLines,
+     {},
+     {TestCharaHitSphere{"ArmR", 1.5f, 4, {0, 0, -2}}},
+     {}},
     // colmar: four circles, the muzzles, the rain, the big shot, final skill.
     {11,
      {{53, 1, 1, kRate}, {54, 1, 1, kRate}, {55, 1, 1, kRate}, {56, 0, 1, 0, kWallPoints}, {57, 0, 1, 0}},
@@ -101,13 +110,17 @@ const SampleSkillChara kCharas[] = {
      {},
      {}},
     // quex: first skill, ring shots, burst, the weapon combo (its strikes land), final skill; the
-    // weapon's spheres (masks 1 and 2 on the right arm, 4 on the left: sphere 8) and point 2.
+    // weapon's spheres (masks 1 and 2 on the right arm, 4 on the left: sphere 8), the lunge's
+    // catching sphere (mask 0x40) and the weapon's tip (sphere 10, where its trail follows) and
+    // point 2; the strike and the final skill's swing play swings of their own.
     {12,
      {{58, 0, 0, 0}, {59, 1, 1, kRate}, {60, 0, 1, 0}, {61, 0, 0, 0, kWallPoints}, {62, 0, 1, 0}},
      37,
      {TestCharaAttachPoint{4, {0, 0, -2}}},
-     {TestCharaHitSphere{"ArmR", 1.5f, 3, {0, 0, -1.5f}}, TestCharaHitSphere{"ArmL", 1.5f, 4, {0, 0, -1.5f}}},
-     {}},
+     {TestCharaHitSphere{"ArmR", 1.5f, 3, {0, 0, -1.5f}}, TestCharaHitSphere{"ArmL", 1.5f, 4, {0, 0, -1.5f}},
+      TestCharaHitSphere{"ArmR", 2, 0x40, {0, 0, -2.5f}}, TestCharaHitSphere{"ArmR", 0.8f, 0x80, {0, 0, -3.5f}}},
+     {},
+     {{69, 12}, {93, 12}}},
     // orvelakesh: the dash strike (its strikes land), beam, cartridge bit, the bits' big beam,
     // final skill; a body-wide strike sphere (masks 1, 2 and 4) and four bits.
     {13,
@@ -116,6 +129,13 @@ const SampleSkillChara kCharas[] = {
      {},
      {TestCharaHitSphere{"Chest", 2.5f, 7, {0, 0, -1}}},
      {TestCharaBit{"ArmL"}, TestCharaBit{"ArmR"}}},
+    // mardo: the summoning, the volley (charged), the heal, the larger summoning, final skill.
+    {14,
+     {{73, 0, 1, 0}, {74, 1, 1, kRate}, {75, 0, 1, 0}, {76, 0, 1, 0}, {77, 0, 1, 0, kWallPoints}},
+     kCommonVoiceLines,
+     {},
+     {},
+     {}},
     // brynkesh: the volley, the triple shot (both charged), the counter (a catching guard, its
     // grab lands), the dash strike and the final skill (their strikes land); the cartridge port,
     // the triple shot's casting point and the shield's centre as points 2 to 4; the weapon
@@ -130,6 +150,22 @@ const SampleSkillChara kCharas[] = {
       TestCharaHitSphere{"ArmR", 0.8f, 0x80, {0, 0, -3}}},
      {},
      {{88, 12}}}, // the dash strike's blow: the finisher swing
+    // pwyn: the shot, the beam, the strike on the target (all three charged), the summoning and
+    // the final skill; 35 voice lines; the barrage's motion plays its own animation set.
+    {17,
+     {{46, 1, 1, kRate}, {47, 1, 1, kRate}, {48, 1, 1, kRate}, {49, 0, 1, 0}, {50, 0, 1, 0, kWallPoints}},
+     35,
+     {},
+     {},
+     {},
+     {{89, 14}}},
+    // zamiro: the companion, the two shots, the rise over the ring, final skill; 29 voice lines.
+    {18,
+     {{40, 0, 1, 0}, {41, 0, 1, 0}, {42, 0, 1, 0}, {43, 0, 1, 0}, {44, 0, 1, 0, kWallPoints}},
+     29,
+     {},
+     {},
+     {}},
 };
 
 const SampleSkillChara* Find(int record) {
