@@ -14,3 +14,8 @@ void InstallPwynSkills();
 void InstallVorpe1Skills();
 void InstallMardoSkills();
 void InstallBrynkeshSkills();
+void InstallTorvenSkills();
+void InstallDulveySkills();
+void InstallHopsinSkills();
+void InstallQuillanSkills();
+void InstallTySkills();

@@ -21,4 +21,9 @@ void InstallSkillRoutines() {
     InstallVorpe1Skills();
     InstallMardoSkills();
     InstallBrynkeshSkills();
+    InstallTorvenSkills();
+    InstallDulveySkills();
+    InstallHopsinSkills();
+    InstallQuillanSkills();
+    InstallTySkills();
 }

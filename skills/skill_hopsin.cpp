@@ -1,0 +1,4 @@
+// Hopsin's skill routines, registered by id.
+#include "skills/skill_characters.h"
+
+void InstallHopsinSkills() {}

@@ -1,0 +1,4 @@
+// Ty's skill routines, registered by id.
+#include "skills/skill_characters.h"
+
+void InstallTySkills() {}
