@@ -62,6 +62,7 @@ const RoutineRow kRoutineRows[] = {
     {54, 11, {0, 1, 1.5f}, 12, false, 3}, // the muzzles, as a volley
     {55, 11, {0, 2, 1.5f}, 10},           // the rain
     {56, 11, {1, 0, 0}, 14},              // the big shot
+    {57, 11, {1, 1, 0}, 40},              // final skill, with its partners
     {58, 12, {0, 0, 0}, 8},               // quex: strike and catching lunge
     {59, 12, {0, 1, 1.5f}, 8},            // ring shots, two volleys
     {60, 12, {0, 2, 0}, 8},               // burst
