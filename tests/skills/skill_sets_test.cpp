@@ -41,6 +41,10 @@ const RoutineRow kRoutineRows[] = {
     {15, 9, {0, 0, 3}, 8},                // garro: ring, fully charged
     {15, 9, {0, 0, 0}, 8},                // ring, tapped
     {16, 9, {0, 1, 3}, 10},               // beam, fully charged
+    {17, 9, {0, 2, 3}, 10},               // bind, fully charged
+    {17, 9, {0, 2, 0}, 6},                // bind, released short
+    {18, 9, {1, 0, 0}, 16},               // pillars
+    {19, 9, {1, 1, 0}, 25},               // final skill
     {25, 1, {0, 0, 1.5f}, 8},             // bryn: bullets, fully charged
     {26, 1, {0, 1, 0.6f}, 8},             // charged shot
     {27, 1, {0, 2, 0}, 4},                // form change

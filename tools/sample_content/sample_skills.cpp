@@ -83,17 +83,20 @@ const SampleSkillChara kCharas[] = {
      {TestCharaHitSphere{"Chest", 3, 4, {0, 0, -2.5f}}},
      {},
      {{91, 12}, {88, 16}}},
-    // garro: the ring and the beam (both charged), the bind (charged), the pillars, final skill.
+    // garro: the ring and the beam (both charged), the bind (charged), the pillars, final skill;
+    // 33 voice lines; the final skill draws its sword in a swing of its own and slashes through
+    // a long run (the slash run set).
     {9,
      {{15, 1, 1, kRate},
       {16, 1, 1, kRate},
       {17, 1, 1, kRate},
       {18, 0, 1, 0, kWallPoints},
       {19, 0, 1, 0, kWallPoints}},
-     30,
+     33,
      {},
      {},
-     {}},
+     {},
+     {{87, 12}, {91, 29}}},
     // vorpe1: the grab (its strikes land) and the wind blast (charged); the other slots empty;
     // the grabbing fist as sphere 7 (mask 4).
     {10,
@@ -118,7 +121,8 @@ const SampleSkillChara kCharas[] = {
      37,
      {TestCharaAttachPoint{4, {0, 0, -2}}},
      {TestCharaHitSphere{"ArmR", 1.5f, 3, {0, 0, -1.5f}}, TestCharaHitSphere{"ArmL", 1.5f, 4, {0, 0, -1.5f}},
-      TestCharaHitSphere{"ArmR", 2, 0x40, {0, 0, -2.5f}}, TestCharaHitSphere{"ArmR", 0.8f, 0x80, {0, 0, -3.5f}}},
+      TestCharaHitSphere{"ArmR", 2, 0x40, {0, 0, -2.5f}},
+      TestCharaHitSphere{"ArmR", 0.8f, 0x80, {0, 0, -3.5f}}},
      {},
      {{69, 12}, {93, 12}}},
     // orvelakesh: the dash strike (its strikes land), beam, cartridge bit, the bits' big beam,
