@@ -107,8 +107,6 @@ uint32_t SkillGarro0(CChara* f) {
 }
 
 // The body camera drawing back while the beam is aimed: twice as fast below a full charge.
-const BodyCameraRamp kFullAimCamera = {-1, -13, 1, -1.7f, 0.6f, -9, 0, 10, 65, 1};
-const BodyCameraRamp kShortAimCamera = {-1, -26, 1, -3.4f, 0.3f, -9, 0, 10, 65, 1};
 const float kBeamLimit = 15, kBeamQuake = 0.08f;
 
 // The beam along the forward direction, or at the target's body within 15 degrees of it, of
@@ -145,7 +143,7 @@ uint32_t SkillGarro1(CChara* f) {
         f->FadeInSkillDarkness();
         CircleLoop(f, kGarroCircle);
         const bool full = IsFullyCharged(f);
-        SetBodyCamera(f, full ? kFullAimCamera : kShortAimCamera, f->phaseTimer);
+        SetBodyCamera(f, full ? kAimRamp : kQuickAimRamp, f->phaseTimer);
         PointPulse(f, EFFECT_PULSE);
         if (!CountUp(f->phaseTimer, full ? 0.6f : 0.45f)) return 0;
         FireBeam(f);
@@ -178,10 +176,9 @@ uint32_t SkillGarro1(CChara* f) {
 // ---- The bind under the target ----
 
 enum : uint16_t { EFFECT_BIND_STRIKE = 85 };
-enum : uint16_t { SOUND_BIND = 32 };
 const uint8_t kTargetCircleSlot = 5, kStrikeSlot = 6, kOwnCircleSlot = 7;
 const uint8_t CODE_TARGET = 1, CODE_BODY_SPHERE = 22;
-const float kBindReachNear = 0.3f, kBindDelay = 0.4f, kCircleMargin = 5, kBindKnockback = 2.8f;
+const float kBindReachNear = 0.3f, kBindDelay = 0.4f;
 const uint8_t kBindReaction = 13;
 
 // The target's place and facing, followed.
@@ -189,23 +186,10 @@ EffectPlace FollowTarget(CChara* t) {
     return {&t->position, &t->facing, CODE_TARGET, CODE_TARGET};
 }
 
-// A circle spawned at `at` catches the fighter standing on it (within its body radius and 5
-// more) unless it guards with a barrier of kind 2 or more or cannot be hit.
-bool StandsOnCircle(CChara* b, const CkldVector3& at) {
-    if (b->IsGuarding() && b->barrierType >= 2) return false;
-    return (b->position - at).Length() <= b->radius + kCircleMargin && b->IsHittable();
-}
-
-// The bind's blow from the strike effect: the target is held, no damage dealt; the skill is
-// counted when it lands.
+// The bind's blow from the strike effect, counted when it lands.
 void BindStrike(CChara* f, CChara* b) {
-    const CkldVector3* at = SlotEffectPosition(f, kStrikeSlot);
-    if (!at || !StandsOnCircle(b, *at)) return;
-    const CkldVector3 d = b->position - *at;
-    const CkldVector3 dir = d.LengthSq() > 0 ? d.Normalized() : FlatForward(f);
-    b->ApplyHitReaction(0, kBindKnockback, &dir, kBindReaction, f, 0, 1);
-    ++f->stats.counters[SKILL_DONE_THIRD];
-    SoundAt(b, SOUND_BIND, &b->position);
+    if (const CkldVector3* at = SlotEffectPosition(f, kStrikeSlot))
+        CircleBind(f, b, *at, kBindReaction, SKILL_DONE_THIRD);
 }
 
 // The circles under the target and the fighter; once they have formed the strike effect
@@ -437,7 +421,7 @@ bool BindOnCircle(CChara* f) {
     t->SetMotion(t->motionTable[45], 0, 0);
     f->StartMagicWall();
     LoopEffect(f, EFFECT_BOUND, kBoundSlot, {&t->position, nullptr, CODE_TARGET, ATTACH_NONE});
-    SoundAt(t, SOUND_BIND, &t->position);
+    SoundAt(t, SOUND_CIRCLE_BIND, &t->position);
     f->ReleaseEffectSlot(kBindingSlot);
     return true;
 }
