@@ -86,6 +86,12 @@ const RoutineRow kRoutineRows[] = {
     {80, 16, {0, 2, 0}, 6},               // counter
     {81, 16, {1, 0, 0}, 10},              // dash strike
     {82, 16, {1, 1, 0}, 20},              // final skill
+    {83, 15, {0, 0, 1.5f}, 8},            // ty: brenna's shot, fully charged
+    {83, 15, {0, 0, 0}, 8},               // brenna's shot, tapped
+    {84, 15, {0, 1, 1.5f}, 8},            // oss's shot, fully charged
+    {85, 15, {0, 2, 1.5f}, 8},            // kee's bind, fully charged
+    {85, 15, {0, 2, 0}, 4},               // kee's bind, released short
+    {86, 15, {1, 0, 0}, 20},              // the summoned figure
 };
 
 struct AllRoutines : SkillBattle {};

@@ -171,9 +171,24 @@ const SampleSkillChara kCharas[] = {
      {},
      {},
      {}},
+    // ty (brenna): brenna's charged shot, oss's charged shot, kee's charged bind, the summoned
+    // figure, final skill; 29 voice lines; the summoning plays a motion of its own.
+    {15,
+     {{83, 1, 1, kRate}, {84, 1, 1, kRate}, {85, 1, 1, kRate}, {86, 0, 1, 0, kWallPoints}, {87, 0, 1, 0}},
+     29,
+     {},
+     {},
+     {},
+     {{94, 14}}},
 };
 
+// Records that carry another record's skills: ty's other forms (oss, kee and the three under a
+// magic burst) are the same roster entry.
+const struct { int record, sameAs; } kSameSkills[] = {{22, 15}, {23, 15}, {24, 15}, {25, 15}, {26, 15}};
+
 const SampleSkillChara* Find(int record) {
+    for (const auto& same : kSameSkills)
+        if (same.record == record) record = same.sameAs;
     for (const SampleSkillChara& c : kCharas)
         if (c.record == record) return &c;
     return nullptr;
