@@ -76,6 +76,7 @@ const RoutineRow kRoutineRows[] = {
     {64, 13, {0, 1, 0}, 8},               // beam at power level 0
     {65, 13, {0, 2, 0}, 6},               // cartridge bit
     {66, 13, {1, 0, 0}, 20},              // the bits' big beam
+    {67, 13, {1, 1, 0}, 30},              // final skill
     {73, 14, {0, 0, 0}, 14},              // mardo: the summoning and its chant
     {74, 14, {0, 1, 1.5f}, 8},            // the volley, fully charged
     {75, 14, {0, 2, 0}, 5},               // the heal
