@@ -56,6 +56,15 @@ const SampleSkillChara kCharas[] = {
      {TestCharaAttachPoint{4, {0, 0, -2}}, TestCharaAttachPoint{1, {0, 0, -3}}},
      {},
      {}},
+    // dulvey: the catching lunge (its grab lands on the left arm, mask 16), the charged shot,
+    // the counter stance (charged; a catching guard while it holds nobody), the summoning, and
+    // the final skill with its partner (a magic wall); 39 voice lines.
+    {3,
+     {{30, 0, 0, 0}, {31, 1, 1, kRate}, {32, 1, 3, kRate}, {33, 0, 1, 0}, {34, 0, 1, 0, kWallPoints}},
+     39,
+     {},
+     {},
+     {}},
     // sesi: the catching lunge (its grab lands), the charged scatter, the counter stance (a
     // catching guard while it holds nobody), the ring of held shots, final skill; the catching
     // and striking fist as sphere 7 (mask 0x40), points on the body as spheres 8 to 11 and the
@@ -118,7 +127,8 @@ const SampleSkillChara kCharas[] = {
      37,
      {TestCharaAttachPoint{4, {0, 0, -2}}},
      {TestCharaHitSphere{"ArmR", 1.5f, 3, {0, 0, -1.5f}}, TestCharaHitSphere{"ArmL", 1.5f, 4, {0, 0, -1.5f}},
-      TestCharaHitSphere{"ArmR", 2, 0x40, {0, 0, -2.5f}}, TestCharaHitSphere{"ArmR", 0.8f, 0x80, {0, 0, -3.5f}}},
+      TestCharaHitSphere{"ArmR", 2, 0x40, {0, 0, -2.5f}},
+      TestCharaHitSphere{"ArmR", 0.8f, 0x80, {0, 0, -3.5f}}},
      {},
      {{69, 12}, {93, 12}}},
     // orvelakesh: the dash strike (its strikes land), beam, cartridge bit, the bits' big beam,
