@@ -58,6 +58,12 @@ enum CatchWait : uint8_t {
 // `turn` the two keep their facing while the held fighter settles.
 CatchWait RunCatchWait(CChara* f, bool turn = true);
 
+// One frame of the wind-up before a catching dash: motion entry 66 under the wind-up camera, the
+// stage darkened (on the frame it is full, the magic circle's sound at the fighter and the voice
+// line), the yaw turned toward the target at 300 degrees per second; once the motion has played
+// and 0.2 s more have passed, phase 1 (the dash) begins with the chase camera back.
+void CatchingWindUp(CChara* f, uint8_t voice);
+
 // One frame of a dash whose strike catches: the spheres of the mask armed with a blow that
 // holds the fighter it reaches (no damage, no push), the yaw turned toward the target at 300
 // degrees per second and the height followed toward it, and the fighter carried along its

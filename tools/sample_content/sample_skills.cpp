@@ -57,6 +57,15 @@ const SampleSkillChara kCharas[] = {
      {},
      {},
      {{89, 16}}},
+    // dulvey: the catching lunge (its grab lands on the left arm, mask 16), the charged shot,
+    // the counter stance (charged; a catching guard while it holds nobody), the summoning, and
+    // the final skill with its partner (a magic wall); 39 voice lines.
+    {3,
+     {{30, 0, 0, 0}, {31, 1, 1, kRate}, {32, 1, 3, kRate}, {33, 0, 1, 0}, {34, 0, 1, 0, kWallPoints}},
+     39,
+     {},
+     {},
+     {}},
     // sesi: the catching lunge (its grab lands), the charged scatter, the counter stance (a
     // catching guard while it holds nobody), the ring of held shots, final skill; the catching
     // and striking fist as sphere 7 (mask 0x40), points on the body as spheres 8 to 11 and the
