@@ -45,6 +45,10 @@ const RoutineRow kRoutineRows[] = {
     {26, 1, {0, 1, 0.6f}, 8},             // charged shot
     {27, 1, {0, 2, 0}, 4},                // form change
     {28, 1, {1, 0, 0}, 14},               // beam
+    {35, 4, {0, 0, 0}, 4},                // hopsin: the shot pose
+    {36, 4, {0, 1, 1.5f}, 10},            // charged beam, fully charged
+    {37, 4, {0, 2, 1.5f}, 12},            // shield, fully charged
+    {38, 4, {1, 0, 0}, 14},               // bit barrage
     {40, 18, {0, 0, 0}, 16},              // zamiro: the companion and its stream
     {41, 18, {0, 1, 0}, 8},               // the shot at the motion's end
     {42, 18, {0, 2, 0}, 8},               // the shot a second after it

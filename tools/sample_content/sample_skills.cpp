@@ -94,6 +94,16 @@ const SampleSkillChara kCharas[] = {
      {},
      {},
      {}},
+    // hopsin: the shot pose, the charged beam, the shield (charged, a guard skill), the bit
+    // barrage and the final skill with its partner; 37 voice lines; four bits; the circle behind
+    // the back as sphere 9 (spheres 7 to 9 of mask 0x80: never armed).
+    {4,
+     {{35, 0, 1, 0}, {36, 1, 1, kRate}, {37, 1, 2, kRate}, {38, 0, 1, 0}, {39, 0, 1, 0, kWallPoints}},
+     37,
+     {},
+     {TestCharaHitSphere{"Hips", 1, 0x80, {0, 0, 0}}, TestCharaHitSphere{"Head", 1, 0x80, {0, 0, 0}},
+      TestCharaHitSphere{"Chest", 1.5f, 0x80, {0, 0, 2}}},
+     {TestCharaBit{"ArmL"}, TestCharaBit{"ArmR"}}},
     // vorpe1: the grab (its strikes land) and the wind blast (charged); the other slots empty;
     // the grabbing fist as sphere 7 (mask 4).
     {10,
