@@ -45,6 +45,7 @@ const RoutineRow kRoutineRows[] = {
     {26, 1, {0, 1, 0.6f}, 8},             // charged shot
     {27, 1, {0, 2, 0}, 4},                // form change
     {28, 1, {1, 0, 0}, 14},               // beam
+    {29, 1, {1, 1, 0}, 30},               // final skill
     {35, 4, {0, 0, 0}, 4},                // hopsin: the shot pose
     {36, 4, {0, 1, 1.5f}, 10},            // charged beam, fully charged
     {37, 4, {0, 2, 1.5f}, 12},            // shield, fully charged
@@ -65,6 +66,7 @@ const RoutineRow kRoutineRows[] = {
     {54, 11, {0, 1, 1.5f}, 12, false, 3}, // the muzzles, as a volley
     {55, 11, {0, 2, 1.5f}, 10},           // the rain
     {56, 11, {1, 0, 0}, 14},              // the big shot
+    {57, 11, {1, 1, 0}, 40},              // final skill, with its partners
     {58, 12, {0, 0, 0}, 8},               // quex: strike and catching lunge
     {59, 12, {0, 1, 1.5f}, 8},            // ring shots, two volleys
     {60, 12, {0, 2, 0}, 8},               // burst

@@ -49,13 +49,14 @@ const SampleSkillChara kCharas[] = {
      {},
      2},
     // bryn: bullets, charged shot, form change, beam, final skill; the cartridge port and the
-    // beam muzzle as points 2 and 3.
+    // beam muzzle as points 2 and 3; the final skill's last strike on an animation of its own.
     {1,
      {{25, 1, 1, kRate}, {26, 1, 1, kRate}, {27, 0, 1, 0}, {28, 0, 1, 0, kWallPoints}, {29, 0, 1, 0}},
      31,
      {TestCharaAttachPoint{4, {0, 0, -2}}, TestCharaAttachPoint{1, {0, 0, -3}}},
      {},
-     {}},
+     {},
+     {{89, 16}}},
     // sesi: the catching lunge (its grab lands), the charged scatter, the counter stance (a
     // catching guard while it holds nobody), the ring of held shots, final skill; the catching
     // and striking fist as sphere 7 (mask 0x40), points on the body as spheres 8 to 11 and the
