@@ -69,6 +69,12 @@ CkldVector3 TurnedAboutY(const CkldVector3& v, float degrees) {
     return TurnedByYaw(v, degrees);
 }
 
+float BindReach(const CChara* f) {
+    if (f->skillSlot >= 3) return 0;
+    const float reach = f->skillTableA[f->skillSlot].comRange;
+    return std::isfinite(reach) && reach > 0 ? reach : 0;
+}
+
 CkldVector3 AimedDirection(CChara* f, const CkldVector3& from, float limit) {
     const CkldVector3 forward = Forward(f);
     CChara* t = f->target;
