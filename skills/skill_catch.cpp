@@ -12,7 +12,8 @@
 
 namespace {
 const float kCatchTurnRate = 300;
-const float kSettleTime = 0.8f, kPartnerSettleTime = 0.4f;
+const float kSettleTime = 0.8f, kPartnerSettleTime = 0.4f, kWindUpRest = 0.2f;
+const uint16_t kCircleSound = 52;
 const uint8_t kCaughtReaction = 16;
 const uint8_t kHitMotionEntry = 20, kHitMotions = 5, kSpherePick = 7;
 const uint16_t kBlowSound = 21, kBlowEffect = 7;
@@ -88,6 +89,21 @@ void HeldGuardEffect(CChara* f, CChara* held, uint8_t slot, uint8_t directionCod
     f->SpawnEffect(&held->barrierPosition, &held->facing, 0,
                    empty ? held->guardEffect : held->guardLoopEffect, empty ? 0 : 1, 0, kTargetGuardPoint,
                    directionCode, slot, 1);
+}
+
+void CatchingWindUp(CChara* f, uint8_t voice) {
+    SetMotionEntry(f, 66);
+    SetCameraPose(f, kWindUpCamera);
+    if (f->FadeInSkillDarkness()) {
+        SoundAt(f, kCircleSound, &f->position);
+        f->PlayVoice(voice);
+    }
+    TurnYawToTarget(f, kCatchTurnRate);
+    if (f->IsMotionFinished() && CountUp(f->phaseTimer, kWindUpRest)) {
+        f->skillPhase = 1;
+        f->phaseTimer = 0;
+        CameraOff(f);
+    }
 }
 
 void CatchingDash(CChara* f, uint8_t sphereMask, float speed) {

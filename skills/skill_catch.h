@@ -63,6 +63,12 @@ CatchWait RunCatchWait(CChara* f, bool turn = true);
 // after the catch, whatever the held fighter does. Nobody turns and no wall rises here.
 CatchWait RunPartnerCatchWait(CChara* f, const SkillCameraPose& pose);
 
+// One frame of the wind-up before a catching dash: motion entry 66 under the wind-up camera, the
+// stage darkened (on the frame it is full, the magic circle's sound at the fighter and the voice
+// line), the yaw turned toward the target at 300 degrees per second; once the motion has played
+// and 0.2 s more have passed, phase 1 (the dash) begins with the chase camera back.
+void CatchingWindUp(CChara* f, uint8_t voice);
+
 // One frame of a dash whose strike catches: the spheres of the mask armed with a blow that
 // holds the fighter it reaches (no damage, no push), the yaw turned toward the target at 300
 // degrees per second and the height followed toward it, and the fighter carried along its
