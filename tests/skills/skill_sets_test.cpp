@@ -120,6 +120,7 @@ const RoutineRow kRoutineRows[] = {
     {85, 15, {0, 2, 1.5f}, 8},            // kee's bind, fully charged
     {85, 15, {0, 2, 0}, 4},               // kee's bind, released short
     {86, 15, {1, 0, 0}, 20},              // the summoned figure
+    {87, 15, {1, 1, 0}, 30},              // final skill
 };
 
 struct AllRoutines : SkillBattle {};
