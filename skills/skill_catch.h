@@ -16,6 +16,8 @@
 //   hit record, meleeDoneMask and counts      hitMask, attackHitCounts, attackRehitTimers
 #pragma once
 
+#include "engine/math/vector.h"
+
 #include <cstdint>
 
 struct CChara;
@@ -80,6 +82,16 @@ const float SKILL_RUSH_LIMIT = 10;
 // spawned as its own; the fighter's combo one higher and open again, the camera held a moment,
 // and on every third blow from the first (combo 1, 4, 7...) `everyThird` at the fighter.
 void HeldBlow(CChara* f, CChara* held, uint32_t atOnce, uint16_t everyThird);
+
+// The bind sound a fighter bound from a circle plays.
+const uint16_t SOUND_CIRCLE_BIND = 32;
+// A fighter stands on a circle spawned at `at`: within its body radius and 5 more, hittable,
+// and holding no guard of kind 2 or more.
+bool StandsOnCircle(CChara* b, const CkldVector3& at);
+// The bind from a circle at `at`: a fighter standing on it takes the reaction with no damage,
+// pushed away from the circle's centre (the fighter's flat forward from the centre itself); the
+// counter is raised and the bind sound plays at it. True when it struck.
+bool CircleBind(CChara* f, CChara* b, const CkldVector3& at, uint8_t reaction, uint8_t counter);
 
 // The heavy blow on the held fighter: a hit reaction of the damage and knock-back along the
 // direction from the fighter to it (the fighter's forward when they stand on one point).
