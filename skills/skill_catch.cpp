@@ -16,7 +16,8 @@ const float kSettleTime = 0.8f, kPartnerSettleTime = 0.4f, kWindUpRest = 0.2f;
 const uint16_t kCircleSound = 52;
 const uint8_t kCaughtReaction = 16;
 const uint8_t kHitMotionEntry = 20, kHitMotions = 5, kSpherePick = 7;
-const uint16_t kBlowSound = 21, kBlowEffect = 7;
+const uint16_t kBlowSound = 21;
+const uint8_t kHeldMotionEntry = 45;
 const float kComboOpen = 1.2f, kBlowCameraHold = 0.12f;
 const float kCircleMargin = 5, kCircleBindKnockback = 2.8f;
 } // namespace
@@ -118,16 +119,17 @@ void CatchingDash(CChara* f, uint8_t sphereMask, float speed) {
     f->displacement += f->velocity * dt;
 }
 
-void HeldBlow(CChara* f, CChara* held, uint32_t atOnce, uint16_t everyThird) {
+void HeldBlow(CChara* f, CChara* held, uint32_t atOnce, uint16_t everyThird, uint16_t blowEffect) {
     held->SetMotion(uint8_t(held->motionTable[kHitMotionEntry] + SysRand() % kHitMotions), atOnce, 1);
     SoundAt(f, kBlowSound, &held->position);
     uint8_t sphere = uint8_t(SysRand() % kSpherePick);
     if (sphere >= held->hitSphereCount) sphere = 0;
     const CkldVector3 at = SphereCentre(held, sphere);
-    FreeEffect(held, kBlowEffect, AtPlace(&at));
+    FreeEffect(held, blowEffect, AtPlace(&at));
     f->hitCount = uint8_t(f->hitCount + 1);
     f->hitCountTime = kComboOpen;
-    if (f->hitCount % 3 == 1) FreeEffect(f, everyThird, AtPlace(&f->position));
+    if (everyThird != BLOW_NO_FLOURISH && f->hitCount % 3 == 1)
+        FreeEffect(f, everyThird, AtPlace(&f->position));
     f->cameraHoldTime = kBlowCameraHold;
 }
 
@@ -151,4 +153,20 @@ bool CircleBind(CChara* f, CChara* b, const CkldVector3& at, uint8_t reaction, u
     FinishSkill(f, counter);
     SoundAt(b, SOUND_CIRCLE_BIND, &b->position);
     return true;
+}
+
+bool StandsOnMark(CChara* t, const CkldVector3* mark) {
+    return mark && StandsOnCircle(t, *mark) && t->state != CHARA_DOWN && t->hp > 0;
+}
+
+void HoldByHand(CChara* f, CChara* held) {
+    held->ReleaseBind();
+    EndSkill(held);
+    f->owner = held;
+    held->state = CHARA_HELD;
+    held->owner = f;
+    held->target = f;
+    SetMotionEntry(held, kHeldMotionEntry);
+    f->StartMagicWall();
+    SoundAt(f, SOUND_CIRCLE_BIND, &held->position);
 }

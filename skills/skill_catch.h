@@ -87,12 +87,15 @@ void HeldGuardEffect(CChara* f, CChara* held, uint8_t slot, uint8_t directionCod
 // that neither fighter is left in the skill for good.
 const float SKILL_RUSH_LIMIT = 10;
 
+// The small hit effect of a blow, and the flourish of a beating that has none.
+const uint16_t BLOW_SMALL_HIT = 7, BLOW_NO_FLOURISH = 0xFFFF;
 // One blow of a beating that deals no damage: the held fighter's hit motion (its motion entry
 // 20 plus a random 0 to 4) started again, blended or at once; the light hit sound at it; the
-// small hit effect at one of its hit spheres chosen at random (sphere 0 when it has fewer),
+// blow's effect at one of its hit spheres chosen at random (sphere 0 when it has fewer),
 // spawned as its own; the fighter's combo one higher and open again, the camera held a moment,
 // and on every third blow from the first (combo 1, 4, 7...) `everyThird` at the fighter.
-void HeldBlow(CChara* f, CChara* held, uint32_t atOnce, uint16_t everyThird);
+void HeldBlow(CChara* f, CChara* held, uint32_t atOnce, uint16_t everyThird,
+              uint16_t blowEffect = BLOW_SMALL_HIT);
 
 // The bind sound a fighter bound from a circle plays.
 const uint16_t SOUND_CIRCLE_BIND = 32;
@@ -103,6 +106,12 @@ bool StandsOnCircle(CChara* b, const CkldVector3& at);
 // pushed away from the circle's centre (the fighter's flat forward from the centre itself); the
 // counter is raised and the bind sound plays at it. True when it struck.
 bool CircleBind(CChara* f, CChara* b, const CkldVector3& at, uint8_t reaction, uint8_t counter);
+// A fighter still on a mark put down at its feet: on it as on a circle, not down and with HP
+// left; false without a mark.
+bool StandsOnMark(CChara* t, const CkldVector3* mark);
+// A fighter held by hand: its own holds and skill ended, linked both ways, held (state 16) with
+// the holder as its target, in its held motion; the magic wall rises and the bind sounds at it.
+void HoldByHand(CChara* f, CChara* held);
 
 // The heavy blow on the held fighter: a hit reaction of the damage and knock-back along the
 // direction from the fighter to it (the fighter's forward when they stand on one point).

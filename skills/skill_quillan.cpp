@@ -1,12 +1,14 @@
 // Quillan's skills, each paid for with the user's own HP (never the last point): a shot that
 // sends a second after it, a rain of shots from far ahead, a vanish that reappears behind the
-// target, and a long build-up for one great shot watched from ever farther away.
+// target, a long build-up for one great shot watched from ever farther away, and the final
+// skill that marks the target's spot, binds it there and beats it before the heavy hit.
 #include "battle/shot_list.h"
 #include "engine/frame_timer.h"
 #include "engine/math/vector.h"
 #include "fighter/chara.h"
 #include "platform/sys.h"
 #include "skills/skill_camera.h"
+#include "skills/skill_catch.h"
 #include "skills/skill_characters.h"
 #include "skills/skill_effects.h"
 #include "skills/skill_sets.h"
@@ -22,11 +24,13 @@ enum : uint16_t {
     EFFECT_BALL_RELEASED = 283,
     EFFECT_VANISH = 288,
     EFFECT_BUILD_UP = 289,
+    EFFECT_MARK = 291,
+    EFFECT_BLOW = 292,
 };
 enum : uint8_t { SHOT_FIRST = 77, SHOT_SECOND = 78, SHOT_GREAT = 79 };
-const uint8_t POINT_OFF_HAND = 1;
+const uint8_t POINT_OFF_HAND = 1, POINT_HAND = 0;
 const int16_t kSmallCost = 30, kLargeCost = 100;
-const float kClosingFade = 0.2f;
+const float kClosingFade = 0.2f, kTurnRate = 300;
 
 // The skill's price, taken from the user without knocking it out.
 void PayCost(CChara* f, int16_t hp) {
@@ -242,11 +246,116 @@ uint32_t SkillQuillan3(CChara* f) {
     }
 }
 
+// ---- Skill 4: the final skill ----
+const float kMarkTime = 1.0f, kHoldWatch = 0.8f, kHoldEnd = 4.1f, kBlowGap = 0.25f, kBeating = 3.0f,
+            kFinishView = 2.3f, kFinalLighten = 3.2f, kFinalEnd = 3.4f;
+const uint16_t kFinalDamage = 120;
+const float kFinalKnockback = 200;
+const uint8_t kFinalReaction = 10;
+const SkillCameraPose kHoldCamera = {10, 10, -180, 0, 3.5f, -1.2f};
+const SkillCameraPose kBlowCamera = {20, 16, 150, 0.3f, 4, -1.2f};
+const SkillCameraPose kFinishCamera = {6, 15, -168, 0, 4.8f, -1.2f};
+
+// The mark on the target's spot and the ball in the hand; a second later the target is bound
+// if it still stands on the mark.
+uint32_t FinalMark(CChara* f) {
+    CChara* t = f->target;
+    if (!t) return 1;
+    f->FadeInSkillDarkness();
+    SetMotionEntry(f, 85);
+    // Paid and put down once: a mark that could not be shown makes the bind test fail.
+    if (f->skillCounter == 0) {
+        PayCost(f, kLargeCost);
+        LoopEffect(f, EFFECT_BALL, 6, FollowPointOnly(f, POINT_HAND));
+        LoopEffect(f, EFFECT_MARK, 5, AtPlace(&t->position));
+        f->skillCounter = 1;
+    }
+    if (!CountUp(f->phaseTimer, kMarkTime)) return 0;
+    if (StandsOnMark(t, SlotEffectPosition(f, 5))) {
+        HoldByHand(f, t);
+        f->skillPhase = 1;
+        f->phaseTimer = 0;
+        f->skillCounter = 0;
+    }
+    return f->owner ? 0 : 1;
+}
+
+uint32_t FinalHold(CChara* f) {
+    f->phaseTimer += GetFrameSeconds();
+    if (f->phaseTimer < kHoldWatch) {
+        SetCameraPose(f, kCatchHoldCamera, f->owner);
+        return 0;
+    }
+    f->TurnTowardTarget(kTurnRate);
+    SetCameraPose(f, kHoldCamera);
+    if (f->skillCounter == 0) {
+        f->PlayVoice(27);
+        f->skillCounter = 1;
+    }
+    if (f->phaseTimer < kHoldEnd) return 0;
+    SetMotionEntry(f, 87);
+    f->skillPhase = 2;
+    f->phaseTimer = 0;
+    f->state = CHARA_PROTECTED_SKILL;
+    f->skillCounter = 0;
+    f->ReleaseEffectSlot(6);
+    FreeEffect(f, EFFECT_BALL_RELEASED, FollowPointOnly(f, POINT_HAND));
+    return 0;
+}
+
+// A blow every 0.25 s or more (the clock starts again at each), for 3 s.
+uint32_t FinalBlows(CChara* f) {
+    CChara* held = f->owner;
+    if (!held) return 1;
+    if (CountUp(f->effectTimer, kBlowGap)) {
+        SetCameraPose(f, kBlowCamera, held);
+        HeldBlow(f, held, 0, BLOW_NO_FLOURISH, EFFECT_BLOW);
+        f->effectTimer = 0;
+    }
+    if (!CountUp(f->phaseTimer, kBeating)) return 0;
+    held->SetMotion(held->motionTable[0], 0, 1);
+    f->skillPhase = 3;
+    f->phaseTimer = 0;
+    f->skillCounter = 0;
+    f->PlayVoice(28);
+    return 0;
+}
+
+uint32_t FinalFinish(CChara* f) {
+    f->phaseTimer += GetFrameSeconds();
+    if (f->phaseTimer < kFinishView) {
+        SetCameraPose(f, kFinishCamera);
+        return 0;
+    }
+    SetCameraPose(f, kBeamCamera);
+    SetMotionEntry(f, 89);
+    if (!f->IsMotionNearEnd(0.1f)) return 0;
+    if (CChara* held = f->owner) {
+        f->ReleaseEffectSlot(5);
+        FireShot(f, SHOT_GREAT, SphereCentre(held, 1), nullptr, 0, nullptr);
+        HeavyFinalBlow(f, held, kFinalDamage, kFinalKnockback, kFinalReaction);
+        return 0;
+    }
+    if (f->phaseTimer >= kFinalLighten) f->FadeOutSkillDarkness();
+    return f->phaseTimer >= kFinalEnd ? FinishSkill(f, SKILL_DONE_FINAL) : 0;
+}
+
+uint32_t SkillQuillan4(CChara* f) {
+    switch (f->skillPhase) {
+    case 0:
+        return FinalMark(f);
+    case 1:
+        return FinalHold(f);
+    case 2:
+        return FinalBlows(f);
+    default:
+        return FinalFinish(f);
+    }
+}
+
 const SkillRoutineEntry kQuillanRoutines[] = {
-    {68, FighterOnly<SkillQuillan0>},
-    {69, FighterOnly<SkillQuillan1>},
-    {70, SkillQuillan2},
-    {71, FighterOnly<SkillQuillan3>},
+    {68, FighterOnly<SkillQuillan0>}, {69, FighterOnly<SkillQuillan1>}, {70, SkillQuillan2},
+    {71, FighterOnly<SkillQuillan3>}, {72, FighterOnly<SkillQuillan4>},
 };
 } // namespace
 

@@ -1,7 +1,8 @@
 // Quillan's skills in a battle on the sample data: what each costs its user (never the last HP);
 // the shot and the one it sends 40 units ahead; the rain of exactly 24 shots from the box far
 // ahead, at any frame time; the vanish that reappears behind the target and sets the player's
-// camera over the shoulder; the great shot's build-up, cameras and draw-back.
+// camera over the shoulder; the great shot's build-up, cameras and draw-back; the final skill's
+// bind on the mark, its blows and heavy hit.
 #include "fighter/chara.h"
 #include "fighter/player_chara.h"
 #include "skills/skill_effects.h"
@@ -324,5 +325,132 @@ TEST_F(QuillanSkills, GreatShot) {
         EXPECT_EQ(CountBy(f, SENT_VOICE, 26), 1u);
         EXPECT_EQ(f->stats.counters[SKILL_DONE_FOURTH], 1u);
         EXPECT_EQ(CleanEnd(f), "");
+    }
+}
+
+// The final skill: the mark on the target's spot and the ball in the hand; a second later a
+// target still on the mark (within its body radius + 5), not behind a strong guard and
+// hittable is held (state 16, each the other's target) for 4.1 s, then beaten once each
+// 0.25 s or more for 3 s (11 blows at 17 ms frames, none hurting, each marked on it), and
+// after the finish's wait the shot at its body and the heavy hit let it go; 3.4 s into the
+// finish it ends, counted. A target that left the mark, guards or is absent is not held and
+// nothing is counted; a hold lost during the blows ends the skill at once, uncounted; one
+// lost before the heavy hit skips it and the skill still finishes.
+TEST_F(QuillanSkills, FinalSkill) {
+    enum Outcome { NOT_HELD, FINISHED, LOST_IN_BLOWS, LOST_BEFORE_HIT };
+    const struct {
+        const char* name;
+        SkillOpponent against;
+        float stepAside; // how far the target moves off the mark in the first second
+        bool markGone;   // the mark no longer there at the test
+        uint8_t breakInPhase;
+        Outcome outcome;
+    } rows[] = {
+        {"no target", OPPONENT_NONE, 0, false, 0, NOT_HELD},
+        {"held and beaten", OPPONENT_STANDING, 0, false, 0, FINISHED},
+        {"stepped aside, within reach", OPPONENT_STANDING, 6.9f, false, 0, FINISHED},
+        {"stepped out of reach", OPPONENT_STANDING, 7.1f, false, 0, NOT_HELD},
+        {"behind a strong guard", OPPONENT_GUARDING, 0, false, 0, NOT_HELD},
+        {"the mark gone", OPPONENT_STANDING, 0, true, 0, NOT_HELD},
+        {"hold lost in the blows", OPPONENT_STANDING, 0, false, 2, LOST_IN_BLOWS},
+        {"hold lost before the heavy hit", OPPONENT_STANDING, 0, false, 3, LOST_BEFORE_HIT},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Begin(r.against);
+        if (t) PlaceAhead(f, t, 20);
+        if (r.against == OPPONENT_GUARDING) t->guardType = 2; // a sphere guard: a strong one
+        const float hp = f->hp;
+        const float targetHp = t ? t->hp : 0;
+        f->shownHp = float(f->maxHp); // no training refill while the skill runs
+        if (t) t->shownHp = float(t->maxHp);
+        bool moved = false, broken = false, heldThrough = true, protectedInBlows = true;
+        uint8_t deepest = 0, combo = 0;
+        float seconds = 0, heldAt = 0, lastBlow = -1, shortestGap = 1e9f, guardKind = 0;
+        size_t blows = 0;
+        eachFrame = [&] {
+            seconds += kFrame;
+            deepest = std::max(deepest, f->skillPhase);
+            if (f->skillPhase == 0 && t) {
+                guardKind = std::max(guardKind, float(t->IsGuarding() ? t->barrierType : 0));
+                if (!moved && r.stepAside > 0 && f->phaseTimer > 0.5f) {
+                    t->position.x += r.stepAside;
+                    t->UpdatePose();
+                    moved = true;
+                }
+                if (r.markGone && f->phaseTimer > 0.5f) f->ReleaseEffectSlot(5);
+            }
+            if (f->skillPhase >= 1 && heldAt == 0) heldAt = seconds;
+            if ((f->skillPhase == 1 || f->skillPhase == 2) && f->owner) {
+                heldThrough =
+                    heldThrough && t->state == CHARA_HELD && t->owner.Get() == f && t->target.Get() == f;
+            }
+            if (f->skillPhase == 2 && f->owner)
+                protectedInBlows = protectedInBlows && f->state == CHARA_PROTECTED_SKILL;
+            if (f->skillPhase == 2 && f->hitCount != combo) {
+                combo = f->hitCount;
+                ++blows;
+                if (lastBlow >= 0) shortestGap = std::min(shortestGap, seconds - lastBlow);
+                lastBlow = seconds;
+            }
+            if (!broken && r.breakInPhase && f->skillPhase == r.breakInPhase && f->phaseTimer > 1) {
+                BreakHold(f);
+                broken = true;
+            }
+        };
+        const SkillRun run = RunSkill(f, {1, 1, 0}, 20);
+        eachFrame = nullptr;
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(CleanEnd(f), "");
+        EXPECT_EQ(f->owner.Get(), nullptr);
+        EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL],
+                  r.outcome == FINISHED || r.outcome == LOST_BEFORE_HIT ? 1u : 0u);
+        if (!t) {
+            EXPECT_LE(run.seconds, 2 * kFrame);
+            EXPECT_EQ(f->hp, hp) << "nothing paid";
+            continue;
+        }
+        const float price = std::trunc(100 * f->damageFactor);
+        EXPECT_EQ(f->stats.counters[STAT_DAMAGE_TAKEN], uint32_t(price)) << "paid once";
+        EXPECT_EQ(CountBy(f, SENT_EFFECT, 291), 1u) << "the mark";
+        EXPECT_EQ(CountBy(f, SENT_EFFECT, 282), 1u) << "the ball";
+        EXPECT_NE(t->state, CHARA_HELD);
+        EXPECT_EQ(t->owner.Get(), nullptr);
+        if (r.outcome == NOT_HELD) {
+            if (r.against == OPPONENT_GUARDING) {
+                EXPECT_GE(guardKind, 2) << "the sample's guard is a strong one";
+            }
+            EXPECT_EQ(deepest, 0);
+            EXPECT_NEAR(run.seconds, 1.0f, 2 * kFrame);
+            EXPECT_EQ(t->hp, targetHp);
+            EXPECT_EQ(CountBy(f, SENT_SOUND, 32), 0u);
+            continue;
+        }
+        EXPECT_NEAR(heldAt, 1.0f, 2 * kFrame);
+        EXPECT_TRUE(heldThrough);
+        EXPECT_EQ(CountBy(f, SENT_SOUND, 32), 1u) << "the bind's sound";
+        EXPECT_EQ(CountBy(f, SENT_VOICE, 27), 1u);
+        if (r.outcome == LOST_IN_BLOWS) {
+            EXPECT_EQ(deepest, 2);
+            EXPECT_NEAR(run.seconds, 1.0f + 4.1f + 1.0f, 3 * kFrame) << "ended at once";
+            EXPECT_EQ(t->hp, targetHp);
+            continue;
+        }
+        EXPECT_TRUE(protectedInBlows);
+        EXPECT_EQ(blows, 11u);
+        EXPECT_GE(shortestGap, 0.25f);
+        EXPECT_EQ(CountBy(t, SENT_EFFECT, 292), 11u) << "each blow marked on the held fighter";
+        EXPECT_EQ(CountBy(f, SENT_VOICE, 28), 1u);
+        EXPECT_EQ(CountBy(f, SENT_EFFECT, 283), 1u) << "the ball let go";
+        EXPECT_NEAR(run.seconds, 1.0f + 4.1f + 3.0f + 3.4f, 3 * kFrame);
+        if (r.outcome == LOST_BEFORE_HIT) {
+            EXPECT_TRUE(run.shots.empty());
+            EXPECT_EQ(t->hp, targetHp);
+            continue;
+        }
+        ASSERT_EQ(run.shots, std::vector<uint8_t>{79});
+        EXPECT_EQ(ShotsBy(f)[0].target, 0xFF);
+        // The heavy hit's 120 (the shot at the held fighter's body may add its own).
+        EXPECT_LE(t->hp, targetHp - std::trunc(120 * t->damageFactor));
     }
 }

@@ -105,6 +105,7 @@ const RoutineRow kRoutineRows[] = {
     {69, 7, {0, 1, 0}, 10},               // the rain of 24
     {70, 7, {0, 2, 0}, 4},                // the vanish behind the target
     {71, 7, {1, 0, 0}, 16},               // the great shot
+    {72, 7, {1, 1, 0}, 20},               // final skill
     {73, 14, {0, 0, 0}, 14},              // mardo: the summoning and its chant
     {74, 14, {0, 1, 1.5f}, 8},            // the volley, fully charged
     {75, 14, {0, 2, 0}, 5},               // the heal
