@@ -17,7 +17,8 @@ struct MatchRun {
 // The program with the arguments; its exit code and what it printed on stdout.
 MatchRun Match(const std::string& args) {
     const char* dir = getenv("QZV_BINARY_DIR");
-    const std::string command = std::string(dir ? dir : ".") + "/tools/match/qzv_match " + args + " 2>/dev/null";
+    const std::string command =
+        std::string(dir ? dir : ".") + "/tools/match/qzv_match " + args + " 2>/dev/null";
     MatchRun r{-1, ""};
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
@@ -35,7 +36,8 @@ std::string Outcome(const std::string& line) {
 }
 
 TEST(MatchTool, TheSameSeedGivesTheSameBattleTwice) {
-    const std::string args = "--chars 0,1,2 --levels 2,3,4 --teams 0,1,1 --stage 1 --seed 7 --frames 900 --no-view";
+    const std::string args =
+        "--chars 0,1,2 --levels 2,3,4 --teams 0,1,1 --stage 1 --seed 7 --frames 900 --no-view";
     const MatchRun first = Match(args), second = Match(args);
     ASSERT_EQ(first.status, 0) << first.out;
     ASSERT_EQ(second.status, 0) << second.out;
@@ -54,15 +56,35 @@ TEST(MatchTool, ABattleEndsAtItsTimeLimitWithAWinnerOrADraw) {
     EXPECT_LE(std::stoi(m[2]), 5883);
 }
 
+// The soak: four computers at high levels with no time limit fight until one team is left
+// (or the frame cap). In the sanitizer build this is the long run that finds what a short
+// battle does not reach: knock-outs, respawns, skills and shots of a whole battle.
+TEST(MatchTool, FourComputersFightAWholeBattleWithoutATimeLimit) {
+    const MatchRun r =
+        Match("--chars 0,1,2,3 --levels 5,4,3,5 --teams 0,1,2,3 --time 4 --frames 30000 --seed 11 --no-view");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::regex line("winner (none|team [0-3]) frames ([0-9]+) .*\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.out, m, line)) << r.out;
+    // No team falls within the first seconds: the battle ran well past its start.
+    EXPECT_GT(std::stoi(m[2]), 1000) << r.out;
+}
+
 TEST(MatchTool, OptionsItCannotPlayAreRefused) {
     struct Row {
         const char* args;
         int status;
     };
     const Row rows[] = {
-        {"--chars 0", 2},          {"--chars 0,1,2,3,4", 2}, {"--levels 6", 2},
-        {"--time 5", 2},           {"--frame-ms 0", 2},      {"--bogus", 2},
-        {"--teams 1,1", 2},        {"--chars 0,250", 1},     {"--stage 200 --frames 1", 1},
+        {"--chars 0", 2},
+        {"--chars 0,1,2,3,4", 2},
+        {"--levels 6", 2},
+        {"--time 5", 2},
+        {"--frame-ms 0", 2},
+        {"--bogus", 2},
+        {"--teams 1,1", 2},
+        {"--chars 0,250", 1},
+        {"--stage 200 --frames 1", 1},
         {"--data /nonexistent", 1},
     };
     for (const Row& r : rows) {
