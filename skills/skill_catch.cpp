@@ -12,11 +12,13 @@
 
 namespace {
 const float kCatchTurnRate = 300;
-const float kSettleTime = 0.8f;
+const float kSettleTime = 0.8f, kPartnerSettleTime = 0.4f, kWindUpRest = 0.2f;
+const uint16_t kCircleSound = 52;
 const uint8_t kCaughtReaction = 16;
 const uint8_t kHitMotionEntry = 20, kHitMotions = 5, kSpherePick = 7;
 const uint16_t kBlowSound = 21, kBlowEffect = 7;
 const float kComboOpen = 1.2f, kBlowCameraHold = 0.12f;
+const float kCircleMargin = 5, kCircleBindKnockback = 2.8f;
 } // namespace
 
 void ArmStrike(CChara* f, const SkillStrike& s) {
@@ -41,16 +43,23 @@ void RearmStrike(CChara* f, const SkillStrike& s) {
     ArmStrike(f, s);
 }
 
+namespace {
+// Nobody held: a miss when the catching shot is gone, or when the time is up (the shot then
+// destroyed at once).
+CatchWait MissTest(CChara* f, bool timeUp) {
+    if (!f->shots[0]) return CATCH_MISSED;
+    if (!timeUp) return CATCH_WAITING;
+    CShot* shot = f->shots[0];
+    f->shots[0] = nullptr;
+    shot->Destroy();
+    return CATCH_MISSED;
+}
+} // namespace
+
 CatchWait RunCatchWait(CChara* f, bool turn) {
     const bool timeUp = CountDown(f->phaseTimer);
     CChara* held = f->owner;
-    if (!held) {
-        if (!f->shots[0]) return CATCH_MISSED;
-        if (!timeUp) return CATCH_WAITING;
-        f->shots[0]->Destroy();
-        f->shots[0] = nullptr;
-        return CATCH_MISSED;
-    }
+    if (!held) return MissTest(f, timeUp);
     if (turn) {
         TurnToward(f, held->position, kCatchTurnRate);
         TurnToward(held, f->position, kCatchTurnRate);
@@ -59,6 +68,14 @@ CatchWait RunCatchWait(CChara* f, bool turn) {
     f->effectTimer += GetFrameSeconds();
     f->StartMagicWall();
     return held->IsMotionFinished() && f->effectTimer > kSettleTime ? CATCH_READY : CATCH_WAITING;
+}
+
+CatchWait RunPartnerCatchWait(CChara* f, const SkillCameraPose& pose) {
+    const bool timeUp = CountDown(f->phaseTimer);
+    if (!f->owner) return MissTest(f, timeUp);
+    SetCameraPose(f, pose);
+    f->effectTimer += GetFrameSeconds();
+    return f->effectTimer >= kPartnerSettleTime ? CATCH_READY : CATCH_WAITING;
 }
 
 float HeldGuardSize(const CChara* held) {
@@ -72,6 +89,21 @@ void HeldGuardEffect(CChara* f, CChara* held, uint8_t slot, uint8_t directionCod
     f->SpawnEffect(&held->barrierPosition, &held->facing, 0,
                    empty ? held->guardEffect : held->guardLoopEffect, empty ? 0 : 1, 0, kTargetGuardPoint,
                    directionCode, slot, 1);
+}
+
+void CatchingWindUp(CChara* f, uint8_t voice) {
+    SetMotionEntry(f, 66);
+    SetCameraPose(f, kWindUpCamera);
+    if (f->FadeInSkillDarkness()) {
+        SoundAt(f, kCircleSound, &f->position);
+        f->PlayVoice(voice);
+    }
+    TurnYawToTarget(f, kCatchTurnRate);
+    if (f->IsMotionFinished() && CountUp(f->phaseTimer, kWindUpRest)) {
+        f->skillPhase = 1;
+        f->phaseTimer = 0;
+        CameraOff(f);
+    }
 }
 
 void CatchingDash(CChara* f, uint8_t sphereMask, float speed) {
@@ -104,4 +136,19 @@ uint32_t HeavyFinalBlow(CChara* f, CChara* held, uint16_t damage, float knockbac
     CkldVector3 d = (held->position - f->position).Normalized();
     if (d.LengthSq() == 0) d = Forward(f);
     return held->ApplyHitReaction(damage, knockback, &d, reaction, f, 0, 1);
+}
+
+bool StandsOnCircle(CChara* b, const CkldVector3& at) {
+    if (b->IsGuarding() && b->barrierType >= 2) return false;
+    return (b->position - at).Length() <= b->radius + kCircleMargin && b->IsHittable();
+}
+
+bool CircleBind(CChara* f, CChara* b, const CkldVector3& at, uint8_t reaction, uint8_t counter) {
+    if (!b || !StandsOnCircle(b, at)) return false;
+    const CkldVector3 d = b->position - at;
+    const CkldVector3 dir = d.LengthSq() > 0 ? d.Normalized() : FlatForward(f);
+    b->ApplyHitReaction(0, kCircleBindKnockback, &dir, reaction, f, 0, 1);
+    FinishSkill(f, counter);
+    SoundAt(b, SOUND_CIRCLE_BIND, &b->position);
+    return true;
 }

@@ -9,6 +9,8 @@
 #include "fighter/chara_action_steps.h"
 #include "fighter/chara_geometry.h"
 
+#include <cmath>
+
 bool CountUp(float& timer, float limit) {
     timer += GetFrameSeconds();
     return timer >= limit;
@@ -65,6 +67,12 @@ CkldVector3 Ahead(const CChara* f, float x, float y, float z) {
 
 CkldVector3 TurnedAboutY(const CkldVector3& v, float degrees) {
     return TurnedByYaw(v, degrees);
+}
+
+float BindReach(const CChara* f) {
+    if (f->skillSlot >= 3) return 0;
+    const float reach = f->skillTableA[f->skillSlot].comRange;
+    return std::isfinite(reach) && reach > 0 ? reach : 0;
 }
 
 CkldVector3 AimedDirection(CChara* f, const CkldVector3& from, float limit) {
@@ -128,6 +136,24 @@ void KillHeldShots(CChara* f) {
 
 void QuakeStage(float amount) {
     if (CStage* stage = GetBattleStage()) stage->StartQuake(amount);
+}
+
+CkldVector3 RingPoint(uint8_t k, float radius, float depth) {
+    const float a = (15.0f + 30.0f * float(k)) * 0.017453292f;
+    return CkldVector3::Make(-radius * std::sin(a), radius * std::cos(a), depth);
+}
+
+void SendBitsToRing(CChara* f, uint8_t state, float radius, float depth) {
+    for (uint8_t k = 0; f->bits && k < f->bitCount; ++k) {
+        const CkldVector3 point = RingPoint(k, radius, depth);
+        f->SetBitState(nullptr, &point, nullptr, state, k, 1);
+    }
+}
+
+void SendBitsHome(CChara* f) {
+    const uint8_t kReturnStraight = 2;
+    for (uint8_t k = 0; f->bits && k < f->bitCount; ++k)
+        f->SetBitState(nullptr, nullptr, nullptr, kReturnStraight, k, 1);
 }
 
 uint32_t FinishSkill(CChara* f, uint8_t counter) {

@@ -78,6 +78,9 @@ CkldVector3 FlatForward(const CChara* f);
 CkldVector3 Ahead(const CChara* f, float x, float y, float z);
 // v turned about the vertical by degrees.
 CkldVector3 TurnedAboutY(const CkldVector3& v, float degrees);
+// The reach of the bind skills: the running slot's range (the distance the skill is made for);
+// 0 for a slot outside the first table or a range that is no number.
+float BindReach(const CChara* f);
 // The aimed direction from `from`: toward the target's body sphere when its angle to forward
 // is below limit degrees (strictly), else forward; forward without a target.
 CkldVector3 AimedDirection(CChara* f, const CkldVector3& from, float limit);
@@ -106,6 +109,16 @@ void FireRing(CChara* f, uint8_t type, const CkldVector3& at, uint32_t count, fl
 void KillHeldShots(CChara* f);
 // Raises the battle stage's quake (nothing outside a battle).
 void QuakeStage(float amount);
+
+// ---- Bits in formation ----
+// Ring point k of radius r at depth z, an offset from the body sphere: (0, r, 0) turned about z
+// by 15 + 30k degrees, at z (so bit k and bit k + 12 share a point).
+CkldVector3 RingPoint(uint8_t k, float radius, float depth);
+// Every bit sent to its ring point in a flying state (3, 5 or 7: it takes the next state when it
+// arrives), peers told.
+void SendBitsToRing(CChara* f, uint8_t state, float radius, float depth);
+// Every bit called home (the straight return), peers told.
+void SendBitsHome(CChara* f);
 
 // ---- Ending ----
 // Counter + 1; the routine's result 1.
