@@ -1,6 +1,10 @@
 // Orvelakesh's skills: a dash strike, the beam sized by the power level, the cartridge bit that
-// raises the power level, and the big beam with the bits' beams crossing around the target.
+// raises the power level, the big beam with the bits' beams crossing around the target, and the
+// final skill: a trap that binds the target, the change to the second model, six shots and a
+// beam at the bound fighter, and the last blow.
+#include "battle/shot_hits.h"
 #include "battle/shot_list.h"
+#include "battle/stage_file.h"
 #include "engine/frame_timer.h"
 #include "engine/math/geometry.h"
 #include "engine/math/matrix.h"
@@ -475,11 +479,319 @@ uint32_t SkillOrvelakesh3(CChara* f) {
     }
 }
 
+// ---- The final skill ----
+enum : uint16_t {
+    EFFECT_IMPACT = 10,
+    EFFECT_IMPACT_BLAST = 11,
+    EFFECT_MODEL_CHANGE = 163,
+    EFFECT_FINAL_BURST = 393,
+    EFFECT_TRAP = 395,
+    EFFECT_BIND = 396,
+    EFFECT_FIRST_CHARGE = 397,
+    EFFECT_FIRST_CHARGE_LOOP = 398,
+    EFFECT_SECOND_CHARGE = 399,
+    EFFECT_SECOND_CHARGE_LOOP = 400,
+};
+enum : uint16_t { SOUND_BIND = 32 };
+enum : uint8_t { SHOT_FINAL_VOLLEY = 108, SHOT_FINAL_BEAM = 109, SHOT_EXPLOSION = 131 };
+const uint8_t kBaseModel = 13, kSecondModel = 20, kTrapBarrierKind = 2, kBoundMotion = 45;
+const uint8_t CODE_TARGET_POSITION = 1, CODE_TARGET_FACING = 1;
+const float kTrapReach = 5, kFinalTurn = 300, kApproachTurn = 540, kStandOff = 40, kPushSpeed = 50;
+const float kFinalAim = 45, kImpactPulse = 0.2f;
+const float kOrigin[3] = {-0.75f, 6, -4};
+const float kVolleyPoints[6][3] = {{1, 6, -4},     {0, 4.5f, -4},     {-1.5f, 4.5f, -4},
+                                   {-2.5f, 6, -4}, {-1.5f, 7.5f, -4}, {0, 7.5f, -4}};
+const float kChangeCameraUntil = 0.8f, kSwitchAt = 3.2f, kChangeAt = 3.8f, kChangeEnd = 4.8f;
+const float kChargeCameraFrom = 0.5f, kChargeVoiceAt = 1.2f, kChargeTime = 2.4f;
+const float kVolleyAt = 1.4f, kVolleyHits = 1.0f, kSecondChargeFrom = 1.8f, kBeamCameraUntil = 1.2f;
+const float kBeamAt = 3.8f, kBeamHits = 1.6f, kFinalClosing = 1.2f, kFinalLighten = 0.3f;
+const SkillCameraPose kChangeCamera = {6, 20, -120, 2, 6.2f, -1.8f};
+const SkillCameraPose kChangedCamera = {16, 30, -148, 1.5f, 3.8f, -4.6f};
+const SkillCameraPose kFinalChargeCamera = {3, -10, -160, 1, 6.3f, -0.7f};
+const SkillCameraPose kVolleyCamera = {6, -28, -142, 0, 5.8f, -0.2f};
+const SkillCameraPose kHitsCamera = {6, -18, -34, 2.6f, 5.8f, 1.2f};
+const SkillCameraPose kBeamHitsCamera = {9, 8, -40, 4, 3.8f, -4};
+const SkillCameraPose kFinalHitCamera = {36, -30, -125, 2.4f, 3.5f, 20};
+
+CkldVector3 FinalPoint(const CChara* f, const float (&p)[3]) {
+    return Ahead(f, p[0], p[1], p[2]);
+}
+
+// The trap has closed on the target: anything that keeps it from being bound.
+bool TrapMisses(CChara* f, CChara* t) {
+    CkldVector3 d = t->position - f->position;
+    if (f->IsPathBlockedByStage(&d, GetBattleStage())) return true;
+    CkldVector3 still = {};
+    if (HitTestMarkerShots(f, &still)) return true;
+    const CkldVector3* trap = SlotEffectPosition(f, 5);
+    const bool away = !trap || (*trap - t->position).Length() > t->radius + kTrapReach;
+    return (t->IsGuarding() && t->barrierType >= kTrapBarrierKind) || away || !t->IsHittable() ||
+           t->state == CHARA_DOWN || t->hp <= 0;
+}
+
+uint32_t FinalTrap(CChara* f) {
+    SetMotionEntry(f, 85);
+    f->FadeInSkillDarkness();
+    CircleStep(f, kOrvelaCircle, 7);
+    f->effectTimer += GetFrameSeconds();
+    CChara* t = f->target;
+    if (IsSlotEmpty(f, 5)) {
+        if (!t) return 1;
+        f->PlayVoice(39);
+        // A trap that cannot be laid ends the skill rather than trying for good.
+        return SlotEffect(f, EFFECT_TRAP, 5, AtPlace(&t->position, &t->facing)) ? 0 : 1;
+    }
+    if (!HasSlotFinished(f, 5)) return 0;
+    if (!t || TrapMisses(f, t)) return 1;
+    t->ReleaseBind();
+    EndSkill(t);
+    f->owner = t;
+    t->owner = f;
+    t->state = CHARA_HELD;
+    t->target = f;
+    SetMotionEntry(t, kBoundMotion);
+    f->StartMagicWall();
+    LoopEffect(f, EFFECT_BIND, 6, {&t->position, &t->facing, CODE_TARGET_POSITION, CODE_TARGET_FACING});
+    SoundAt(f, SOUND_BIND, &t->position);
+    f->ReleaseEffectSlot(5);
+    f->skillPhase = 1;
+    f->phaseTimer = 0;
+    f->skillCounter = 0;
+    return 0;
+}
+
+// Both turn toward each other.
+void FaceEachOther(CChara* f, CChara* held) {
+    f->TurnTowardTarget(kFinalTurn);
+    held->TurnTowardTarget(kFinalTurn);
+}
+
+uint32_t FinalModelChange(CChara* f) {
+    CChara* held = f->owner;
+    if (!held) return 1;
+    FaceEachOther(f, held);
+    SetMotionEntry(f, 87);
+    f->phaseTimer += GetFrameSeconds();
+    const float t = f->phaseTimer;
+    if (t < kChangeCameraUntil) {
+        SetCameraPose(f, kCatchHoldCamera, held);
+    } else if (f->skillCounter == 0) {
+        f->PlayVoice(34);
+        f->skillCounter = 1;
+    } else if (f->skillCounter == 1 && t >= kSwitchAt) {
+        f->PlayVoice(40);
+        f->SwitchWeapon(255);
+        f->skillCounter = 2;
+    } else if (t < kSwitchAt) {
+        SetCameraPose(f, kChangeCamera);
+    } else if (t >= kChangeAt && f->skillCounter == 2) {
+        f->state = CHARA_PROTECTED_SKILL;
+        f->ChangeForm(GetCharaRecord(kSecondModel), 1, 1);
+        FreeEffect(f, EFFECT_MODEL_CHANGE, {&f->position, nullptr, 0, ATTACH_NONE});
+        f->skillCounter = 3;
+    } else if (t < kChangeEnd) {
+        SetCameraPose(f, kChangedCamera);
+    } else {
+        CircleVanish(f, kOrvelaCircle, 7);
+        f->skillPhase = 2;
+        f->phaseTimer = 0;
+        f->skillCounter = 0;
+        CameraOff(f);
+    }
+    return 0;
+}
+
+// Where the fighter's body passes the stage box on one axis, the bound fighter gives way by as
+// much.
+float PastStageBox(float at, float radius, float half) {
+    if (at - radius <= -half) return at - radius + half;
+    if (at + radius >= half) return at + radius - half;
+    return 0;
+}
+
+uint32_t FinalApproach(CChara* f) {
+    SetMotionEntry(f, 7);
+    CChara* held = f->owner;
+    if (!held) return 1;
+    const float dt = GetFrameSeconds();
+    const CkldVector3 goal = held->position - (held->position - f->position).Normalized() * kStandOff;
+    CkldVector3 e = goal - f->position;
+    f->TurnYawToward(&e, kApproachTurn);
+    f->TurnPitchToward(&e, kApproachTurn);
+    const CkldVector3 u = e.Normalized(), v = u * kPushSpeed;
+    CStage* stage = GetBattleStage();
+    f->displacement = u * f->dashSpeed;
+    f->ClipMoveAgainstStage(stage);
+    f->position += f->displacement * dt;
+    if (f->PushOutOfStage(stage) && v.Length() > f->displacement.Length()) {
+        const CkldVector3 rest = v - f->displacement;
+        held->position -= rest.Length() < v.Length() ? rest : v;
+    }
+    if (stage) {
+        const CkldVector3 h = *stage->GetHalfExtents();
+        held->position.x -= PastStageBox(f->position.x, f->radius, h.x);
+        held->position.z -= PastStageBox(f->position.z, f->radius, h.z);
+    }
+    f->displacement = CkldVector3{};
+    // An approach the stage holds up arrives at its time limit all the same.
+    const bool late = CountUp(f->phaseTimer, SKILL_RUSH_LIMIT);
+    if (e.Length() > f->dashSpeed * dt && !late) return 0;
+    f->position = goal;
+    f->phaseTimer = 0;
+    f->skillPhase = 3;
+    return 0;
+}
+
+uint32_t FinalFirstCharge(CChara* f) {
+    CChara* held = f->owner;
+    if (!held) return 1;
+    FaceEachOther(f, held);
+    CircleStep(f, kOrvelaCircle, 5);
+    f->phaseTimer += GetFrameSeconds();
+    if (f->phaseTimer >= kChargeTime && f->skillCounter == 1) {
+        SetMotionEntry(f, 91);
+        if (!f->IsMotionFinished()) return 0;
+        if (IsSlotEmpty(f, 7)) {
+            SlotEffect(f, EFFECT_FIRST_CHARGE, 7, FollowBody(f));
+            LoopSoundAt(f, SOUND_CHARGING, AttachPoint(f, 0));
+        } else if (HasSlotFinished(f, 7)) {
+            LoopEffect(f, EFFECT_FIRST_CHARGE_LOOP, 7, FollowBody(f));
+            f->skillPhase = 4;
+            f->phaseTimer = 0;
+            f->skillCounter = 0;
+            f->PlayVoice(36);
+        }
+        return 0;
+    }
+    if (f->phaseTimer >= kChargeCameraFrom) SetCameraPose(f, kFinalChargeCamera);
+    SetMotionEntry(f, 89);
+    if (f->phaseTimer >= kChargeVoiceAt && f->skillCounter == 0) {
+        f->PlayVoice(35);
+        f->skillCounter = 1;
+    }
+    return 0;
+}
+
+// The shots' sounds: the launch and the loop while they fly.
+void FinalLaunchSounds(CChara* f) {
+    f->StopLoopSound();
+    SoundAt(f, SOUND_BEAM, AttachPoint(f, 0));
+    LoopSoundAt(f, SOUND_HUM, AttachPoint(f, 0));
+}
+
+uint32_t FinalVolley(CChara* f) {
+    SetCameraPose(f, kVolleyCamera);
+    if (!CountUp(f->phaseTimer, kVolleyAt)) return 0;
+    SetMotionEntry(f, 93);
+    f->PlayVoice(37);
+    const CkldVector3 origin = FinalPoint(f, kOrigin);
+    FreeEffect(f, EFFECT_MUZZLE_FLASH, AtPlace(&origin));
+    if (!f->target) return 1;
+    const CkldVector3 aim = AimedDirection(f, origin, kFinalAim);
+    for (uint8_t k = 0; k < 6; ++k)
+        FireHeldShot(f, k, SHOT_FINAL_VOLLEY, FinalPoint(f, kVolleyPoints[k]), &aim, 0, f->target);
+    FinalLaunchSounds(f);
+    f->skillPhase = 5;
+    f->phaseTimer = kVolleyHits;
+    f->skillCounter = 0;
+    return 0;
+}
+
+// The impact on the bound fighter's body every 0.2 s while a shot touches it.
+void FinalImpacts(CChara* f, CChara* held, bool hit) {
+    f->effectTimer += GetFrameSeconds();
+    if (!hit || f->effectTimer < kImpactPulse) return;
+    f->effectTimer = 0;
+    CkldVector3 body;
+    held->GetBodySphereCentre(&body);
+    FreeEffect(f, EFFECT_IMPACT, AtPlace(&body));
+}
+
+uint32_t FinalVolleyHits(CChara* f) {
+    SetCameraPose(f, kHitsCamera);
+    CChara* held = f->owner;
+    if (!held) return 1;
+    QuakeStage(0.1f);
+    bool hit = false;
+    for (uint8_t k = 0; k < 6; ++k)
+        if (CShot* s = f->shots[k]) hit |= s->HitTestChara(held, 1) != 0;
+    FinalImpacts(f, held, hit);
+    if (!CountDown(f->phaseTimer)) return 0;
+    KillHeldShots(f);
+    FreeEffect(f, EFFECT_FINAL_BURST, AtPlace(&held->position, &held->facing));
+    FreeEffect(f, EFFECT_IMPACT_BLAST, AtPlace(&held->position, &held->facing));
+    f->skillPhase = 6;
+    f->phaseTimer = 0;
+    f->skillCounter = 0;
+    f->StopLoopSound();
+    return 0;
+}
+
+uint32_t FinalBeam(CChara* f) {
+    SetCameraPose(f, kVolleyCamera);
+    f->phaseTimer += GetFrameSeconds();
+    if (f->phaseTimer < kSecondChargeFrom) {
+        if (f->phaseTimer <= kBeamCameraUntil) SetCameraPose(f, kHitsCamera);
+        return 0;
+    }
+    if (!IsSlotEmpty(f, 7) && f->skillCounter != 0) {
+        if (HasSlotFinished(f, 7)) LoopEffect(f, EFFECT_SECOND_CHARGE_LOOP, 7, FollowBody(f));
+    } else {
+        LoopSoundAt(f, SOUND_CHARGING, AttachPoint(f, 0));
+        SlotEffect(f, EFFECT_SECOND_CHARGE, 7, FollowBody(f));
+        ++f->skillCounter;
+        f->PlayVoice(41);
+    }
+    if (f->phaseTimer < kBeamAt) return 0;
+    SetMotionEntry(f, 93, 1);
+    if (!f->target) return 1;
+    const CkldVector3 origin = FinalPoint(f, kOrigin);
+    const CkldVector3 aim = AimedDirection(f, origin, kFinalAim);
+    FireHeldShot(f, 0, SHOT_FINAL_BEAM, origin, &aim, 0, f->target);
+    FinalLaunchSounds(f);
+    f->skillPhase = 7;
+    f->phaseTimer = kBeamHits;
+    f->skillCounter = 0;
+    return 0;
+}
+
+uint32_t FinalBeamHits(CChara* f) {
+    if (CChara* held = f->owner) {
+        SetCameraPose(f, kBeamHitsCamera);
+        QuakeStage(0.1f);
+        CShot* beam = f->shots[0];
+        FinalImpacts(f, held, beam && beam->HitTestChara(held, 1));
+        if (!CountDown(f->phaseTimer)) return 0;
+        SetCameraPose(f, kFinalHitCamera, held);
+        if (beam) beam->Kill();
+        f->StopLoopSound();
+        FireShot(f, SHOT_EXPLOSION, SphereCentre(held, 1), nullptr, 200, f->target);
+        HeavyFinalBlow(f, held);
+        f->phaseTimer = kFinalClosing;
+        CircleVanish(f, kOrvelaCircle, 5);
+        f->ReleaseEffectSlot(6);
+        f->ReleaseEffectSlot(7);
+        return 0;
+    }
+    CountDown(f->phaseTimer);
+    if (f->phaseTimer > kFinalLighten) return 0;
+    f->FadeOutSkillDarkness();
+    if (f->phaseTimer > 0) return 0;
+    f->ChangeForm(GetCharaRecord(kBaseModel), 1, 0);
+    return FinishSkill(f, SKILL_DONE_FINAL);
+}
+
+uint32_t SkillOrvelakesh4(CChara* f) {
+    static uint32_t (*const kPhases[])(CChara*) = {FinalTrap,        FinalModelChange, FinalApproach,
+                                                   FinalFirstCharge, FinalVolley,      FinalVolleyHits,
+                                                   FinalBeam,        FinalBeamHits};
+    return f->skillPhase < std::size(kPhases) ? kPhases[f->skillPhase](f) : 1;
+}
+
 const SkillRoutineEntry kOrvelakeshRoutines[] = {
-    {63, FighterOnly<SkillOrvelakesh0>},
-    {64, FighterOnly<SkillOrvelakesh1>},
-    {65, FighterOnly<SkillOrvelakesh2>},
-    {66, FighterOnly<SkillOrvelakesh3>},
+    {63, FighterOnly<SkillOrvelakesh0>}, {64, FighterOnly<SkillOrvelakesh1>},
+    {65, FighterOnly<SkillOrvelakesh2>}, {66, FighterOnly<SkillOrvelakesh3>},
+    {67, FighterOnly<SkillOrvelakesh4>},
 };
 } // namespace
 

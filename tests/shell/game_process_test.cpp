@@ -544,6 +544,68 @@ TEST_F(WindowedVersusTest, AVersusBattleFromTheTitleMenuPausesResumesAndLeavesFo
     EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
 }
 
+// Every sample character's health (the fixed block's field at 298) set to `hp`.
+void SetSampleHealth(const TempFolder& folder, uint16_t hp) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File("Data/Chara"))) {
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(entry.path().string(), &bytes));
+        ASSERT_GT(bytes.size(), 300u);
+        bytes[298] = char(hp & 0xFF), bytes[299] = char(hp >> 8);
+        ASSERT_TRUE(WriteFileBytes(entry.path().string(), bytes));
+    }
+}
+
+// The win, lose or draw banner in the middle of the view: wider and taller than the result
+// menu's three-row window, which starts lower.
+bool ShowsResultBanner(const XScreenshot& shot) {
+    return Shows(shot.At(320, 188), ConsoleColour) && Shows(shot.At(200, 240), ConsoleColour) &&
+           Shows(shot.At(440, 240), ConsoleColour);
+}
+bool ShowsResultMenu(const XScreenshot& shot) {
+    return Shows(shot.At(320, 240), ConsoleColour) && Shows(shot.At(250, 240), ConsoleColour) &&
+           !Shows(shot.At(320, 188), ConsoleColour) && !Shows(shot.At(130, 240), ConsoleColour);
+}
+
+TEST_F(WindowedVersusTest, ABattlePlayedToItsEndShowsItsResultAndTheResultMenuLeavesForTheTitle) {
+    // One health point each: the first hit, the player's shot or the computer's, decides it.
+    SetSampleHealth(folder, 1);
+    StartGame();
+    std::string log;
+    EnterVersus(&log);
+    StartBattle(&log);
+    bool banner = false;
+    for (int waited = 0; waited <= 90000 && !banner && game.Running(); waited += 400) {
+        Press("z");
+        std::string reason;
+        banner = display.Screenshot(window, &shot, &reason) && ShowsResultBanner(shot);
+    }
+    ASSERT_TRUE(banner) << "no result banner: " << game.Errors();
+    // The result menu opens by itself after the banner.
+    bool menu = false;
+    for (int waited = 0; waited <= 15000 && !menu && game.Running(); waited += 100) {
+        std::string reason;
+        menu = display.Screenshot(window, &shot, &reason) && ShowsResultMenu(shot);
+        usleep(100000);
+    }
+    ASSERT_TRUE(menu) << "the result menu did not open";
+    usleep(500 * 1000);
+    // Its last row leaves for the title, once confirmed.
+    Press("Down");
+    Press("Down");
+    Press("z");
+    usleep(800 * 1000);
+    Press("z");
+    bool title = false;
+    for (int waited = 0; waited <= 20000 && !title && game.Running(); waited += 200) {
+        std::string reason;
+        title = display.Screenshot(window, &shot, &reason) && Shows(shot.At(320, 390), kSelectedBox);
+        usleep(200 * 1000);
+    }
+    EXPECT_TRUE(title) << "the title menu did not come back";
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
+}
+
 TEST_F(WindowedVersusTest, TwoPlayersShareTheScreenPadOneOnTop) {
     StartGame();
     std::string log;

@@ -1,5 +1,6 @@
 // Bryn's skills in a battle on the sample data: the bullets by charge, the charged shot's
-// strength, the form change by the character's type byte, and the fixed-length beam.
+// strength, the form change by the character's type byte, the fixed-length beam and the final
+// skill's catch and combo.
 #include "fighter/chara.h"
 #include "fighter/player_chara.h"
 #include "skills/skill_steps.h"
@@ -10,6 +11,10 @@
 namespace {
 const uint32_t kBryn = 1, kBrynOtherForm = 16;
 struct BrynSkills : SkillBattle {};
+
+float Angle(const CkldVector3& a, const CkldVector3& b) {
+    return a.AngleTo(&b);
+}
 } // namespace
 
 // 8 bullets below a full charge, 16 at exactly full: each leaves from where its bullet waited,
@@ -111,5 +116,91 @@ TEST_F(BrynSkills, BeamTakesItsFixedTime) {
         }
         EXPECT_GE(run.quake, 0.1f);
         EXPECT_EQ(user->stats.counters[SKILL_DONE_FOURTH], 1u);
+    }
+}
+
+// The final skill: the catching shot at the target (straight ahead without one); a miss ends
+// uncounted with the circle vanishing; a catch near at hand goes straight into the combo, one
+// far off dashes in and raises the circle again first; the combo loads its fourth cartridge,
+// the last strike explodes at the caught fighter and knocks it away; a hold lost in the combo
+// ends the skill uncounted.
+TEST_F(BrynSkills, FinalSkill) {
+    const struct {
+        const char* name;
+        SkillOpponent against;
+        float distance;
+        bool loseHold; // the held fighter let go in the combo
+        bool caught;
+        bool dash;
+    } rows[] = {
+        {"no target", OPPONENT_NONE, 0, false, false, false},
+        {"caught near", OPPONENT_STANDING, 40, false, true, false},
+        {"caught far", OPPONENT_STANDING, 120, false, true, true},
+        {"hold lost in the combo", OPPONENT_STANDING, 40, true, true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        BeginBattle(kBryn, r.against);
+        CChara* f = user;
+        CChara* t = opponent;
+        if (t) PlaceAhead(f, t, r.distance);
+        const float targetHp = t ? t->hp : 0;
+        bool dashed = false, inCombo = false, secondForm = true;
+        size_t openingCartridges = 0;
+        float comboStart = 0, seconds = 0;
+        eachFrame = [&] {
+            seconds += 0.017f;
+            dashed |= f->skillPhase == 2 || f->skillPhase == 3;
+            if (f->skillPhase >= 1) secondForm &= f->weapon == 2 || f->state == CHARA_FREE;
+            if (f->skillPhase == 0) openingCartridges = size_t(f->skillCounter);
+            if (f->skillPhase == 4 && !inCombo) {
+                inCombo = true;
+                comboStart = seconds;
+            }
+            if (r.loseHold && f->skillPhase == 4 && seconds - comboStart > 1) BreakHold(f);
+        };
+        const SkillRun run = RunSkill(f, {1, 1, 0}, 30);
+        eachFrame = nullptr;
+        ASSERT_TRUE(run.ended);
+        EXPECT_TRUE(secondForm) << "the second weapon form from the opening on";
+        const std::vector<SentEvent> catches = ShotsBy(f, 27);
+        ASSERT_EQ(catches.size(), 1u);
+        // A cartridge each time the weapon is back at rest in the opening, three at most, and
+        // one more in the combo.
+        EXPECT_GE(openingCartridges, 1u);
+        EXPECT_LE(openingCartridges, 3u);
+        EXPECT_EQ(CountOf(run.effects, 146), openingCartridges + (r.caught && !r.loseHold));
+        EXPECT_EQ(CountOf(run.effects, 160), 1u) << "the aura";
+        if (!r.caught) {
+            EXPECT_LT(Angle(catches[0].direction, Forward(f)), 0.01f);
+            EXPECT_LE(run.seconds, 1.2f - 0.6f + 3.0f + 0.1f);
+            EXPECT_EQ(CountOf(run.effects, 142), 1u) << "the circle vanishes";
+            EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], 0u);
+            EXPECT_EQ(CountOf(run.effects, 162), 0u);
+            continue;
+        }
+        EXPECT_EQ(catches[0].target, t->GetFighterIndex());
+        EXPECT_EQ(dashed, r.dash);
+        EXPECT_EQ(CountOf(run.effects, 140), r.dash ? 2u : 1u) << "the circle rises again after the dash";
+        EXPECT_GE(CountOf(run.effects, 162), 2u) << "the marks on the caught fighter";
+        EXPECT_EQ(CountBy(f, SENT_SOUND, 60), 1u) << "the strike starts";
+        if (r.loseHold) {
+            EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], 0u);
+            EXPECT_TRUE(ShotsBy(f, 131).empty());
+            EXPECT_EQ(CleanEnd(f), "");
+            continue;
+        }
+        EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], 1u);
+        const std::vector<SentEvent> blasts = ShotsBy(f, 131);
+        ASSERT_EQ(blasts.size(), 1u);
+        EXPECT_EQ(blasts[0].value, 200);
+        EXPECT_EQ(CountOf(run.effects, 10), 1u) << "the first impact";
+        EXPECT_GE(CountOf(run.effects, 36), 20u) << "impacts every 0.08 s for 2 s";
+        EXPECT_EQ(CountOf(run.effects, 142), r.dash ? 2u : 1u);
+        EXPECT_LT(t->hp, targetHp);
+        EXPECT_EQ(t->state, CHARA_BLOWN_AWAY);
+        EXPECT_EQ(f->weaponAnim, 0);
+        EXPECT_GT(run.darkness, 0);
+        EXPECT_EQ(CleanEnd(f), "");
     }
 }

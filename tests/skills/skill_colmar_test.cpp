@@ -1,12 +1,15 @@
 // Colmar's skills in a battle on the sample data: the three that need a full charge (let go
 // short they end at once), the muzzles fired one command at a time or as a volley, the rain
-// around its marker, and the big shot that waits for its gathering effect.
+// around its marker, the big shot that waits for its gathering effect, and the final skill
+// with its partners.
 #include "battle/shot_list.h"
+#include "engine/math/matrix.h"
 #include "fighter/chara.h"
 #include "fighter/player_chara.h"
 #include "skills/skill_steps.h"
 #include "tests/support/skill_battle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -143,4 +146,99 @@ TEST_F(ColmarSkills, BigShotFromTheGathering) {
     EXPECT_NEAR(run.seconds - run.shotTimes[0], 4.4f, 0.05f);
     EXPECT_TRUE(eyeHeld);
     EXPECT_EQ(user->stats.counters[SKILL_DONE_FOURTH], 1u);
+}
+
+// The final skill with its two partners: a miss waits the whole 3 s and ends uncounted with the
+// partners gone and no circle vanishing; a catch brings the partners to their places 25 units
+// to either side, the first partner's cartridges (six at most), the volley of the partners'
+// shots and the fighter's three from its fixed points, the three bursts at the target while the
+// stage quakes, and the last hit; a partner lost ends the skill uncounted.
+TEST_F(ColmarSkills, FinalSkillWithItsPartners) {
+    const struct {
+        const char* name;
+        SkillOpponent against;
+        bool losePartner; // the second partner gone while the first charges
+        bool caught;
+    } rows[] = {
+        {"no target", OPPONENT_NONE, false, false},
+        {"caught", OPPONENT_STANDING, false, true},
+        {"a partner lost", OPPONENT_STANDING, true, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        BeginBattle(kColmar, r.against);
+        CChara* f = user;
+        CChara* t = opponent;
+        if (t) PlaceAhead(f, t, 40);
+        const float targetHp = t ? t->hp : 0;
+        uint8_t deepest = 0, cartridges = 0;
+        float sides[2] = {0, 0};
+        CkldVector3 volleyAt = {}, volleyFacing = {};
+        eachFrame = [&] {
+            if (f->state == CHARA_FREE) return;
+            deepest = std::max(deepest, f->skillPhase);
+            if (f->skillPhase == 3 && f->children[0] && f->children[1]) {
+                cartridges = std::max(cartridges, f->skillCounter);
+                for (int k = 0; k < 2; ++k)
+                    sides[k] = (f->children[k]->position - f->position).Length();
+                if (r.losePartner) {
+                    CChara* p = f->children[1];
+                    f->children[1] = nullptr;
+                    p->Destroy();
+                }
+            }
+            if (f->skillPhase == 5 || f->skillPhase == 6) {
+                volleyAt = f->position;
+                volleyFacing = f->facing;
+            }
+        };
+        const SkillRun run = RunSkill(f, {1, 1, 0}, 40);
+        eachFrame = nullptr;
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(f->children[0], nullptr);
+        EXPECT_EQ(f->children[1], nullptr);
+        EXPECT_EQ(CleanEnd(f), "");
+        const std::vector<SentEvent> catches = ShotsBy(f);
+        ASSERT_GE(catches.size(), 2u);
+        EXPECT_EQ(catches[0].codes[0], 6) << "the first partner's catching shot";
+        EXPECT_EQ(catches[1].codes[0], 27) << "the second partner's";
+        EXPECT_EQ(CountOf(run.effects, 49), r.caught && !r.losePartner ? 2u : 1u);
+        if (!r.caught) {
+            ASSERT_FALSE(run.shotTimes.empty());
+            EXPECT_NEAR(run.seconds - run.shotTimes[0], 3.0f, 0.05f) << "the whole wait after the shots";
+            EXPECT_EQ(CountOf(run.effects, 51), 0u);
+            EXPECT_EQ(CountOf(run.effects, 142), 0u);
+            EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], 0u);
+            continue;
+        }
+        EXPECT_NEAR(sides[0], 25, 0.5f) << "the partners stand at their places";
+        EXPECT_NEAR(sides[1], 25, 0.5f);
+        if (r.losePartner) {
+            EXPECT_EQ(deepest, 3);
+            EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], 0u);
+            continue;
+        }
+        EXPECT_EQ(deepest, 8);
+        EXPECT_GE(cartridges, 1);
+        EXPECT_LE(cartridges, 6);
+        EXPECT_EQ(CountBy(f, SENT_VOICE, 33), 1u) << "with the first cartridge only";
+        EXPECT_EQ(ShotsBy(f, 94).size(), 1u);
+        EXPECT_EQ(ShotsBy(f, 95).size(), 1u);
+        const std::vector<SentEvent> own = ShotsBy(f, 96);
+        ASSERT_EQ(own.size(), 3u);
+        const float kOwnPoints[3][3] = {{10, 0, -15}, {-10, 0, -15}, {0, 16, -15}};
+        for (int k = 0; k < 3; ++k) {
+            CkldMatrix turn;
+            turn.SetRotationXY(&volleyFacing);
+            CkldVector3 p = CkldVector3::Make(kOwnPoints[k][0], kOwnPoints[k][1], kOwnPoints[k][2]);
+            p.Transform(turn);
+            EXPECT_LT((own[k].position - (volleyAt + p)).Length(), 0.05f) << "own shot " << k;
+        }
+        EXPECT_LE(ShotsBy(f, 133).size(), 1u);
+        EXPECT_LE(ShotsBy(f, 135).size(), 1u);
+        EXPECT_EQ(ShotsBy(f, 137).size(), 1u) << "the last burst always";
+        EXPECT_GE(run.quake, 0.1f);
+        EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], 1u);
+        EXPECT_LT(t->hp, targetHp);
+    }
 }

@@ -1,10 +1,13 @@
 // Orvelakesh's skills in a battle on the sample data: the dash strike, the beam by power level,
-// the cartridge bits that raise it, and the bits' big beam that uses it up.
+// the cartridge bits that raise it, the bits' big beam that uses it up, and the final skill's
+// trap, second model, shots and beam.
+#include "engine/math/matrix.h"
 #include "fighter/chara.h"
 #include "fighter/player_chara.h"
 #include "skills/skill_steps.h"
 #include "tests/support/skill_battle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -157,5 +160,105 @@ TEST_F(OrvelakeshSkills, BigBeamWithTheBits) {
         for (uint8_t n = 0; n < user->bitCount; ++n)
             EXPECT_EQ(user->bits[n].type, 0) << int(n);
         EXPECT_EQ(user->stats.counters[SKILL_DONE_FOURTH], 1u);
+    }
+}
+
+// The final skill: without a target it ends at once; the trap misses a target that has left it
+// or guards behind a barrier of kind 2 or more; a bound fighter watches the change into the
+// second model, takes six shots from a fixed pattern before the fighter, the beam and the last
+// blow, and the fighter changes back; a bind lost while it charges ends the skill uncounted in
+// the second model.
+TEST_F(OrvelakeshSkills, FinalSkill) {
+    const struct {
+        const char* name;
+        SkillOpponent against;
+        int barrier;   // the target's barrier kind while it guards (-1: as it is)
+        bool stepAway; // the target leaves the trap before it closes
+        bool loseBind; // the bind broken in the first charge
+        bool bound;
+    } rows[] = {
+        {"no target", OPPONENT_NONE, -1, false, false, false},
+        {"bound", OPPONENT_STANDING, -1, false, false, true},
+        {"stepped out of the trap", OPPONENT_STANDING, -1, true, false, false},
+        {"guarding behind a strong barrier", OPPONENT_GUARDING, 2, false, false, false},
+        {"guarding behind a weak barrier", OPPONENT_GUARDING, 1, false, false, true},
+        {"bind lost in the charge", OPPONENT_STANDING, -1, false, true, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        BeginBattle(kOrvelakesh, r.against);
+        CChara* f = user;
+        CChara* t = opponent;
+        if (t) PlaceAhead(f, t, 60);
+        const float targetHp = t ? t->hp : 0;
+        uint8_t deepest = 0;
+        bool moved = false;
+        CkldVector3 volleyAt = {}, volleyFacing = {};
+        eachFrame = [&] {
+            if (f->state == CHARA_FREE) return;
+            deepest = std::max(deepest, f->skillPhase);
+            if (r.barrier >= 0) t->barrierType = uint8_t(r.barrier);
+            if (r.stepAway && !moved && f->skillPhase == 0 && f->GetEffectSlot(5)) {
+                t->position += FlatForward(t) * -(t->radius + 6);
+                moved = true;
+            }
+            if (f->skillPhase == 4) {
+                volleyAt = f->position;
+                volleyFacing = f->facing;
+            }
+            if (r.loseBind && f->skillPhase == 3 && f->phaseTimer > 1 && f->owner) BreakHold(f);
+        };
+        const SkillRun run = RunSkill(f, {1, 1, 0}, 30);
+        eachFrame = nullptr;
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(CleanEnd(f), "");
+        EXPECT_EQ(CountOf(run.effects, 49), r.bound ? 2u : 1u) << "the opening circle, and the charge's";
+        if (!t) {
+            EXPECT_LT(run.seconds, 0.1f);
+            EXPECT_EQ(CountOf(run.effects, 395), 0u);
+        }
+        if (!r.bound) {
+            EXPECT_EQ(deepest, 0);
+            EXPECT_EQ(CountOf(run.effects, 396), 0u) << "nobody bound";
+            EXPECT_EQ(f->formId, kOrvelakesh);
+            EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], 0u);
+            if (t) {
+                EXPECT_NE(t->state, CHARA_HELD);
+            }
+            continue;
+        }
+        EXPECT_EQ(CountOf(run.effects, 395), 1u) << "the trap";
+        EXPECT_EQ(CountOf(run.effects, 396), 1u) << "the bind";
+        EXPECT_EQ(CountOf(run.effects, 163), 1u) << "the model change";
+        if (r.loseBind) {
+            EXPECT_EQ(deepest, 3);
+            EXPECT_EQ(f->formId, 20) << "an early end keeps the second model";
+            EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], 0u);
+            EXPECT_TRUE(ShotsBy(f, 108).empty());
+            continue;
+        }
+        EXPECT_EQ(deepest, 7);
+        EXPECT_EQ(f->formId, kOrvelakesh) << "changed back";
+        EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], 1u);
+        const std::vector<SentEvent> volley = ShotsBy(f, 108);
+        ASSERT_EQ(volley.size(), 6u);
+        const float kPoints[6][3] = {{1, 6, -4},     {0, 4.5f, -4},     {-1.5f, 4.5f, -4},
+                                     {-2.5f, 6, -4}, {-1.5f, 7.5f, -4}, {0, 7.5f, -4}};
+        CkldMatrix turn;
+        turn.SetRotationXY(&volleyFacing);
+        for (int k = 0; k < 6; ++k) {
+            CkldVector3 p = CkldVector3::Make(kPoints[k][0], kPoints[k][1], kPoints[k][2]);
+            p.Transform(turn);
+            EXPECT_LT((volley[k].position - (volleyAt + p)).Length(), 0.05f) << "shot " << k;
+            EXPECT_LT(volley[k].direction.AngleTo(&volley[0].direction), 0.01f) << "one direction";
+        }
+        EXPECT_EQ(ShotsBy(f, 109).size(), 1u) << "the beam";
+        const std::vector<SentEvent> blast = ShotsBy(f, 131);
+        ASSERT_EQ(blast.size(), 1u);
+        EXPECT_EQ(blast[0].value, 200);
+        EXPECT_GE(run.quake, 0.1f);
+        EXPECT_LT(t->hp, targetHp);
+        EXPECT_NE(t->state, CHARA_HELD);
+        EXPECT_EQ(t->owner.Get(), nullptr);
     }
 }

@@ -45,6 +45,7 @@ const RoutineRow kRoutineRows[] = {
     {26, 1, {0, 1, 0.6f}, 8},             // charged shot
     {27, 1, {0, 2, 0}, 4},                // form change
     {28, 1, {1, 0, 0}, 14},               // beam
+    {29, 1, {1, 1, 0}, 30},               // final skill
     {40, 18, {0, 0, 0}, 16},              // zamiro: the companion and its stream
     {41, 18, {0, 1, 0}, 8},               // the shot at the motion's end
     {42, 18, {0, 2, 0}, 8},               // the shot a second after it
@@ -61,6 +62,7 @@ const RoutineRow kRoutineRows[] = {
     {54, 11, {0, 1, 1.5f}, 12, false, 3}, // the muzzles, as a volley
     {55, 11, {0, 2, 1.5f}, 10},           // the rain
     {56, 11, {1, 0, 0}, 14},              // the big shot
+    {57, 11, {1, 1, 0}, 40},              // final skill, with its partners
     {58, 12, {0, 0, 0}, 8},               // quex: strike and catching lunge
     {59, 12, {0, 1, 1.5f}, 8},            // ring shots, two volleys
     {60, 12, {0, 2, 0}, 8},               // burst
@@ -70,6 +72,7 @@ const RoutineRow kRoutineRows[] = {
     {64, 13, {0, 1, 0}, 8},               // beam at power level 0
     {65, 13, {0, 2, 0}, 6},               // cartridge bit
     {66, 13, {1, 0, 0}, 20},              // the bits' big beam
+    {67, 13, {1, 1, 0}, 30},              // final skill
     {73, 14, {0, 0, 0}, 14},              // mardo: the summoning and its chant
     {74, 14, {0, 1, 1.5f}, 8},            // the volley, fully charged
     {75, 14, {0, 2, 0}, 5},               // the heal

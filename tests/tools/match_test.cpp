@@ -54,6 +54,20 @@ TEST(MatchTool, ABattleEndsAtItsTimeLimitWithAWinnerOrADraw) {
     EXPECT_LE(std::stoi(m[2]), 5883);
 }
 
+// The soak: four computers at high levels with no time limit fight until one team is left
+// (or the frame cap). In the sanitizer build this is the long run that finds what a short
+// battle does not reach: knock-outs, respawns, skills and shots of a whole battle.
+TEST(MatchTool, FourComputersFightAWholeBattleWithoutATimeLimit) {
+    const MatchRun r =
+        Match("--chars 0,1,2,3 --levels 5,4,3,5 --teams 0,1,2,3 --time 4 --frames 30000 --seed 11 --no-view");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::regex line("winner (none|team [0-3]) frames ([0-9]+) .*\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.out, m, line)) << r.out;
+    // No team falls within the first seconds: the battle ran well past its start.
+    EXPECT_GT(std::stoi(m[2]), 1000) << r.out;
+}
+
 TEST(MatchTool, OptionsItCannotPlayAreRefused) {
     struct Row {
         const char* args;

@@ -49,13 +49,14 @@ const SampleSkillChara kCharas[] = {
      {},
      2},
     // bryn: bullets, charged shot, form change, beam, final skill; the cartridge port and the
-    // beam muzzle as points 2 and 3.
+    // beam muzzle as points 2 and 3; the final skill's last strike on an animation of its own.
     {1,
      {{25, 1, 1, kRate}, {26, 1, 1, kRate}, {27, 0, 1, 0}, {28, 0, 1, 0, kWallPoints}, {29, 0, 1, 0}},
      31,
      {TestCharaAttachPoint{4, {0, 0, -2}}, TestCharaAttachPoint{1, {0, 0, -3}}},
      {},
-     {}},
+     {},
+     {{89, 16}}},
     // sesi: the catching lunge (its grab lands), the charged scatter, the counter stance (a
     // catching guard while it holds nobody), the ring of held shots, final skill; the catching
     // and striking fist as sphere 7 (mask 0x40), points on the body as spheres 8 to 11 and the
@@ -118,17 +119,21 @@ const SampleSkillChara kCharas[] = {
      37,
      {TestCharaAttachPoint{4, {0, 0, -2}}},
      {TestCharaHitSphere{"ArmR", 1.5f, 3, {0, 0, -1.5f}}, TestCharaHitSphere{"ArmL", 1.5f, 4, {0, 0, -1.5f}},
-      TestCharaHitSphere{"ArmR", 2, 0x40, {0, 0, -2.5f}}, TestCharaHitSphere{"ArmR", 0.8f, 0x80, {0, 0, -3.5f}}},
+      TestCharaHitSphere{"ArmR", 2, 0x40, {0, 0, -2.5f}},
+      TestCharaHitSphere{"ArmR", 0.8f, 0x80, {0, 0, -3.5f}}},
      {},
      {{69, 12}, {93, 12}}},
     // orvelakesh: the dash strike (its strikes land), beam, cartridge bit, the bits' big beam,
-    // final skill; a body-wide strike sphere (masks 1, 2 and 4) and four bits.
+    // final skill; a body-wide strike sphere (masks 1, 2 and 4) and four bits; 42 voice lines.
     {13,
      {{63, 0, 0, 0}, {64, 0, 1, 0}, {65, 0, 1, 0}, {66, 0, 1, 0, kWallPoints}, {67, 0, 1, 0}},
-     39,
+     42,
      {},
      {TestCharaHitSphere{"Chest", 2.5f, 7, {0, 0, -1}}},
      {TestCharaBit{"ArmL"}, TestCharaBit{"ArmR"}}},
+    // orvelakesh's second model, which its final skill changes into and speaks from: no skills
+    // of its own, the voice lines of the base model.
+    {20, {kNoSkill, kNoSkill, kNoSkill, kNoSkill, kNoSkill}, 42, {}, {}, {}},
     // mardo: the summoning, the volley (charged), the heal, the larger summoning, final skill.
     {14,
      {{73, 0, 1, 0}, {74, 1, 1, kRate}, {75, 0, 1, 0}, {76, 0, 1, 0}, {77, 0, 1, 0, kWallPoints}},
