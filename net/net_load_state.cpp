@@ -126,7 +126,12 @@ int32_t NetBattleUpdateLoad(CNetBattleMode* m) {
         memcpy(t.playersPerTeam, counts.perTeam, sizeof t.playersPerTeam);
         memset(m->teamLives, t.lives, sizeof m->teamLives);
         memset(m->fighters, 0, sizeof m->fighters);
-        if (!LoadFightersAndStage(m)) return FailBattleLoading();
+        if (!LoadFightersAndStage(m)) {
+            // The scene ends: what was made so far goes at once.
+            FailBattleLoading();
+            NetBattleReleaseBattle(m);
+            return -1;
+        }
         track = PlaySelectedBattleBgm(t.musicPosition, GetGameProfile()->BgmBuiltinCount);
         for (uint8_t i = 0; i < NET_SLOTS; ++i)
             if (m->fighters[i]) PrepareFighter(m, i);
@@ -135,11 +140,11 @@ int32_t NetBattleUpdateLoad(CNetBattleMode* m) {
         SetBattleStage(NetStage);
         MarkLoadStart(m);
         m->snapshot.frame = 0;
-        ClearInputRows(m);
+        m->backdropAlpha = 255;
+        m->menuCursor = 0;
     }
+    ClearInputRows(m);
     SetNetModeState(m, NET_STATE_INTRO, 0);
-    m->backdropAlpha = 255;
-    m->menuCursor = 0;
     if (m->isHost) {
         NetHostMeet(m, NET_MEETING_TIMEOUT_MS, ScatterShots);
     } else if (!NetClientMeet(m, NET_MEETING_TIMEOUT_MS)) {

@@ -91,7 +91,10 @@ TEST_F(NetSceneTest, AHostAndAClientThatTypesItsAddressMeetInTheRoomAndGoToTheSe
     EXPECT_EQ(client.mode.joinAddress[3], 1);
     ASSERT_TRUE(Reach(client, NET_STATE_WAITING_ROOM, 1));
     ASSERT_TRUE(PassUntil(host, [&] { return host.Table().playerCount == 2 && client.Table().playerCount == 2; }));
-    EXPECT_EQ(client.mode.ownSlot, 1);
+    {
+        NetLockHeld held(client.mode.tableLock);
+        EXPECT_EQ(client.mode.ownSlot, 1);
+    }
     EXPECT_STREQ(client.Table().rows[0].name, "alice");
     EXPECT_STREQ(host.Table().rows[1].name, "bob");
 
