@@ -8,11 +8,12 @@
 #include "modes/battle_intro.h"
 #include "modes/battle_load.h"
 #include "modes/battle_menu.h"
+#include "modes/result_banner.h"
 #include "modes/story_draw.h"
 #include "modes/story_state.h"
 
 namespace {
-enum : uint8_t { NO_WINNER = 4, POSE_ROLE = 96, LAST_STAGE_POSE_ROLE = 97 };
+enum : uint8_t { NO_WINNER = RESULT_DRAW_TEAM, POSE_ROLE = 96, LAST_STAGE_POSE_ROLE = 97 };
 enum : uint32_t { END_POSES_MS = 2000, AFTER_BATTLE_MS = 6980 };
 enum : uint8_t { RULE_RESERVES = 0, RULE_TEAM_LIVES = 1 };
 
@@ -220,6 +221,15 @@ int StoryUpdateAfterBattle() {
 
 int StoryEndBattle() {
     return RunBattleMenu(&StoryState.Flow, StoryMenuRows(), StoryMenuActions);
+}
+
+void StoryDrawResultBanner() {
+    const CModeFlow& f = StoryState.Flow;
+    const CChara* player = StoryState.Fighters[0];
+    if (StoryState.State != STORY_STATE_AFTER_BATTLE || f.MenuOpen || !player) return;
+    TexelRect screen;
+    GetResolutionRect(&screen);
+    DrawResultBanner(screen, player->GetTeam(), StoryWinningTeam(), f.PhaseTimer);
 }
 
 void StoryDrawBattleOverlay() {

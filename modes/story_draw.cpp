@@ -147,20 +147,8 @@ bool LineSize(const char* text, float* w, float* h) {
     return true;
 }
 
-void DrawPrologue() {
-    const CModeFlow& f = StoryState.Flow;
-    const float s = ModeLayoutScale();
-    const uint8_t sub = f.SubState, card = StoryState.CardAlpha;
-    Picture(STORY_PORTRAIT_TEXTURE, StoryPortraitRect, -1000 * s, -192 * s, 3 * s,
-            Scaled(0.75f, f.OverlayAlpha));
-    if (sub >= 4) {
-        Picture(STORY_LOGO_TEXTURE, StoryLogoRect, 256 * s, 360 * s, s, sub == 5 ? 255 : card);
-        if (sub >= 5) Picture(STORY_PORTRAIT_TEXTURE, StorySubtitleRect, 376 * s, 664 * s, s, card);
-        return;
-    }
-    Picture(STORY_SELECT_TEXTURE, StoryPrologueTitleRect, 32 * s, 12 * s, s, card);
-    const TexelRect window = {int32_t(176 * s), int32_t(188 * s), int32_t(848 * s), int32_t(580 * s)};
-    FillScreenRect(&window, ArgbAt(Scaled(0.6f, card), 0));
+// The prologue's lines rising through the window.
+void DrawPrologueLines(float s, uint8_t card) {
     CTextTexture* tt = GetTextTexture();
     TexelRect screen;
     GetResolutionRect(&screen);
@@ -177,6 +165,30 @@ void DrawPrologue() {
         if (a <= 0) continue;
         tt->DrawString(x, y, WhiteAt(uint8_t(a)), s, 0, script.prologue[i]);
     }
+}
+
+void DrawPrologue() {
+    const CModeFlow& f = StoryState.Flow;
+    const float s = ModeLayoutScale();
+    const uint8_t sub = f.SubState, card = StoryState.CardAlpha;
+    Picture(STORY_PORTRAIT_TEXTURE, StoryPortraitRect, -1000 * s, -192 * s, 3 * s,
+            Scaled(0.75f, f.OverlayAlpha));
+    if (sub >= 4) {
+        Picture(STORY_LOGO_TEXTURE, StoryLogoRect, 256 * s, 360 * s, s, sub == 5 ? 255 : card);
+        if (sub >= 5) Picture(STORY_PORTRAIT_TEXTURE, StorySubtitleRect, 376 * s, 664 * s, s, card);
+        return;
+    }
+    Picture(STORY_SELECT_TEXTURE, StoryPrologueTitleRect, 32 * s, 12 * s, s, card);
+    ModeShell.drawWindowFrame(176, 188, 672, 392, s, card);
+    // The lines scroll through the window's inside only.
+    const TexelRect mask = {int32_t(166 * s), int32_t(174 * s), int32_t(858 * s), int32_t(592 * s)};
+    SetStencilTest(true, GFXCMP_ALWAYS);
+    SetDeviceRenderState(GFXRS_COLORWRITEENABLE, 0);
+    FillScreenRect(&mask, 0xFFFFFFFFu);
+    SetDeviceRenderState(GFXRS_COLORWRITEENABLE, 0xF);
+    SetStencilTest(true, GFXCMP_EQUAL);
+    DrawPrologueLines(s, card);
+    SetStencilTest(false, GFXCMP_EQUAL);
 }
 
 void DrawTitleCard() {
@@ -256,8 +268,7 @@ void DrawBattleCard(const TexelRect& screen) {
     const float s = ModeLayoutScale();
     const uint8_t card = StoryState.CardAlpha, text = uint8_t(std::min(2 * card, 255));
     FillScreenRect(&screen, ArgbAt(card, 0));
-    const TexelRect window = {int32_t(374 * s), int32_t(190 * s), int32_t(652 * s), int32_t(580 * s)};
-    FillScreenRect(&window, ArgbAt(Scaled(0.5f, text), 0x202040));
+    ModeShell.drawWindowFrame(374, 190, 278, 390, s, text);
     CTextTexture* tt = GetTextTexture();
     const CStoryStage* stage = StoryCurrentStage();
     if (!tt || !stage) return;
@@ -378,6 +389,7 @@ void StorySceneDraw(CTaskNode*) {
     case STORY_STATE_BATTLE:
     case STORY_STATE_AFTER_BATTLE:
         StoryDrawBattleView();
+        StoryDrawResultBanner();
         StoryDrawBattleOverlay();
         break;
     case STORY_STATE_ENDING:

@@ -45,4 +45,6 @@ TexelRect StorySnapshotCell(uint32_t n);
 // The unlock message the ending shows; null when it shows none.
 const char* StoryUnlockMessage();
 // Draws the pause or after-battle menu while it is open.
+// The win or lose banner over the battle view during the wind-down, until the menu opens.
+void StoryDrawResultBanner();
 void StoryDrawBattleOverlay();

@@ -13,13 +13,13 @@
 #include "modes/mode_records.h"
 #include "modes/mode_services.h"
 #include "modes/mode_texts.h"
+#include "modes/result_banner.h"
 #include "modes/survival_state.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-enum : uint8_t { NO_TEAM = 4 };
 // "←", "→"
 const char TextPrevious[] = "\xa1\xfb";
 const char TextNext[] = "\xa1\xfa";
@@ -30,29 +30,11 @@ void DrawPicture(uint8_t id, float x, float y, float scale, uint32_t colour) {
     DrawSpriteScaled(x, y, &p.rect, scale, colour, 0, 0, p.texture);
 }
 
-// The versus result banner of the player's side, from 4 s of the wind-down.
-void DrawResultBanner(const TexelRect& screen) {
+// The result banner of the player's side, from 4 s of the wind-down.
+void DrawPlayerResultBanner(const TexelRect& screen) {
     const SurvivalStateRecord& s = SurvivalState;
-    const CModeFlow& f = s.Flow;
-    if (s.State != SURVIVAL_AFTER_BATTLE || f.MenuOpen || f.PhaseTimer <= 4000 || f.PhaseTimer > 6340) return;
-    const uint8_t winner = SurvivalWinnerTeam();
-    const bool draw = winner == NO_TEAM;
-    const bool win = !draw && winner == s.Fighters[0]->GetTeam();
-    const ModePicture& p = BattlePicture(draw ? BP_DRAW : win ? BP_WIN : BP_LOSE);
-    const float w = float(screen.right - screen.left), h = float(screen.bottom - screen.top);
-    const float x = w / 2 - (draw ? 200.0f : win ? 144.0f : 156.0f);
-    const float y = float(screen.top) + h / 2 - (draw || win ? 64.0f : 56.0f);
-    const float t = float(f.PhaseTimer);
-    float sx = 1, sy = 1, alpha = 1;
-    if (t <= 4320) {
-        const float u = (t - 4000) / 320;
-        sx = 4 - 3 * u, sy = win ? 4 - 3 * u : u, alpha = u;
-    } else if (t > 5820) {
-        const float u = (t - 5820) / 640;
-        sx = 1 + 3 * u, sy = 1 - u, alpha = 1 - u;
-    }
-    const uint32_t a = uint32_t(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
-    DrawSpriteScaledXY(x, y, &p.rect, sx, sy, a << 24 | 0xFFFFFFu, 0, 1, 1, p.texture);
+    if (s.State != SURVIVAL_AFTER_BATTLE || s.Flow.MenuOpen || !s.Fighters[0]) return;
+    DrawResultBanner(screen, s.Fighters[0]->GetTeam(), SurvivalWinnerTeam(), s.Flow.PhaseTimer);
 }
 } // namespace
 
@@ -65,7 +47,8 @@ void SurvivalDrawSelect() {
     Set2DMode();
     DrawPicture(MP_SURVIVAL_TITLE, 32 * sc, 20 * sc, sc, WhiteAt(a));
     ModeShell.drawWindowFrame(312, 300, 400, 120, sc, a);
-    const uint8_t character = s.Flow.Cursor < p->SelectableCharaCount ? p->SelectableCharaList[s.Flow.Cursor] : 0;
+    const uint8_t character =
+        s.Flow.Cursor < p->SelectableCharaCount ? p->SelectableCharaList[s.Flow.Cursor] : 0;
     const CCharaRecord* record = GetCharaRecord(character);
     char card[64];
     snprintf(card, sizeof card, "%u / %u", unsigned(s.Flow.Cursor + 1), unsigned(p->SelectableCharaCount));
@@ -87,7 +70,7 @@ void SurvivalDrawBattleView() {
     GetResolutionRect(&screen);
     DrawBattleView(SurvivalRoster(), 0, screen, s.Flow.AnimState != 0, s.Flow.TimeLeft, 0);
     DrawKillCounter(screen, player->stats.counters[STAT_KNOCKOUTS] + s.Totals.stats.counters[STAT_KNOCKOUTS]);
-    DrawResultBanner(screen);
+    DrawPlayerResultBanner(screen);
 }
 
 void SurvivalDrawBattleOverlay() {

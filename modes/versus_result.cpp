@@ -11,6 +11,7 @@
 #include "engine/sound/sound.h"
 #include "modes/battle_pictures.h"
 #include "modes/battle_reset.h"
+#include "modes/result_banner.h"
 #include "modes/versus_state.h"
 
 #include <algorithm>
@@ -19,8 +20,7 @@ namespace {
 const uint8_t PauseRows[4] = {MENU_RESUME, MENU_RETRY, MENU_SELECT, MENU_LEAVE};
 const uint8_t TrainingPauseRows[5] = {MENU_RESUME, MENU_RELOAD, MENU_COM_LEVEL, MENU_SELECT, MENU_LEAVE};
 const uint8_t ResultRows[3] = {MENU_RETRY, MENU_SELECT, MENU_LEAVE};
-enum : uint32_t { END_POSES_MS = 2000, RESULT_MENU_MS = 7000, BANNER_START_MS = 4000 };
-enum : uint8_t { DRAW_TEAM = 4 };
+enum : uint32_t { END_POSES_MS = 2000, RESULT_MENU_MS = 7000 };
 
 int LeaveBattle(uint8_t code) {
     switch (code) {
@@ -54,8 +54,8 @@ void ApplyComLevel(uint8_t level) {
         const VersusSlot& slot = s.Slots[i];
         if (slot.kind != SLOT_COMPUTER || !VersusState.Fighters[i]) continue;
         static_cast<CComChara*>(VersusState.Fighters[i])
-            ->InitLevel(level, s.Training, slot.damageIndex, s.MpRegenIndex, s.BurstGainIndex, s.RuleA, s.RuleB,
-                        cameraBits);
+            ->InitLevel(level, s.Training, slot.damageIndex, s.MpRegenIndex, s.BurstGainIndex, s.RuleA,
+                        s.RuleB, cameraBits);
     }
     s.ComLevel = level;
 }
@@ -66,10 +66,6 @@ uint8_t CurrentComLevel() {
 
 const CBattleMenuActions VersusMenuActions = {LeaveBattle, ApplyComLevel, CurrentComLevel};
 
-void DrawBanner(const ModePicture& p, float x, float y, float sx, float sy, float alpha) {
-    const uint32_t a = uint32_t(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
-    DrawSpriteScaledXY(x, y, &p.rect, sx, sy, a << 24 | 0xFFFFFFu, 0, 1, 1, p.texture);
-}
 } // namespace
 
 CMenuRows VersusMenuRows() {
@@ -140,22 +136,6 @@ void VersusDrawSubMenu(const TexelRect& screen) {
 
 void VersusDrawResultBanner(const TexelRect& rect, CChara* viewer) {
     const CModeFlow& f = VersusState.Flow;
-    if (VersusState.State != VERSUS_AFTER_BATTLE || f.MenuOpen || !viewer || f.PhaseTimer <= BANNER_START_MS) return;
-    const float t = float(f.PhaseTimer);
-    if (t > 6340) return;
-    const float w = float(rect.right - rect.left), h = float(rect.bottom - rect.top), top = float(rect.top);
-    const uint8_t winner = DecideWinnerTeam();
-    const bool draw = winner == DRAW_TEAM, win = !draw && viewer->GetTeam() == winner;
-    const ModePicture& p = BattlePicture(draw ? BP_DRAW : win ? BP_WIN : BP_LOSE);
-    const float x = w / 2 - (draw ? 200.0f : win ? 144.0f : 156.0f);
-    const float y = top + h / 2 - (draw || win ? 64.0f : 56.0f);
-    if (t <= 4320) {
-        const float u = (t - 4000) / 320;
-        DrawBanner(p, x, y, 4 - 3 * u, win ? 4 - 3 * u : u, u);
-    } else if (t <= 5820) {
-        DrawBanner(p, x, y, 1, 1, 1);
-    } else {
-        const float u = (t - 5820) / 640;
-        DrawBanner(p, x, y, 1 + 3 * u, 1 - u, 1 - u);
-    }
+    if (VersusState.State != VERSUS_AFTER_BATTLE || f.MenuOpen || !viewer) return;
+    DrawResultBanner(rect, viewer->GetTeam(), DecideWinnerTeam(), f.PhaseTimer);
 }

@@ -85,23 +85,12 @@ const CCharaRecord* RosterRecord(uint8_t position) {
     return GetCharaRecord(p->SelectableCharaList[position]);
 }
 
-void SetStencil(bool on, uint32_t func) {
-    SetDeviceRenderState(GFXRS_STENCILREF, 1);
-    SetDeviceRenderState(GFXRS_STENCILMASK, 0xFFFFFFFF);
-    SetDeviceRenderState(GFXRS_STENCILWRITEMASK, 0xFFFFFFFF);
-    SetDeviceRenderState(GFXRS_STENCILFAIL, GFXSTENCILOP_KEEP);
-    SetDeviceRenderState(GFXRS_STENCILZFAIL, GFXSTENCILOP_KEEP);
-    SetDeviceRenderState(GFXRS_STENCILPASS, GFXSTENCILOP_REPLACE);
-    SetDeviceRenderState(GFXRS_STENCILFUNC, func);
-    SetDeviceRenderState(GFXRS_STENCILENABLE, on ? 1 : 0);
-}
-
 void MarkFaceWindows() {
-    SetStencil(true, GFXCMP_NOTEQUAL);
+    SetStencilTest(true, GFXCMP_NOTEQUAL);
     SetDeviceRenderState(GFXRS_COLORWRITEENABLE, 0);
     Sprite(VP_MASK, 30, 92, 0xFFFFFFFF);
     SetDeviceRenderState(GFXRS_COLORWRITEENABLE, 0xF);
-    SetStencil(false, GFXCMP_NOTEQUAL);
+    SetStencilTest(false, GFXCMP_NOTEQUAL);
 }
 
 void DrawPanelNumber(uint8_t i, uint8_t team) {
@@ -117,12 +106,12 @@ void DrawOccupiedSlot(uint8_t i, const VersusSlot& slot, bool editing) {
     const bool flipX = i == 1 || i == 3, flipY = i >= 2;
     const CCharaRecord* record = RosterRecord(slot.rosterPosition);
     const Point face = Anchors[A_FACE][i];
-    SetStencil(true, GFXCMP_EQUAL);
+    SetStencilTest(true, GFXCMP_EQUAL);
     if (record)
         Sprite(LargeFacePicture(record->rosterIndex), face.x, face.y, colour);
     else
         Sprite(VP_RANDOM_FACE, face.x, face.y, colour);
-    SetStencil(false, GFXCMP_EQUAL);
+    SetStencilTest(false, GFXCMP_EQUAL);
 
     const uint8_t team = slot.team % VERSUS_TEAMS;
     const uint8_t panel = uint8_t((team < 2 ? VP_PANEL_RED_0 : VP_PANEL_BLUE_0) + (team % 2) * 4 + i);
@@ -287,7 +276,8 @@ void DrawSettingValue(const CVersusSetup& s, uint32_t row, uint8_t alpha) {
     case 7:
     case 8: {
         static const float xs[5] = {446, 552, 672, 782, 900};
-        DrawChoices(VP_RATE_0, 5, xs, row == 7 ? 473 : 517, row == 7 ? s.MpRegenIndex : s.BurstGainIndex, alpha);
+        DrawChoices(VP_RATE_0, 5, xs, row == 7 ? 473 : 517, row == 7 ? s.MpRegenIndex : s.BurstGainIndex,
+                    alpha);
         break;
     }
     case 9:
@@ -347,8 +337,8 @@ void VersusDrawSlotSetup() {
         if (slot.kind == SLOT_EMPTY) {
             const bool flipX = i == 1 || i == 3, flipY = i >= 2;
             if (editing && f.Column == FIELD_KIND)
-                Sprite(VP_KIND_HIGHLIGHT, Anchors[A_KIND_FIELD][i].x, Anchors[A_KIND_FIELD][i].y, colour, flipX,
-                       flipY);
+                Sprite(VP_KIND_HIGHLIGHT, Anchors[A_KIND_FIELD][i].x, Anchors[A_KIND_FIELD][i].y, colour,
+                       flipX, flipY);
             Sprite(VP_EMPTY_MARK, Anchors[A_KIND_LABEL][i].x, Anchors[A_KIND_LABEL][i].y + 22, colour);
         } else {
             DrawOccupiedSlot(i, slot, editing);
@@ -359,8 +349,8 @@ void VersusDrawSlotSetup() {
             Sprite(VP_START_BUTTON, 416, 360, colour);
         } else {
             const uint8_t i = uint8_t(f.Cursor);
-            Sprite(VP_PANEL_HIGHLIGHT, Anchors[A_PANEL_HIGHLIGHT][i].x, Anchors[A_PANEL_HIGHLIGHT][i].y, colour,
-                   i == 1 || i == 3, i >= 2);
+            Sprite(VP_PANEL_HIGHLIGHT, Anchors[A_PANEL_HIGHLIGHT][i].x, Anchors[A_PANEL_HIGHLIGHT][i].y,
+                   colour, i == 1 || i == 3, i >= 2);
             Sprite(VP_START_BUTTON, 416, 360, GreyAt(VersusState.ScreenFade));
         }
     } else {

@@ -101,6 +101,17 @@ void SetDeviceRenderState(uint32_t state, uint32_t value) {
     GfxSetRenderState(state, value);
 }
 
+void SetStencilTest(bool on, uint32_t func) {
+    GfxSetRenderState(GFXRS_STENCILREF, 1);
+    GfxSetRenderState(GFXRS_STENCILMASK, 0xFFFFFFFF);
+    GfxSetRenderState(GFXRS_STENCILWRITEMASK, 0xFFFFFFFF);
+    GfxSetRenderState(GFXRS_STENCILFAIL, GFXSTENCILOP_KEEP);
+    GfxSetRenderState(GFXRS_STENCILZFAIL, GFXSTENCILOP_KEEP);
+    GfxSetRenderState(GFXRS_STENCILPASS, GFXSTENCILOP_REPLACE);
+    GfxSetRenderState(GFXRS_STENCILFUNC, func);
+    GfxSetRenderState(GFXRS_STENCILENABLE, on ? 1 : 0);
+}
+
 void SetWorldMatrix(const CkldMatrix* matrix) {
     if (matrix) GfxSetTransform(GFXTS_WORLD, matrix->m);
 }

@@ -57,6 +57,9 @@ void SendBlendPreset(uint32_t preset);
 void Set2DMode();
 void Set3DMode();
 void SetDeviceRenderState(uint32_t state, uint32_t value);
+// The stencil test against 1 with the comparison `func` (on), or off; drawn pixels that pass
+// write 1, so a shape drawn with GFXCMP_ALWAYS (or NOTEQUAL) marks where later draws show.
+void SetStencilTest(bool on, uint32_t func);
 void SetWorldMatrix(const CkldMatrix* matrix);
 int SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
 

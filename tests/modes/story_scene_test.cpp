@@ -1,9 +1,15 @@
 // The story scene played through with scripted input on the sample story: the select, the
 // prologue, every stage's title card, scenes and battle in order, the ending and its record;
 // a lost battle retried; damaged or missing scripts answered with a message on the select.
+#include "engine/data_packs.h"
 #include "engine/game_profile.h"
+#include "engine/graphics/resource_tables.h"
+#include "engine/graphics/text_texture.h"
 #include "fighter/chara.h"
+#include "engine/graphics/render_state.h"
 #include "modes/battle_menu.h"
+#include "modes/story_draw.h"
+#include "platform/gfx.h"
 #include "modes/story_state.h"
 #include "tests/support/story_fixture.h"
 #include "tools/writers/story_script_writer.h"
@@ -15,6 +21,8 @@
 #include <string>
 
 namespace {
+const uint16_t kConsole = 22; // the console texture's slot
+
 bool In(uint8_t state) {
     return StoryState.State == state;
 }
@@ -75,6 +83,77 @@ TEST_F(StoryTest, ALostBattleIsRetriedFromItsIntro) {
     ASSERT_TRUE(Drive([] { return In(STORY_STATE_EVENTS_AFTER); }, WIN));
     EXPECT_EQ(cards.size(), cardsBefore);
     EXPECT_EQ(StoryState.Script.currentStage, 0);
+}
+
+TEST_F(StoryTest, TheWindDownShowsTheWinOrLoseBannerUntilTheMenu) {
+    // The lose banner is 312 wide and the win banner 288, both centred on the screen; the lost
+    // battle is retried and then won.
+    struct Row {
+        Outcome outcome;
+        int filledAt, emptyAt;
+    };
+    const Row rows[] = {{LOSE, -150, -180}, {WIN, -100, -150}};
+    ASSERT_TRUE(LoadTexturePack(&GetPackFiles()[PACK_GAMEDATA], "Texture\\Battle\\Console_01.dds", kConsole));
+    StartStory();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.outcome == WIN ? "win" : "lose");
+        ASSERT_TRUE(Drive([] { return In(STORY_STATE_AFTER_BATTLE); }, r.outcome));
+        Set2DMode();
+        const uint32_t timer = StoryState.Flow.PhaseTimer;
+        auto banner = [&](uint32_t at, uint8_t menuOpen, int dx) {
+            StoryState.Flow.PhaseTimer = at;
+            StoryState.Flow.MenuOpen = menuOpen;
+            GfxClear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            StoryDrawResultBanner();
+            return (PixelAt(ReadFrame(), int(kWidth) / 2 + dx, int(kHeight) / 2) & 0xFFFFFF) != 0;
+        };
+        EXPECT_TRUE(banner(5000, 0, r.filledAt));
+        EXPECT_FALSE(banner(5000, 0, r.emptyAt));
+        EXPECT_FALSE(banner(3000, 0, 0)) << "not before 4 s";
+        EXPECT_FALSE(banner(5000, 1, 0)) << "not under the menu";
+        StoryState.Flow.MenuOpen = 0;
+        StoryState.Flow.PhaseTimer = timer;
+        if (r.outcome == LOSE) {
+            ASSERT_TRUE(Drive([] { return !In(STORY_STATE_AFTER_BATTLE); }, LOSE, 800));
+        }
+    }
+    FreeTexture(kConsole);
+}
+
+TEST_F(StoryTest, ThePrologueLinesShowOnlyInsideTheirWindow) {
+    ASSERT_EQ(InitTextTexture(1024, 1024, "SIMHEI", 22), 1);
+    StartStory();
+    ASSERT_TRUE(Drive([] { return In(STORY_STATE_PROLOGUE); }, WIN));
+    ASSERT_GT(StoryState.Script.prologueCount, 0);
+    StoryState.Flow.SubState = 1;
+    StoryState.CardAlpha = 255;
+    const float s = 0.625f; // the layout at 640 x 480
+    // The frame of the scrolled lines at `timer`, drawn twice (a new line shows from its
+    // second frame).
+    auto frame = [&](uint32_t timer) {
+        StoryState.EventTimer = timer;
+        for (int i = 0; i < 2; ++i) {
+            Set2DMode();
+            GfxClear(GFXCLEAR_TARGET | GFXCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+            StorySceneDraw(nullptr);
+        }
+        return ReadFrame();
+    };
+    // At 0 the first line is still below the window; at 15535 ms its top is 9 units above the
+    // mask's top edge (174), so it straddles the edge.
+    const std::vector<uint32_t> none = frame(0), straddling = frame(15535);
+    int changedAbove = 0, changedBelow = 0;
+    for (int y = int(160 * s); y < int(188 * s); ++y)
+        for (int x = int(180 * s); x < int(844 * s); ++x) {
+            if (PixelAt(none, x, y) == PixelAt(straddling, x, y)) continue;
+            if (y < int(174 * s))
+                ++changedAbove;
+            else
+                ++changedBelow;
+        }
+    EXPECT_EQ(changedAbove, 0) << "the line shows above the mask";
+    EXPECT_GT(changedBelow, 0) << "the line does not show inside the window";
+    FreeTextTexture();
 }
 
 TEST_F(StoryTest, TheTargetFighterAndTimeDecideTheBattle) {

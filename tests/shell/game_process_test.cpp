@@ -228,7 +228,8 @@ bool UseMarkedTextures(const TempFolder& folder, const std::vector<std::pair<std
             for (const auto& [name, colour] : marks)
                 if (e.name == name) {
                     const std::vector<uint32_t> texels(1024 * 1024, colour);
-                    ImageBytes dds = WriteDdsMasked(1024, 1024, texels, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+                    ImageBytes dds =
+                        WriteDdsMasked(1024, 1024, texels, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
                     e.data.assign(dds.begin(), dds.end());
                     ++found;
                 }
@@ -414,7 +415,8 @@ size_t CountColours(const XScreenshot& shot, size_t most) {
 VersusView ReadVersusView(const XScreenshot& shot) {
     if (shot.width < 640 || shot.height < 480) return VS_OTHER;
     if (Shows(shot.At(100, 30), SlotsColour)) return VS_SLOTS;
-    if (Shows(shot.At(100, 30), BackdropColour) && !Shows(shot.At(5, 475), BackdropColour)) return VS_SETTINGS;
+    if (Shows(shot.At(100, 30), BackdropColour) && !Shows(shot.At(5, 475), BackdropColour))
+        return VS_SETTINGS;
     if (Shows(shot.At(320, 240), ConsoleColour)) {
         // The pause window spans the middle; the HUD's marks at the centre are smaller.
         if (!Shows(shot.At(170, 240), ConsoleColour) && Shows(shot.At(250, 240), ConsoleColour) &&
@@ -734,7 +736,8 @@ TEST_F(WindowedModesTest, ASampleMissionToItsRankAndTheRecordAfterARestart) {
     player.start[2] = -20;
     far.chara = 1, far.team = 1, far.start[2] = 400;
     block.entries = {player, far};
-    const std::string text = MakeMissionFile(MissionHead{"Keep well", 6, {"", "", "", "", ""}}, {block, block});
+    const std::string text =
+        MakeMissionFile(MissionHead{"Keep well", 6, {"", "", "", "", ""}}, {block, block});
     ASSERT_TRUE(EditPack(folder.File("Data/MissionData.gdp"), [&](std::vector<TestPackEntry>* entries) {
         for (TestPackEntry& e : *entries)
             if (e.name == "Mission\\Mission01.txt") e.data = text;

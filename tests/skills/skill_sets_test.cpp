@@ -1,12 +1,22 @@
 // Every skill routine in the table, from the sample character that stands for its roster entry,
 // against a standing opponent, a guarding one and none: it ends within its bound and its end
 // leaves nothing behind (the skill's effect slots, the looped sound, the darkness, the skill
-// camera), and nothing becomes non-finite; a strong hit while it runs ends it as cleanly. Each
-// skill issue adds its routines' rows here.
+// camera), and nothing becomes non-finite; a strong hit while it runs ends it as cleanly; the
+// same run offline and as a network host plays the same; against a computer opponent and in
+// a computer's own hands the skills end as cleanly; and in a training battle the skills start
+// from the sample characters' skill buttons and run to their ends. Each skill issue adds its
+// routines' rows here.
+#include "battle/com_chara.h"
+#include "engine/game_profile.h"
 #include "fighter/chara.h"
+#include "fighter/net_senders.h"
 #include "fighter/player_chara.h"
 #include "fighter/skill_routines.h"
+#include "modes/versus_state.h"
+#include "skills/skill_effects.h"
+#include "skills/skill_sets.h"
 #include "skills/skill_steps.h"
+#include "tests/support/versus_fixture.h"
 #include "tests/support/skill_battle.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +96,37 @@ const RoutineRow kRoutineRows[] = {
 };
 
 struct AllRoutines : SkillBattle {};
+
+bool InSkill(const CChara* f) {
+    return f->state == CHARA_SKILL || f->state == CHARA_PROTECTED_SKILL || f->skillStateFlag;
+}
+
+const RoutineRow* Row(uint8_t id) {
+    for (const RoutineRow& row : kRoutineRows)
+        if (row.id == id) return &row;
+    return nullptr;
+}
+
+uint32_t SkillCounts(const CChara* f) {
+    uint32_t n = 0;
+    for (uint8_t c :
+         {SKILL_DONE_FIRST, SKILL_DONE_SECOND, SKILL_DONE_THIRD, SKILL_DONE_FOURTH, SKILL_DONE_FINAL})
+        n += f->stats.counters[c];
+    return n;
+}
+
+// What a player sees of a run, whether anyone is told of it or not.
+struct Outcome {
+    bool ended;
+    float seconds;
+    uint32_t counts;
+    float opponentHp;
+    CkldVector3 position;
+    uint32_t mostShots;
+    float quake;
+    uint8_t darkness;
+    uint8_t state;
+};
 } // namespace
 
 TEST_F(AllRoutines, EveryRoutineEndsCleanly) {
@@ -162,5 +203,242 @@ TEST_F(AllRoutines, AHitEndsEveryRoutineCleanly) {
             StepFrames(10, 17);
             EXPECT_EQ(CleanEnd(f), "");
         }
+    }
+}
+
+// Offline the routine plays exactly as it does for a network host (the end, the counters, the
+// damage, where the fighter ends, the shots in flight, the quake and darkness), and tells
+// nobody.
+TEST_F(AllRoutines, HostingOrNotPlaysTheSame) {
+    size_t told = 0;
+    for (const RoutineRow& row : kRoutineRows) {
+        SCOPED_TRACE("routine " + std::to_string(row.id));
+        auto play = [&] {
+            NewBattle();
+            CPlayerChara* f = AddSkillUser(row.record);
+            CChara* t = AddOpponent(OPPONENT_STANDING);
+            uint32_t most = 0;
+            eachFrame = [&] {
+                if (row.command && f->state == CHARA_SKILL && f->skillPhase == 1) f->skillPhase = row.command;
+                most = std::max(most, CountLiveShots());
+            };
+            const SkillRun run = RunSkill(f, row.start, row.bound);
+            eachFrame = nullptr;
+            return Outcome{run.ended, run.seconds, SkillCounts(f), t->hp,   f->position,
+                           most,      run.quake,   run.darkness,   f->state};
+        };
+        Outcome host{};
+        {
+            SendRecorder hosting;
+            host = play();
+            told += sent.Events().size();
+        }
+        SetNetSenderHooks(nullptr);
+        const Outcome offline = play();
+        EXPECT_TRUE(sent.Events().empty()) << "offline nobody is told";
+        EXPECT_EQ(offline.ended, host.ended);
+        EXPECT_FLOAT_EQ(offline.seconds, host.seconds);
+        EXPECT_EQ(offline.counts, host.counts);
+        EXPECT_FLOAT_EQ(offline.opponentHp, host.opponentHp);
+        EXPECT_LT((offline.position - host.position).Length(), 1e-4f);
+        EXPECT_EQ(offline.mostShots, host.mostShots);
+        EXPECT_FLOAT_EQ(offline.quake, host.quake);
+        EXPECT_EQ(offline.darkness, host.darkness);
+        EXPECT_EQ(offline.state, host.state);
+    }
+    EXPECT_GT(told, 0u) << "a host tells its peers";
+}
+
+// Against a computer opponent that moves, guards, shoots and strikes back, a few routines of
+// each kind (a charged beam, catching finals, the partners, a dash strike, the trap, the
+// commanded volley, the passes about the arena) end within their bounds and leave nothing
+// behind, and the computer is never left held: it fights on afterwards.
+TEST_F(AllRoutines, AgainstAComputer) {
+    const uint8_t ids[] = {1, 4, 29, 54, 57, 62, 63, 67, 82};
+    uint32_t level = 1;
+    for (uint8_t id : ids) {
+        const RoutineRow* row = Row(id);
+        ASSERT_NE(row, nullptr);
+        SCOPED_TRACE("routine " + std::to_string(id) + " against level " + std::to_string(level));
+        NewBattle();
+        CPlayerChara* f = AddSkillUser(row->record);
+        ASSERT_NE(f, nullptr);
+        CComChara* c = AddComputer(2, 1, 1, level);
+        ASSERT_NE(c, nullptr);
+        f->SetTarget(c);
+        c->SetTarget(f);
+        level = level % 4 + 1; // level 5 is the passive one
+        if (row->command)
+            eachFrame = [&] {
+                if (f->state == CHARA_SKILL && f->skillPhase == 1) f->skillPhase = row->command;
+            };
+        const SkillRun run = RunSkill(f, row->start, row->bound);
+        eachFrame = nullptr;
+        EXPECT_TRUE(run.started);
+        EXPECT_TRUE(run.ended) << "still running after " << row->bound << " s";
+        EXPECT_EQ(CleanEnd(f), "");
+        EXPECT_EQ(f->owner.Get(), nullptr);
+        StepFrames(120, 17);
+        EXPECT_NE(c->state, CHARA_HELD) << "the computer is free again";
+        EXPECT_EQ(c->owner.Get(), nullptr);
+        EXPECT_EQ(Violations(c), "");
+        EXPECT_EQ(Violations(f), "");
+        EXPECT_EQ(f->children[0], nullptr);
+        EXPECT_EQ(f->children[1], nullptr);
+    }
+}
+
+// A computer of each sample character with skills, in a training battle against a standing
+// player, starts its own skills as it sees fit; every one it starts ends within the longest
+// bound of its routines and leaves nothing behind.
+TEST_F(AllRoutines, AComputerUsesItsSkillsAndEachEndsCleanly) {
+    uint32_t started = 0;
+    for (uint8_t record : {0, 1, 11, 12, 13, 16}) {
+        SCOPED_TRACE("character " + std::to_string(record));
+        NewBattle();
+        CComChara* c = AddComputer(record, 0, 0, 4);
+        ASSERT_NE(c, nullptr);
+        CChara* p = AddOpponent(OPPONENT_STANDING);
+        ASSERT_NE(p, nullptr);
+        float longest = 0;
+        for (const RoutineRow& row : kRoutineRows)
+            if (row.record == record) longest = std::max(longest, row.bound);
+        bool busy = false;
+        float since = 0;
+        for (uint32_t k = 0; k < 60 * 59; ++k) {
+            Step(17);
+            since += 0.017f;
+            if (InSkill(c) && !busy) {
+                busy = true;
+                since = 0;
+                ++started;
+            } else if (!InSkill(c) && busy) {
+                busy = false;
+                EXPECT_EQ(CleanEnd(c), "") << "skill " << int(c->skillId);
+            }
+            if (busy && since > longest) {
+                ADD_FAILURE() << "skill " << int(c->skillId) << " still running after " << longest << " s";
+                break;
+            }
+        }
+        EXPECT_EQ(Violations(c), "");
+        EXPECT_EQ(Violations(p), "");
+    }
+    EXPECT_GT(started, 0u) << "the computers used no skill at all";
+}
+
+namespace {
+// The training variant of the versus battle on the sample data, the skill routines installed
+// as the game installs them at start-up.
+class TrainingSkills : public VersusTest {
+  protected:
+    void SetUp() override {
+        VersusTest::SetUp();
+        Start(1);
+        InstallSkillRoutines();
+    }
+    void TearDown() override {
+        ClearSkillRoutines();
+        VersusTest::TearDown();
+    }
+    // The place of the character in the selectable list.
+    static uint8_t RosterPlace(uint8_t record) {
+        const CGameProfile* p = GetGameProfile();
+        for (uint8_t k = 0; k < p->SelectableCharaCount; ++k)
+            if (p->SelectableCharaList[k] == record) return k;
+        return 0xFF;
+    }
+    static std::string LeftBehind(CChara* f) {
+        std::string out = Violations(f);
+        for (uint8_t s = EFFECT_SLOT_SKILL_FIRST; s < EFFECT_SLOT_SKILL_FIRST + EFFECT_SLOT_SKILL_COUNT; ++s)
+            if (!IsSlotEmpty(f, s)) out += " effect slot " + std::to_string(s);
+        if (HasLoopSound(f)) out += " looped sound";
+        if (f->stageDarkness != 0) out += " darkness";
+        if (f->skillCamera.active) out += " skill camera";
+        return out;
+    }
+};
+} // namespace
+
+// In a training battle a player starts each of a sample character's five skills from the pad
+// (the skill modifier with melee, shot or guard; in a magic burst with the dash held, melee or
+// shot), holding the charged ones, and each runs to its end: counted, nothing left behind, the
+// fighter free again; the opponent is the second pad, standing before it. (Bryn's form change
+// makes its last two buttons brynkesh's.)
+TEST_F(TrainingSkills, EverySkillRunsFromItsButtons) {
+    // The versus stage is larger than the harness's: the passes about its centre take longer.
+    const float kBoundFactor = 1.5f;
+    const uint8_t kSkillKey = KEY_BUTTON5, kMeleeKey = KEY_BUTTON4, kShotKey = KEY_CONFIRM,
+                  kGuardKey = KEY_CANCEL, kDashKey = KEY_BUTTON3;
+    const struct {
+        uint8_t key;
+        bool tableB;
+        uint8_t counter;
+    } buttons[5] = {{kMeleeKey, false, SKILL_DONE_FIRST},
+                    {kShotKey, false, SKILL_DONE_SECOND},
+                    {kGuardKey, false, SKILL_DONE_THIRD},
+                    {kMeleeKey, true, SKILL_DONE_FOURTH},
+                    {kShotKey, true, SKILL_DONE_FINAL}};
+    for (uint8_t record : {0, 1, 11, 12, 13}) {
+        SCOPED_TRACE("character " + std::to_string(record));
+        const uint8_t place = RosterPlace(record);
+        ASSERT_NE(place, 0xFF);
+        VersusState.Setup.Slots[0].rosterPosition = place;
+        VersusState.Setup.Slots[1].rosterPosition = RosterPlace(2);
+        ASSERT_TRUE(LoadBattle({SLOT_PAD1, SLOT_PAD2}));
+        ASSERT_TRUE(RunIntro());
+        CChara* f = VersusState.Fighters[0];
+        for (uint8_t b = 0; b < 5; ++b) {
+            SCOPED_TRACE("button " + std::to_string(b));
+            const tag_KLDSKILLSLOT& slot = buttons[b].tableB ? f->skillTableB[b - 3] : f->skillTableA[b];
+            const RoutineRow* row = Row(slot.routineId);
+            ASSERT_NE(row, nullptr) << "routine " << int(slot.routineId);
+            ASSERT_TRUE(RunUntil([&] { return f->state == CHARA_FREE && !f->skillStateFlag; }, 600));
+            // The opponent back on its feet 20 units before the fighter, facing it
+            CChara* o = VersusState.Fighters[1];
+            // (a player blown away recovers only on its own pad: it is stood up).
+            if (!RunUntil([&] { return o->state == CHARA_FREE; }, 120)) {
+                o->state = CHARA_FREE;
+                o->velocity = CkldVector3{};
+                o->SetMotion(o->motionTable[MOTION_NEUTRAL], 1, 1);
+            }
+            o->position = f->position + FlatForward(f) * 20;
+            o->facing = f->facing;
+            o->facing.y += 180;
+            const uint32_t before = f->stats.counters[buttons[b].counter];
+            if (buttons[b].tableB) {
+                // The magic burst first (the training fills its gauge), then the dash held
+                // with the skill's button.
+                if (!f->burst) {
+                    Frame({kSkillKey});
+                    Frame({kSkillKey, kDashKey});
+                    ASSERT_TRUE(RunUntil([&] { return f->burst && f->state == CHARA_FREE; }, 600))
+                        << "the magic burst";
+                }
+                Frame({kSkillKey, kDashKey});
+                Frame({kSkillKey, kDashKey, buttons[b].key});
+            } else {
+                // The skill's gauge fills first.
+                ASSERT_TRUE(RunUntil([&] { return f->skillGauges[b] >= 1.0f; }, 1200)) << "the gauge";
+                Frame({kSkillKey});
+                Frame({kSkillKey, buttons[b].key});
+                // A charged skill is held on the modifier for as long as its row holds it.
+                for (int k = 0; k < int(row->start.holdSeconds / 0.017f); ++k)
+                    Frame({kSkillKey});
+            }
+            EXPECT_EQ(f->skillId, slot.routineId);
+            bool began = InSkill(f);
+            const bool ended = RunUntil(
+                [&] {
+                    began = began || InSkill(f);
+                    return began && !InSkill(f);
+                },
+                int(kBoundFactor * row->bound / 0.017f));
+            EXPECT_TRUE(began) << "the skill started";
+            EXPECT_TRUE(ended) << "still running after " << kBoundFactor * row->bound << " s";
+            EXPECT_EQ(f->stats.counters[buttons[b].counter], before + 1) << "run to its end";
+            EXPECT_EQ(LeftBehind(f), "");
+        }
+        VersusReleaseBattle();
     }
 }

@@ -17,7 +17,8 @@ struct MatchRun {
 // The program with the arguments; its exit code and what it printed on stdout.
 MatchRun Match(const std::string& args) {
     const char* dir = getenv("QZV_BINARY_DIR");
-    const std::string command = std::string(dir ? dir : ".") + "/tools/match/qzv_match " + args + " 2>/dev/null";
+    const std::string command =
+        std::string(dir ? dir : ".") + "/tools/match/qzv_match " + args + " 2>/dev/null";
     MatchRun r{-1, ""};
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
@@ -35,7 +36,8 @@ std::string Outcome(const std::string& line) {
 }
 
 TEST(MatchTool, TheSameSeedGivesTheSameBattleTwice) {
-    const std::string args = "--chars 0,1,2 --levels 2,3,4 --teams 0,1,1 --stage 1 --seed 7 --frames 900 --no-view";
+    const std::string args =
+        "--chars 0,1,2 --levels 2,3,4 --teams 0,1,1 --stage 1 --seed 7 --frames 900 --no-view";
     const MatchRun first = Match(args), second = Match(args);
     ASSERT_EQ(first.status, 0) << first.out;
     ASSERT_EQ(second.status, 0) << second.out;
@@ -74,9 +76,15 @@ TEST(MatchTool, OptionsItCannotPlayAreRefused) {
         int status;
     };
     const Row rows[] = {
-        {"--chars 0", 2},          {"--chars 0,1,2,3,4", 2}, {"--levels 6", 2},
-        {"--time 5", 2},           {"--frame-ms 0", 2},      {"--bogus", 2},
-        {"--teams 1,1", 2},        {"--chars 0,250", 1},     {"--stage 200 --frames 1", 1},
+        {"--chars 0", 2},
+        {"--chars 0,1,2,3,4", 2},
+        {"--levels 6", 2},
+        {"--time 5", 2},
+        {"--frame-ms 0", 2},
+        {"--bogus", 2},
+        {"--teams 1,1", 2},
+        {"--chars 0,250", 1},
+        {"--stage 200 --frames 1", 1},
         {"--data /nonexistent", 1},
     };
     for (const Row& r : rows) {
