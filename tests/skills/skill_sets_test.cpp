@@ -51,6 +51,10 @@ const RoutineRow kRoutineRows[] = {
     {15, 9, {0, 0, 3}, 8},                // garro: ring, fully charged
     {15, 9, {0, 0, 0}, 8},                // ring, tapped
     {16, 9, {0, 1, 3}, 10},               // beam, fully charged
+    {20, 2, {0, 0, 0}, 8},                // torven: grab rush
+    {21, 2, {0, 1, 1.5f}, 8},             // staff shot, fully charged
+    {22, 2, {0, 2, 0}, 8},                // form copy
+    {23, 2, {1, 0, 0}, 14},               // circle and rain
     {25, 1, {0, 0, 1.5f}, 8},             // bryn: bullets, fully charged
     {26, 1, {0, 1, 0.6f}, 8},             // charged shot
     {27, 1, {0, 2, 0}, 4},                // form change

@@ -95,6 +95,21 @@ const SampleSkillChara kCharas[] = {
      {},
      {},
      {}},
+    // torven: the grab rush (its grab lands), the staff shot (charged), the form copy, the circle
+    // and rain, final skill; 31 voice lines; the staff's head before the right hand as sphere 7
+    // (mask 2); the rush (long enough for its sixteen blows), the raised staff and the sealing
+    // spell's poses on animations of their own.
+    {2,
+     {{20, 0, 0, 0},
+      {21, 1, 1, kRate},
+      {22, 0, 1, 0},
+      {23, 0, 1, 0, kWallPoints},
+      {24, 0, 1, 0, kWallPoints}},
+     31,
+     {},
+     {TestCharaHitSphere{"ArmR", 1.5f, 2, {0, 0, -2.5f}}},
+     {},
+     {{67, 29}, {78, 30}, {94, 6}, {95, 30}}},
     // vorpe1: the grab (its strikes land) and the wind blast (charged); the other slots empty;
     // the grabbing fist as sphere 7 (mask 4).
     {10,
