@@ -138,12 +138,7 @@ TEST_F(NetSceneTest, ClientsLeaveWithinASecondWhenTheHostGoesAndTheHostFreesAClo
     ASSERT_TRUE(first.Start("127.0.0.2"));
     ASSERT_TRUE(second.Start("127.0.0.3"));
     peers = {host.get(), &first, &second};
-    HostFromMenu(*host);
-    ASSERT_TRUE(Reach(*host, NET_STATE_WAITING_ROOM, 1));
-    JoinFromMenu(first, "127000000001");
-    JoinFromMenu(second, "127000000001");
-    ASSERT_TRUE(Reach(second, NET_STATE_WAITING_ROOM, 1));
-    ASSERT_TRUE(PassUntil(*host, [&] { return first.Table().playerCount == 3; }));
+    MeetInRoom(*host, {&first, &second});
 
     // The second client's connection ends without a word (as when its process is killed): its
     // slot is freed and the others learn it.

@@ -147,9 +147,16 @@ void NetSceneFixture::JoinFromMenu(ScenePeer& p, const char* digits) {
 void NetSceneFixture::MeetInRoom(ScenePeer& host, std::vector<ScenePeer*> clients) {
     HostFromMenu(host);
     ASSERT_TRUE(Reach(host, NET_STATE_WAITING_ROOM, 1));
+    // One join at a time, so the clients take slots 1, 2, 3 in order.
+    uint8_t slot = 1;
     for (ScenePeer* c : clients) {
         JoinFromMenu(*c, "127000000001");
         ASSERT_TRUE(Reach(*c, NET_STATE_WAITING_ROOM, 1));
+        ASSERT_TRUE(PassUntil(host, [&] {
+            NetLockHeld held(c->mode.tableLock);
+            return c->mode.ownSlot == slot;
+        }));
+        ++slot;
     }
     const uint8_t players = uint8_t(clients.size() + 1);
     ASSERT_TRUE(PassUntil(host, [&] {
