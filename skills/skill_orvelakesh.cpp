@@ -768,7 +768,8 @@ uint32_t FinalBeamHits(CChara* f) {
         FireShot(f, SHOT_EXPLOSION, SphereCentre(held, 1), nullptr, 200, f->target);
         HeavyFinalBlow(f, held);
         f->phaseTimer = kFinalClosing;
-        CircleVanish(f, kOrvelaCircle, 5);
+        f->ReleaseEffectSlot(5);
+        FreeEffect(f, kOrvelaCircle.vanish, AtBody(f));
         f->ReleaseEffectSlot(6);
         f->ReleaseEffectSlot(7);
         return 0;

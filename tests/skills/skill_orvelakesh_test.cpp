@@ -253,6 +253,7 @@ TEST_F(OrvelakeshSkills, FinalSkill) {
             EXPECT_LT(volley[k].direction.AngleTo(&volley[0].direction), 0.01f) << "one direction";
         }
         EXPECT_EQ(ShotsBy(f, 109).size(), 1u) << "the beam";
+        EXPECT_EQ(CountOf(run.effects, 51), 2u) << "the circles vanish at the model change and the last blow";
         const std::vector<SentEvent> blast = ShotsBy(f, 131);
         ASSERT_EQ(blast.size(), 1u);
         EXPECT_EQ(blast[0].value, 200);
