@@ -69,6 +69,7 @@ const RoutineRow kRoutineRows[] = {
     {31, 3, {0, 1, 0}, 8},                // tapped
     {32, 3, {0, 2, 1.5f}, 8},             // counter stance, fully charged
     {33, 3, {1, 0, 0}, 12},               // the summoning
+    {34, 3, {1, 1, 0}, 40},               // final skill
     {40, 18, {0, 0, 0}, 16},              // zamiro: the companion and its stream
     {41, 18, {0, 1, 0}, 8},               // the shot at the motion's end
     {42, 18, {0, 2, 0}, 8},               // the shot a second after it
