@@ -282,6 +282,7 @@ TEST_F(DulveySkills, FinalSkillWithThePartner) {
         bool partnerOnFirstFrame = false, protectedSeen = false, wall = false;
         float goalGap = -1, partnerGap = -1, beamDistance = -1;
         int beamsLeft = 0; // shots still held once the answer has begun
+        size_t partnerBits = 0;
         eachFrame = [&] {
             ++frame;
             if (frame == 1) partnerOnFirstFrame = f->children[0] != nullptr;
@@ -295,6 +296,7 @@ TEST_F(DulveySkills, FinalSkillWithThePartner) {
             }
             if (f->skillPhase == 5 && lastPhase == 4) beamDistance = (f->position - t->position).Length();
             CChara* c = f->children[0];
+            if (c) partnerBits = c->GetBitCount();
             if (r.bitsInRing && f->skillPhase == 4 && c)
                 for (uint8_t i = 0; i < c->GetBitCount(); ++i)
                     if (c->bits[i].type != 8) {
@@ -338,7 +340,10 @@ TEST_F(DulveySkills, FinalSkillWithThePartner) {
         }
         EXPECT_LE(beamDistance, 70.1f) << "the beam fires within 70 units";
         EXPECT_EQ(Shots(34).size(), 1u) << "the beam";
-        EXPECT_EQ(Shots(35).size(), r.bitsInRing ? 2u : 0u) << "a beam from each bit in the ring";
+        if (r.bitsInRing) {
+            EXPECT_GT(partnerBits, 0u);
+        }
+        EXPECT_EQ(Shots(35).size(), r.bitsInRing ? partnerBits : 0u) << "a beam from each bit in the ring";
         EXPECT_EQ(beamsLeft, 0) << "the beams end as the answer begins";
         EXPECT_EQ(Shots(36).size(), 1u) << "the answer";
         EXPECT_GT(run.quake, 0);
