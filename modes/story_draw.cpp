@@ -64,43 +64,18 @@ void WheelPoint(float t, float s, float* x, float* y) {
 
 void DrawSelect() {
     const CModeFlow& f = StoryState.Flow;
-    const float s = ModeLayoutScale(), T = StoryState.SelectTimer;
-    const uint8_t sub = f.SubState, card = StoryState.CardAlpha, fade = f.OverlayAlpha;
-    const uint32_t slide = f.Editing;
-    float p, q;
-    if (sub == 1) {
-        p = T < 0.35f ? std::clamp(1 - (T - 0.1f) * 4, 0.0f, 1.0f) : 0;
-        q = T < 0.6f ? std::max((T - 0.35f) * 4, 0.0f) : 0;
-    } else {
-        p = T >= 0.25f ? 4 * T - 1 : 1 - 4 * T;
-        q = T >= 0.25f ? 4 * T - 1 : 4 * T;
-        if (sub == 2) q = slide == 1 ? -(4 * T - 1) : slide == 2 ? 4 * T - 1 : 0;
-    }
-    if (sub == 0) p = 1, q = 0;
-    const float p2 = sub == 1 ? (T < 0.25f ? 1 - 4 * T : 0) : p;
-    const uint32_t chara = f.Cursor;
-    const bool choosing = sub == 3 || sub == 4;
-    const float bigScale = (chara == 7 ? 2.4f : 3.0f) * s;
-    Picture(STORY_PORTRAIT_TEXTURE, StoryPortraitRect, (choosing ? -816 - 184 * p : -816 - 1500 * p) * s,
-            -192 * s, bigScale, Scaled(0.75f, choosing ? fade : card));
-    Picture(STORY_PORTRAIT_TEXTURE, StoryPortraitRect, (354 + 700 * p2) * s, 0, s, fade);
-    Picture(STORY_SELECT_TEXTURE, StorySelectTitleRect, (sub == 2 ? 32 : 32 - 500 * p) * s, 12 * s, s, card);
-    Picture(STORY_PORTRAIT_TEXTURE, StoryDescriptionRect, (32 - 500 * p) * s, 616 * s, s, card);
-    const TexelRect plate = StoryNamePlateRect(uint8_t(chara));
-    Picture(STORY_PORTRAIT_TEXTURE, plate, (1008 - float(plate.right) + 500 * p) * s, 688 * s, s, card);
+    CSelectWheelView v{StoryState.SelectTimer,
+                       f.SubState,
+                       StoryState.CardAlpha,
+                       f.OverlayAlpha,
+                       f.Editing,
+                       uint8_t(f.Cursor),
+                       {},
+                       false};
     const uint32_t n = StoryCount();
-    for (uint32_t k = 0; k < 9; ++k) {
-        const float t = sub <= 1 ? float(k) / 9 * q : sub == 2 ? float(k) / 9 + q / 9 : float(k) / 9 + q;
-        float x, y;
-        WheelPoint(t, s, &x, &y);
-        const uint32_t who = (chara + n * 4 - 4 + k) % n;
-        Picture(STORY_PORTRAIT_TEXTURE, StoryIconRect(uint8_t(who)), x, y, s, card);
-        if (k != 4) continue;
-        if (sub == 2) WheelPoint(4.0f / 9, s, &x, &y);
-        Picture(STORY_PORTRAIT_TEXTURE, StoryIconFrameRect, x - 8 * s, y - 8 * s, s, card);
-        if (slide != 1) Picture(STORY_PORTRAIT_TEXTURE, StoryArrowRects[0], x - 40 * s, y + 48 * s, s, card);
-        if (slide != 2) Picture(STORY_PORTRAIT_TEXTURE, StoryArrowRects[1], x + 104 * s, y + 48 * s, s, card);
-    }
+    for (uint32_t k = 0; k < 9; ++k)
+        v.icons[k] = n ? uint8_t((f.Cursor + n * 4 - 4 + k) % n) : uint8_t(0xFF);
+    DrawSelectWheel(v);
 }
 
 // Lines of a text (split at line breaks) centred one under another.
@@ -319,6 +294,48 @@ void DrawEnding() {
 }
 } // namespace
 
+void DrawSelectWheel(const CSelectWheelView& v) {
+    const float s = ModeLayoutScale(), T = v.timer;
+    const uint8_t sub = v.subState, card = v.cardAlpha, fade = v.fadeAlpha;
+    const uint32_t slide = v.slide;
+    float p, q;
+    if (sub == 1) {
+        p = T < 0.35f ? std::clamp(1 - (T - 0.1f) * 4, 0.0f, 1.0f) : 0;
+        q = T < 0.6f ? std::max((T - 0.35f) * 4, 0.0f) : 0;
+    } else {
+        p = T >= 0.25f ? 4 * T - 1 : 1 - 4 * T;
+        q = T >= 0.25f ? 4 * T - 1 : 4 * T;
+        if (sub == 2) q = slide == 1 ? -(4 * T - 1) : slide == 2 ? 4 * T - 1 : 0;
+    }
+    if (sub == 0) p = 1, q = 0;
+    const float p2 = sub == 1 ? (T < 0.25f ? 1 - 4 * T : 0) : p;
+    const uint32_t chara = v.highlighted;
+    const bool choosing = !v.keepPlacement && (sub == 3 || sub == 4);
+    const float bigScale = (chara == 7 ? 2.4f : 3.0f) * s;
+    Picture(STORY_PORTRAIT_TEXTURE, StoryPortraitRect, (choosing ? -816 - 184 * p : -816 - 1500 * p) * s,
+            -192 * s, bigScale, Scaled(0.75f, choosing ? fade : card));
+    Picture(STORY_PORTRAIT_TEXTURE, StoryPortraitRect, (354 + 700 * p2) * s, 0, s, fade);
+    Picture(STORY_SELECT_TEXTURE, StorySelectTitleRect, (sub == 2 ? 32 : 32 - 500 * p) * s, 12 * s, s, card);
+    Picture(STORY_PORTRAIT_TEXTURE, StoryDescriptionRect, (32 - 500 * p) * s, 616 * s, s, card);
+    const TexelRect plate = StoryNamePlateRect(uint8_t(chara));
+    Picture(STORY_PORTRAIT_TEXTURE, plate, (1008 - float(plate.right) + 500 * p) * s, 688 * s, s, card);
+    for (uint32_t k = 0; k < 9; ++k) {
+        const float t = sub <= 1 ? float(k) / 9 * q : sub == 2 ? float(k) / 9 + q / 9 : float(k) / 9 + q;
+        float x, y;
+        WheelPoint(t, s, &x, &y);
+        if (v.icons[k] != 0xFF) Picture(STORY_PORTRAIT_TEXTURE, StoryIconRect(v.icons[k]), x, y, s, card);
+        if (k != 4) continue;
+        if (sub == 2) WheelPoint(4.0f / 9, s, &x, &y);
+        Picture(STORY_PORTRAIT_TEXTURE, StoryIconFrameRect, x - 8 * s, y - 8 * s, s, card);
+        if (slide != 1) Picture(STORY_PORTRAIT_TEXTURE, StoryArrowRects[0], x - 40 * s, y + 48 * s, s, card);
+        if (slide != 2) Picture(STORY_PORTRAIT_TEXTURE, StoryArrowRects[1], x + 104 * s, y + 48 * s, s, card);
+    }
+}
+
+void StoryDrawBackground(uint8_t alpha) {
+    DrawMenuBackdrop(alpha, STORY_SELECT_TEXTURE);
+}
+
 void StoryDrawBattleView() {
     TexelRect screen;
     GetResolutionRect(&screen);
@@ -366,12 +383,12 @@ void StoryDrawEvents() {
 void StorySceneDraw(CTaskNode*) {
     switch (StoryState.State) {
     case STORY_STATE_SELECT:
-        DrawMenuBackdrop(StoryState.Flow.OverlayAlpha, STORY_SELECT_TEXTURE);
+        StoryDrawBackground(StoryState.Flow.OverlayAlpha);
         DrawSelect();
         DrawMessage();
         break;
     case STORY_STATE_PROLOGUE:
-        DrawMenuBackdrop(StoryState.Flow.OverlayAlpha, STORY_SELECT_TEXTURE);
+        StoryDrawBackground(StoryState.Flow.OverlayAlpha);
         DrawPrologue();
         break;
     case STORY_STATE_TITLE_CARD:
@@ -393,7 +410,7 @@ void StorySceneDraw(CTaskNode*) {
         StoryDrawBattleOverlay();
         break;
     case STORY_STATE_ENDING:
-        DrawMenuBackdrop(StoryState.Flow.OverlayAlpha, STORY_SELECT_TEXTURE);
+        StoryDrawBackground(StoryState.Flow.OverlayAlpha);
         DrawEnding();
         break;
     default: // the loading screen's thread draws while loading

@@ -45,6 +45,21 @@ TexelRect StorySnapshotCell(uint32_t n);
 // The unlock message the ending shows; null when it shows none.
 const char* StoryUnlockMessage();
 // Draws the pause or after-battle menu while it is open.
+// The select wheel over the story select's pictures (select sheet in texture slot 9, the
+// portrait sheet of the highlighted character in slot 10): the large portrait, title,
+// description, name plate and the wheel of nine icons with its frame and arrows.
+struct CSelectWheelView {
+    float timer; // the select timer, s
+    uint8_t subState, cardAlpha, fadeAlpha;
+    uint32_t slide;      // 0 idle, 1 and 2 turning, 3 and 4 settling
+    uint8_t highlighted; // whose large portrait and name plate (7's portrait is drawn smaller)
+    uint8_t icons[9];    // the wheel's icons from four before the highlighted one; 0xFF none
+    bool keepPlacement;  // the large portrait keeps its browsing place after the choice
+};
+void DrawSelectWheel(const CSelectWheelView& v);
+// The select screens' turning backdrop over the select sheet.
+void StoryDrawBackground(uint8_t alpha);
+
 // The win or lose banner over the battle view during the wind-down, until the menu opens.
 void StoryDrawResultBanner();
 void StoryDrawBattleOverlay();

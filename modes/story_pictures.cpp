@@ -28,6 +28,7 @@ const char* const StoryLoadingTable[STORY_LOADING_PICTURES] = {
 };
 
 const char StorySelectPicture[] = "Texture\\Story\\StorySelect_00.dds";
+const char StorySelectCardPicture[] = "Texture\\Story\\StorySelect_Card.dds";
 const char StoryLogoPicture[] = "Texture\\Title\\Title_01.dds";
 const char StorySheetPicture[] = "Texture\\Battle\\Select_07.dds";
 const char StoryEndingPicture[] = "Texture\\Title\\Message_01.dds";

@@ -13,17 +13,14 @@
 #include "modes/mode_records.h"
 #include "modes/mode_services.h"
 #include "modes/mode_texts.h"
+#include "modes/story_draw.h"
+#include "modes/story_state.h"
 #include "modes/result_banner.h"
 #include "modes/survival_state.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
-// "←", "→"
-const char TextPrevious[] = "\xa1\xfb";
-const char TextNext[] = "\xa1\xfa";
-const char TextColours[] = "1-4: colour 1-4   5: colour 5";
 
 void DrawPicture(uint8_t id, float x, float y, float scale, uint32_t colour) {
     const ModePicture& p = MissionPicture(id);
@@ -41,25 +38,22 @@ void DrawPlayerResultBanner(const TexelRect& screen) {
 void SurvivalDrawSelect() {
     const SurvivalStateRecord& s = SurvivalState;
     const CGameProfile* p = GetGameProfile();
-    const uint8_t a = s.Flow.OverlayAlpha;
-    const float sc = ModeLayoutScale();
-    DrawMenuBackdrop(a);
+    const uint8_t n = p->SelectableCharaCount;
+    const uint8_t character = s.Flow.Cursor < n ? p->SelectableCharaList[s.Flow.Cursor] : 0;
+    CSelectWheelView v{
+        s.CardTimer, s.Flow.SubState, s.PageBrightness, s.Flow.OverlayAlpha, s.Slide, character, {}, true};
+    // The cards from four before the cursor, each by its character; none where it has no record.
+    for (uint32_t k = 0; k < 9; ++k) {
+        v.icons[k] = 0xFF;
+        if (n == 0) continue;
+        const uint8_t who = p->SelectableCharaList[(s.Flow.Cursor + n * 4u - 4 + k) % n];
+        if (GetCharaRecord(who)) v.icons[k] = who;
+    }
     Set2DMode();
-    DrawPicture(MP_SURVIVAL_TITLE, 32 * sc, 20 * sc, sc, WhiteAt(a));
-    ModeShell.drawWindowFrame(312, 300, 400, 120, sc, a);
-    const uint8_t character =
-        s.Flow.Cursor < p->SelectableCharaCount ? p->SelectableCharaList[s.Flow.Cursor] : 0;
-    const CCharaRecord* record = GetCharaRecord(character);
-    char card[64];
-    snprintf(card, sizeof card, "%u / %u", unsigned(s.Flow.Cursor + 1), unsigned(p->SelectableCharaCount));
-    DrawModeText(470, 310, sc, GreyAt(a), card);
-    DrawModeText(330, 350, sc, s.Slide == 1 || s.Slide == 3 ? YellowAt(a) : WhiteAt(a), TextPrevious);
-    if (record) DrawCentredMessage(512, 350, sc, a, record->characterName);
-    DrawModeText(670, 350, sc, s.Slide == 2 || s.Slide == 4 ? YellowAt(a) : WhiteAt(a), TextNext);
-    DrawModeText(340, 390, sc, GreyAt(a), TextColours);
+    DrawSelectWheel(v);
     TexelRect screen;
     GetResolutionRect(&screen);
-    DrawRecordsUnsavedNotice(screen, a);
+    DrawRecordsUnsavedNotice(screen, s.Flow.OverlayAlpha);
 }
 
 void SurvivalDrawBattleView() {
@@ -87,8 +81,12 @@ void SurvivalDrawRecords() {
     const SurvivalStateRecord& s = SurvivalState;
     const float sc = ModeLayoutScale();
     const uint8_t a = s.Flow.OverlayAlpha, r = s.RecordsBrightness;
-    DrawMenuBackdrop(a);
     Set2DMode();
+    // The chosen character's portrait, as large as on the select.
+    const float big = (s.ChosenCharacter == 7 ? 2.4f : 3.0f) * sc;
+    const TexelRect portrait = {0, 0, 768, 768};
+    DrawSpriteScaled(-1000 * sc, -192 * sc, &portrait, big, WhiteAt(uint8_t(0.75f * float(a))), 0, 0,
+                     STORY_PORTRAIT_TEXTURE);
     DrawPicture(MP_SURVIVAL_TITLE, 32 * sc, 12 * sc, sc, WhiteAt(a));
     DrawPicture(MP_RECORDS_HEADER, 316 * sc, 12 * sc, sc, WhiteAt(r));
     ModeShell.drawWindowFrame(288, 160, 448, 390, sc, r);

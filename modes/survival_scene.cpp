@@ -16,6 +16,9 @@
 #include "modes/mode_records.h"
 #include "modes/mode_services.h"
 #include "modes/mode_texts.h"
+#include "modes/story_draw.h"
+#include "modes/story_pictures.h"
+#include "modes/story_state.h"
 #include "modes/survival_state.h"
 
 #include <algorithm>
@@ -23,8 +26,8 @@
 SurvivalStateRecord SurvivalState;
 
 const ModeStateHandler SurvivalStateTable[SURVIVAL_STATE_COUNT] = {
-    SurvivalUpdateSelect,     SurvivalUpdateLoad,        SurvivalUpdateIntro,
-    SurvivalUpdateBattle,     SurvivalUpdateAfterBattle, SurvivalUpdateGameOver,
+    SurvivalUpdateSelect, SurvivalUpdateLoad,        SurvivalUpdateIntro,
+    SurvivalUpdateBattle, SurvivalUpdateAfterBattle, SurvivalUpdateGameOver,
 };
 
 namespace {
@@ -41,6 +44,7 @@ enum : uint8_t {
 enum : uint8_t { RECORDS_FADE_IN = 0, RECORDS_WAIT = 1, RECORDS_FADE_OUT = 2, RECORDS_TO_BLACK = 6 };
 enum : uint16_t { SELECT_VOICE_FIRST = 94, ALTERNATE_VOICE_5 = 110, ALTERNATE_VOICE_7 = 111 };
 enum : uint8_t { ALTERNATE_COLOUR = 4, SLIDE_NEXT = 1, SLIDE_PREVIOUS = 2 };
+enum : uint16_t { TEX_CARD_SHEET = 11 };
 constexpr float kCardStep = 0.5f, kCardRest = 0.25f, kCardFirst = 0.6f;
 
 uint8_t CardCount() {
@@ -50,6 +54,15 @@ uint8_t CardCount() {
 uint8_t CardCharacter(uint32_t card) {
     const CGameProfile* p = GetGameProfile();
     return card < p->SelectableCharaCount ? p->SelectableCharaList[card] : uint8_t(0);
+}
+
+// The portrait sheet of a card's character: from the story pack, else from the second extra
+// pack.
+void LoadCardPortrait(uint32_t card) {
+    const char* entry = StoryPortraitTable[CardCharacter(card) % STORY_PORTRAITS];
+    FreeTexture(STORY_PORTRAIT_TEXTURE);
+    if (!LoadTexturePack(&GetPackFiles()[PACK_STORYDATA], entry, STORY_PORTRAIT_TEXTURE))
+        LoadTexturePack(&GetPackFiles()[PACK_EXDATA02], entry, STORY_PORTRAIT_TEXTURE);
 }
 
 bool EveryMissionRecorded() {
@@ -105,6 +118,7 @@ int CardInput() {
             else
                 f.Cursor = f.Cursor > 0 ? f.Cursor - 1 : uint32_t(n - 1);
             PlayMenuSound(SOUND_CURSOR);
+            LoadCardPortrait(f.Cursor);
             s.Slide = uint8_t(s.Slide + 2);
             s.CardTimer = kCardStep;
         }
@@ -134,6 +148,9 @@ bool VoiceDone() {
 CTaskNode* SurvivalSceneInit() {
     SurvivalState = SurvivalStateRecord{};
     SurvivalState.StoredBest = GetGameProfile()->SurvivalBest;
+    LoadTexturePack(&GetPackFiles()[PACK_STORYDATA], StorySelectPicture, STORY_SELECT_TEXTURE);
+    LoadCardPortrait(0);
+    LoadTexturePack(&GetPackFiles()[PACK_STORYDATA], StorySelectCardPicture, TEX_CARD_SHEET);
     LoadTexturePack(&GetPackFiles()[PACK_GAMEDATA], ModeSheetEntry, TEX_MODE_SHEET);
     return AddTask(1, SurvivalSceneUpdate, SurvivalSceneRelease, SurvivalSceneDraw);
 }
@@ -145,12 +162,15 @@ void SurvivalSceneUpdate(CTaskNode* node) {
 void SurvivalSceneRelease(CTaskNode*) {
     SurvivalReleaseBattle();
     ResetBattleResources();
-    FreeTexture(TEX_MODE_SHEET);
+    const uint16_t slots[] = {STORY_SELECT_TEXTURE, STORY_PORTRAIT_TEXTURE, TEX_CARD_SHEET, TEX_MODE_SHEET};
+    for (uint16_t slot : slots)
+        FreeTexture(slot);
 }
 
 void SurvivalSceneDraw(CTaskNode*) {
     switch (SurvivalState.State) {
     case SURVIVAL_SELECT:
+        StoryDrawBackground(SurvivalState.Flow.OverlayAlpha);
         SurvivalDrawSelect();
         break;
     case SURVIVAL_INTRO:
@@ -163,6 +183,7 @@ void SurvivalSceneDraw(CTaskNode*) {
         SurvivalDrawBattleOverlay();
         break;
     case SURVIVAL_RECORDS:
+        StoryDrawBackground(SurvivalState.Flow.OverlayAlpha);
         SurvivalDrawRecords();
         break;
     default: // the loading screen's thread draws while loading

@@ -46,6 +46,8 @@ void SetBodyCamera(CChara* f, const BodyCameraRamp& ramp, float t);
 // with the fighter) drawing back over 0.6 s, and the eye drawing back from the chest over 0.3 s
 // (turned 15 degrees, the up axis upright).
 const BodyCameraRamp kAimRamp = {-1, -13, 1, -1.7f, 0.6f, -9, 0, 10, 65, 1};
+// The aim over the shoulder drawing back twice as fast, over 0.3 s (a shot released early).
+const BodyCameraRamp kQuickAimRamp = {-1, -26, 1, -3.4f, 0.3f, -9, 0, 10, 65, 1};
 const BodyCameraRamp kDrawBackRamp = {-5, -13, 0.5f, -1.7f, 0.3f, -9, 0, 10, 15, 0};
 
 // The chase camera back (the skill camera off).

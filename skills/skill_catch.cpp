@@ -12,11 +12,13 @@
 
 namespace {
 const float kCatchTurnRate = 300;
-const float kSettleTime = 0.8f;
+const float kSettleTime = 0.8f, kWindUpRest = 0.2f;
+const uint16_t kCircleSound = 52;
 const uint8_t kCaughtReaction = 16;
 const uint8_t kHitMotionEntry = 20, kHitMotions = 5, kSpherePick = 7;
 const uint16_t kBlowSound = 21, kBlowEffect = 7;
 const float kComboOpen = 1.2f, kBlowCameraHold = 0.12f;
+const float kCircleMargin = 5, kCircleBindKnockback = 2.8f;
 } // namespace
 
 void ArmStrike(CChara* f, const SkillStrike& s) {
@@ -74,6 +76,21 @@ void HeldGuardEffect(CChara* f, CChara* held, uint8_t slot, uint8_t directionCod
                    directionCode, slot, 1);
 }
 
+void CatchingWindUp(CChara* f, uint8_t voice) {
+    SetMotionEntry(f, 66);
+    SetCameraPose(f, kWindUpCamera);
+    if (f->FadeInSkillDarkness()) {
+        SoundAt(f, kCircleSound, &f->position);
+        f->PlayVoice(voice);
+    }
+    TurnYawToTarget(f, kCatchTurnRate);
+    if (f->IsMotionFinished() && CountUp(f->phaseTimer, kWindUpRest)) {
+        f->skillPhase = 1;
+        f->phaseTimer = 0;
+        CameraOff(f);
+    }
+}
+
 void CatchingDash(CChara* f, uint8_t sphereMask, float speed) {
     ArmStrike(f, {sphereMask, 0, 0, kCaughtReaction, 0, 0xFFFF});
     const float dt = GetFrameSeconds(), burst = BurstFactor(f);
@@ -104,4 +121,19 @@ uint32_t HeavyFinalBlow(CChara* f, CChara* held, uint16_t damage, float knockbac
     CkldVector3 d = (held->position - f->position).Normalized();
     if (d.LengthSq() == 0) d = Forward(f);
     return held->ApplyHitReaction(damage, knockback, &d, reaction, f, 0, 1);
+}
+
+bool StandsOnCircle(CChara* b, const CkldVector3& at) {
+    if (b->IsGuarding() && b->barrierType >= 2) return false;
+    return (b->position - at).Length() <= b->radius + kCircleMargin && b->IsHittable();
+}
+
+bool CircleBind(CChara* f, CChara* b, const CkldVector3& at, uint8_t reaction, uint8_t counter) {
+    if (!b || !StandsOnCircle(b, at)) return false;
+    const CkldVector3 d = b->position - at;
+    const CkldVector3 dir = d.LengthSq() > 0 ? d.Normalized() : FlatForward(f);
+    b->ApplyHitReaction(0, kCircleBindKnockback, &dir, reaction, f, 0, 1);
+    FinishSkill(f, counter);
+    SoundAt(b, SOUND_CIRCLE_BIND, &b->position);
+    return true;
 }

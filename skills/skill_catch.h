@@ -16,6 +16,8 @@
 //   hit record, meleeDoneMask and counts      hitMask, attackHitCounts, attackRehitTimers
 #pragma once
 
+#include "engine/math/vector.h"
+
 #include <cstdint>
 
 struct CChara;
@@ -56,6 +58,12 @@ enum CatchWait : uint8_t {
 // `turn` the two keep their facing while the held fighter settles.
 CatchWait RunCatchWait(CChara* f, bool turn = true);
 
+// One frame of the wind-up before a catching dash: motion entry 66 under the wind-up camera, the
+// stage darkened (on the frame it is full, the magic circle's sound at the fighter and the voice
+// line), the yaw turned toward the target at 300 degrees per second; once the motion has played
+// and 0.2 s more have passed, phase 1 (the dash) begins with the chase camera back.
+void CatchingWindUp(CChara* f, uint8_t voice);
+
 // One frame of a dash whose strike catches: the spheres of the mask armed with a blow that
 // holds the fighter it reaches (no damage, no push), the yaw turned toward the target at 300
 // degrees per second and the height followed toward it, and the fighter carried along its
@@ -80,6 +88,16 @@ const float SKILL_RUSH_LIMIT = 10;
 // spawned as its own; the fighter's combo one higher and open again, the camera held a moment,
 // and on every third blow from the first (combo 1, 4, 7...) `everyThird` at the fighter.
 void HeldBlow(CChara* f, CChara* held, uint32_t atOnce, uint16_t everyThird);
+
+// The bind sound a fighter bound from a circle plays.
+const uint16_t SOUND_CIRCLE_BIND = 32;
+// A fighter stands on a circle spawned at `at`: within its body radius and 5 more, hittable,
+// and holding no guard of kind 2 or more.
+bool StandsOnCircle(CChara* b, const CkldVector3& at);
+// The bind from a circle at `at`: a fighter standing on it takes the reaction with no damage,
+// pushed away from the circle's centre (the fighter's flat forward from the centre itself); the
+// counter is raised and the bind sound plays at it. True when it struck.
+bool CircleBind(CChara* f, CChara* b, const CkldVector3& at, uint8_t reaction, uint8_t counter);
 
 // The heavy blow on the held fighter: a hit reaction of the damage and knock-back along the
 // direction from the fighter to it (the fighter's forward when they stand on one point).

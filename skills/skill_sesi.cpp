@@ -60,7 +60,7 @@ const struct {
     float lift;
     uint8_t nextMotion, voice;
 } kThrows[2] = {{&kFirstThrowCamera, 0.3f, 63, 24}, {&kSecondThrowCamera, -0.3f, 61, 25}};
-const float kLungeTime = 0.6f, kWindUpRest = 0.2f, kThrowMotionStart = 0.6f;
+const float kLungeTime = 0.6f, kThrowMotionStart = 0.6f;
 const float kApproachGap = 1, kApproachSpeed = 0.6f;
 const float kBanishReach = 100, kBanishGap = 2, kFadeOut = 4, kFadeIn = 8;
 
@@ -175,18 +175,7 @@ uint32_t SkillSesi0(CChara* f) {
     CChara* h = f->owner;
     switch (f->skillPhase) {
     case 0:
-        SetMotionEntry(f, 66);
-        SetCameraPose(f, kWindUpCamera);
-        if (f->FadeInSkillDarkness()) {
-            SoundAt(f, SOUND_CIRCLE, &f->position);
-            f->PlayVoice(14);
-        }
-        TurnYawToTarget(f, 300);
-        if (f->IsMotionFinished() && CountUp(f->phaseTimer, kWindUpRest)) {
-            f->skillPhase = 1;
-            f->phaseTimer = 0;
-            CameraOff(f);
-        }
+        CatchingWindUp(f, 14);
         return 0;
     case 1:
         SetMotionEntry(f, 69);

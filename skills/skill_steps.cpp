@@ -9,6 +9,8 @@
 #include "fighter/chara_action_steps.h"
 #include "fighter/chara_geometry.h"
 
+#include <cmath>
+
 bool CountUp(float& timer, float limit) {
     timer += GetFrameSeconds();
     return timer >= limit;
@@ -65,6 +67,12 @@ CkldVector3 Ahead(const CChara* f, float x, float y, float z) {
 
 CkldVector3 TurnedAboutY(const CkldVector3& v, float degrees) {
     return TurnedByYaw(v, degrees);
+}
+
+float BindReach(const CChara* f) {
+    if (f->skillSlot >= 3) return 0;
+    const float reach = f->skillTableA[f->skillSlot].comRange;
+    return std::isfinite(reach) && reach > 0 ? reach : 0;
 }
 
 CkldVector3 AimedDirection(CChara* f, const CkldVector3& from, float limit) {

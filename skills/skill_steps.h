@@ -78,6 +78,9 @@ CkldVector3 FlatForward(const CChara* f);
 CkldVector3 Ahead(const CChara* f, float x, float y, float z);
 // v turned about the vertical by degrees.
 CkldVector3 TurnedAboutY(const CkldVector3& v, float degrees);
+// The reach of the bind skills: the running slot's range (the distance the skill is made for);
+// 0 for a slot outside the first table or a range that is no number.
+float BindReach(const CChara* f);
 // The aimed direction from `from`: toward the target's body sphere when its angle to forward
 // is below limit degrees (strictly), else forward; forward without a target.
 CkldVector3 AimedDirection(CChara* f, const CkldVector3& from, float limit);

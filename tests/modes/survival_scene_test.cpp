@@ -7,7 +7,10 @@
 #include "fighter/chara.h"
 #include "modes/mode_records.h"
 #include "modes/mode_services.h"
+#include "engine/graphics/render_state.h"
+#include "engine/graphics/resource_tables.h"
 #include "modes/survival_state.h"
+#include "platform/gfx.h"
 #include "tests/support/versus_fixture.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +47,8 @@ class SurvivalTest : public VersusTest {
         EXPECT_EQ(SurvivalState.Flow.SubState, 3);
         StopSoundAll(uint16_t(SurvivalState.Flow.Column));
         if (!RunUntil([] { return SurvivalState.State == SURVIVAL_INTRO; }, 200)) {
-            ADD_FAILURE() << int(SurvivalState.State) << " " << int(SurvivalState.Flow.SubState) << " " << scenes.size();
+            ADD_FAILURE() << int(SurvivalState.State) << " " << int(SurvivalState.Flow.SubState) << " "
+                          << scenes.size();
             return false;
         }
         return RunUntil([] { return SurvivalState.State == SURVIVAL_BATTLE; });
@@ -57,13 +61,49 @@ class SurvivalTest : public VersusTest {
 int SurvivalTest::saves = 0;
 } // namespace
 
+TEST_F(SurvivalTest, TheCardSelectShowsEachCardsPortraitAndItsWheel) {
+    node = SurvivalSceneInit();
+    ASSERT_TRUE(RunUntil([] { return SurvivalState.Flow.SubState == 2; }, 120));
+    // The large portrait's place (left of the wheel) and the wheel's highlighted icon.
+    auto drawn = [] {
+        Set2DMode();
+        GfxClear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        SurvivalSceneDraw(nullptr);
+        return ReadFrame();
+    };
+    const std::vector<uint32_t> first = drawn();
+    // Turning the wheel one card loads the next card's portrait sheet.
+    ASSERT_TRUE(RunUntil(
+        [this] {
+            Frame({KEY_LEFT});
+            return SurvivalState.Slide >= 3;
+        },
+        120));
+    ASSERT_TRUE(RunUntil([] { return SurvivalState.Slide == 0; }, 120));
+    EXPECT_EQ(SurvivalState.Flow.Cursor, 1u);
+    const std::vector<uint32_t> second = drawn();
+    int portraitChanged = 0;
+    for (int y = 100; y < 380; y += 4)
+        for (int x = 10; x < 200; x += 4)
+            portraitChanged += PixelAt(first, x, y) != PixelAt(second, x, y);
+    EXPECT_GT(portraitChanged, 50) << "the large portrait is the new card's";
+    // Without its portrait sheet the select draws no portrait there at all.
+    FreeTexture(10);
+    const std::vector<uint32_t> none = drawn();
+    int portraitShown = 0;
+    for (int y = 100; y < 380; y += 4)
+        for (int x = 10; x < 200; x += 4)
+            portraitShown += PixelAt(none, x, y) != PixelAt(second, x, y);
+    EXPECT_GT(portraitShown, 50);
+}
+
 TEST_F(SurvivalTest, WinContinuesWithoutInputThenALossShowsTheRecords) {
     ASSERT_TRUE(StartRun());
     EXPECT_EQ(SurvivalState.FighterCount, 2);
     EXPECT_EQ(SurvivalState.TimeLimit, 200.0f);
     CChara* player = SurvivalState.Fighters[0];
     const float maxHp = float(player->maxHp); // the fighter is released between battles
-    EXPECT_EQ(player->hp, maxHp); // the first battle starts at full health
+    EXPECT_EQ(player->hp, maxHp);             // the first battle starts at full health
     player->hp = 300;
     DefeatOpponents();
     Frame();

@@ -643,22 +643,24 @@ TEST_F(WindowedVersusTest, TwoPlayersShareTheScreenPadOneOnTop) {
     game.Signal(SIGTERM);
     EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
 }
-// The mission and survival scenes in the real game, their texture sheet one plain colour: the
-// screens are told apart by where they draw from it.
-const uint32_t ModeSheetColour = 0xFFC040C0;
+// The mission and survival scenes in the real game, their texture sheet one plain colour, and
+// the select sheet (the survival select's backdrop and title) another: the screens are told
+// apart by where they draw from them.
+const uint32_t ModeSheetColour = 0xFFC040C0, SelectSheetColour = 0xFF40C0C0;
 
 enum ModeView { MV_OTHER, MV_MISSION_LIST, MV_RANK, MV_CARDS, MV_RECORDS };
 const char* const ModeViewNames[] = {"other", "mission list", "rank screen", "card select", "records page"};
 
 // What the 640 x 480 window shows: the list's title and its left frame, the result window
-// with its rank letter below it, the card select's title and frame, the records' title,
-// header and frame.
+// with its rank letter below it, the card select's title over its backdrop, the records'
+// title, header and frame.
 ModeView ReadModeView(const XScreenshot& shot) {
     if (shot.width < 640 || shot.height < 480) return MV_OTHER;
     auto sheet = [&](int x, int y) { return Shows(shot.At(x, y), ModeSheetColour); };
     if (sheet(100, 25) && sheet(300, 25) && sheet(300, 200)) return MV_RECORDS;
     if (sheet(100, 30) && sheet(26, 200)) return MV_MISSION_LIST;
-    if (sheet(100, 30) && sheet(300, 220) && !sheet(300, 25)) return MV_CARDS;
+    if (Shows(shot.At(100, 25), SelectSheetColour) && Shows(shot.At(600, 20), SelectSheetColour))
+        return MV_CARDS;
     if (!sheet(100, 30) && sheet(305, 200) && sheet(305, 290) && !sheet(150, 250) && !sheet(600, 400))
         return MV_RANK;
     return MV_OTHER;
@@ -670,6 +672,8 @@ class WindowedModesTest : public WindowedVersusTest {
         WindowedVersusTest::SetUp();
         if (IsSkipped()) return;
         ASSERT_TRUE(UseMarkedTextures(folder, {{"Texture\\Battle\\Select_07.dds", ModeSheetColour}}));
+        ASSERT_TRUE(UseMarkedTextures(folder, {{"Texture\\Story\\StorySelect_00.dds", SelectSheetColour}},
+                                      "Data/StoryData.gdp"));
         // A finished story opens the title menu's survival and mission entries; a best run of
         // three is on record.
         tag_KLDGAMECONFIG file;

@@ -51,6 +51,10 @@ const RoutineRow kRoutineRows[] = {
     {15, 9, {0, 0, 3}, 8},                // garro: ring, fully charged
     {15, 9, {0, 0, 0}, 8},                // ring, tapped
     {16, 9, {0, 1, 3}, 10},               // beam, fully charged
+    {17, 9, {0, 2, 3}, 10},               // bind, fully charged
+    {17, 9, {0, 2, 0}, 6},                // bind, released short
+    {18, 9, {1, 0, 0}, 16},               // pillars
+    {19, 9, {1, 1, 0}, 25},               // final skill
     {20, 2, {0, 0, 0}, 8},                // torven: grab rush
     {21, 2, {0, 1, 1.5f}, 8},             // staff shot, fully charged
     {22, 2, {0, 2, 0}, 8},                // form copy
@@ -60,6 +64,11 @@ const RoutineRow kRoutineRows[] = {
     {27, 1, {0, 2, 0}, 4},                // form change
     {28, 1, {1, 0, 0}, 14},               // beam
     {29, 1, {1, 1, 0}, 30},               // final skill
+    {30, 3, {0, 0, 0}, 8},                // dulvey: the catching lunge
+    {31, 3, {0, 1, 1.5f}, 8},             // charged shot, fully charged
+    {31, 3, {0, 1, 0}, 8},                // tapped
+    {32, 3, {0, 2, 1.5f}, 8},             // counter stance, fully charged
+    {33, 3, {1, 0, 0}, 12},               // the summoning
     {40, 18, {0, 0, 0}, 16},              // zamiro: the companion and its stream
     {41, 18, {0, 1, 0}, 8},               // the shot at the motion's end
     {42, 18, {0, 2, 0}, 8},               // the shot a second after it
@@ -97,6 +106,12 @@ const RoutineRow kRoutineRows[] = {
     {80, 16, {0, 2, 0}, 6},               // counter
     {81, 16, {1, 0, 0}, 10},              // dash strike
     {82, 16, {1, 1, 0}, 20},              // final skill
+    {83, 15, {0, 0, 1.5f}, 8},            // ty: brenna's shot, fully charged
+    {83, 15, {0, 0, 0}, 8},               // brenna's shot, tapped
+    {84, 15, {0, 1, 1.5f}, 8},            // oss's shot, fully charged
+    {85, 15, {0, 2, 1.5f}, 8},            // kee's bind, fully charged
+    {85, 15, {0, 2, 0}, 4},               // kee's bind, released short
+    {86, 15, {1, 0, 0}, 20},              // the summoned figure
 };
 
 struct AllRoutines : SkillBattle {};

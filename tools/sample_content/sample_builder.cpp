@@ -523,7 +523,7 @@ std::vector<Bone> WeaponBones() {
 // The figure's animation sets. Every motion role of the character plays one of them, so every
 // state that waits for its motion ends; only the standing set loops. A combo hit swings the
 // right arm level, so the blade's trail sweeps out a fan; the three finisher holds raise the
-// arm each its own way.
+// arm each its own way; the slash run is a long swing that skills with many timed cuts play.
 const std::vector<MotionSet>& CharaMotionSets() {
     static const std::vector<MotionSet> sets = {
         {"Stand", 1.0f, 0, 1, 11.459156f}, {"Walk", 0.8f, 5, 0, 30},   {"Run", 0.6f, 5, 0, 50},
@@ -536,7 +536,7 @@ const std::vector<MotionSet>& CharaMotionSets() {
         {"RunStop", 0.4f, 5, 0, -20},      {"DashEnd", 0.4f, 1, 0, -30}, {"ShotFollow", 0.4f, 4, 0, 40},
         {"MoveShot", 0.4f, 4, 0, 60},      {"DashWindUp", 0.5f, 4, 2, -60}, {"DashAttack", 0.6f, 4, 2, 120},
         {"FinisherHigh", 0.8f, 4, 0, -120}, {"FinisherLow", 0.8f, 4, 0, 120}, {"Rush", 3.2f, 4, 0, 90},
-        {"Raised", 1.0f, 4, 2, -150}};
+        {"Raised", 1.0f, 4, 2, -150},      {"SlashRun", 2.4f, 4, 1, 150}};
     return sets;
 }
 

@@ -57,6 +57,15 @@ const SampleSkillChara kCharas[] = {
      {},
      {},
      {{89, 16}}},
+    // dulvey: the catching lunge (its grab lands on the left arm, mask 16), the charged shot,
+    // the counter stance (charged; a catching guard while it holds nobody), the summoning, and
+    // the final skill with its partner (a magic wall); 39 voice lines.
+    {3,
+     {{30, 0, 0, 0}, {31, 1, 1, kRate}, {32, 1, 3, kRate}, {33, 0, 1, 0}, {34, 0, 1, 0, kWallPoints}},
+     39,
+     {},
+     {},
+     {}},
     // sesi: the catching lunge (its grab lands), the charged scatter, the counter stance (a
     // catching guard while it holds nobody), the ring of held shots, final skill; the catching
     // and striking fist as sphere 7 (mask 0x40), points on the body as spheres 8 to 11 and the
@@ -84,17 +93,20 @@ const SampleSkillChara kCharas[] = {
      {TestCharaHitSphere{"Chest", 3, 4, {0, 0, -2.5f}}},
      {},
      {{91, 12}, {88, 16}}},
-    // garro: the ring and the beam (both charged), the bind (charged), the pillars, final skill.
+    // garro: the ring and the beam (both charged), the bind (charged), the pillars, final skill;
+    // 33 voice lines; the final skill draws its sword in a swing of its own and slashes through
+    // a long run (the slash run set).
     {9,
      {{15, 1, 1, kRate},
       {16, 1, 1, kRate},
       {17, 1, 1, kRate},
       {18, 0, 1, 0, kWallPoints},
       {19, 0, 1, 0, kWallPoints}},
-     30,
+     33,
      {},
      {},
-     {}},
+     {},
+     {{87, 12}, {91, 31}}},
     // torven: the grab rush (its grab lands), the staff shot (charged), the form copy, the circle
     // and rain, final skill; 31 voice lines; the staff's head before the right hand as sphere 7
     // (mask 2); the rush (long enough for its sixteen blows), the raised staff and the sealing
@@ -186,9 +198,24 @@ const SampleSkillChara kCharas[] = {
      {},
      {},
      {}},
+    // ty (brenna): brenna's charged shot, oss's charged shot, kee's charged bind, the summoned
+    // figure, final skill; 29 voice lines; the summoning plays a motion of its own.
+    {15,
+     {{83, 1, 1, kRate}, {84, 1, 1, kRate}, {85, 1, 1, kRate}, {86, 0, 1, 0, kWallPoints}, {87, 0, 1, 0}},
+     29,
+     {},
+     {},
+     {},
+     {{94, 14}}},
 };
 
+// Records that carry another record's skills: ty's other forms (oss, kee and the three under a
+// magic burst) are the same roster entry.
+const struct { int record, sameAs; } kSameSkills[] = {{22, 15}, {23, 15}, {24, 15}, {25, 15}, {26, 15}};
+
 const SampleSkillChara* Find(int record) {
+    for (const auto& same : kSameSkills)
+        if (same.record == record) record = same.sameAs;
     for (const SampleSkillChara& c : kCharas)
         if (c.record == record) return &c;
     return nullptr;

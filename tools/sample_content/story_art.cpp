@@ -10,7 +10,7 @@ bool StartsWith(const std::string& s, const char* prefix) {
 
 std::vector<SheetArea> SelectSheet() {
     return {{StoryBackgroundRect, SHEET_PICTURE, "STORY SELECT"},
-            {StorySelectTitleRect, SHEET_BUTTON, "STORY MODE"},
+            {StorySelectTitleRect, SHEET_BUTTON, "CHARACTER SELECT"},
             {StoryPrologueTitleRect, SHEET_BUTTON, "PROLOGUE"}};
 }
 
@@ -22,14 +22,16 @@ int PortraitOwner(const std::string& entry) {
 }
 
 // A portrait sheet: the character's portrait, name plate, description and subtitle, and the
-// icons of the ten story characters with the wheel's frame and arrows.
+// wheel's icons (the story's by story character, the survival cards' by character) with the
+// wheel's frame and arrows.
 std::vector<SheetArea> PortraitSheet(int k) {
     const std::string who = "STORY " + std::to_string(k + 1);
     std::vector<SheetArea> a = {{StoryPortraitRect, SHEET_PICTURE, "PORTRAIT " + who},
                                 {StoryDescriptionRect, SHEET_TEXT, "ABOUT " + who},
                                 {StoryNamePlateRect(uint8_t(k)), SHEET_BUTTON, who},
                                 {StorySubtitleRect, SHEET_TEXT, "THE TALE OF " + who}};
-    for (uint8_t i = 0; i < 10; ++i)
+    // (Icons past 16 share a place with the description.)
+    for (uint8_t i = 0; i < 17; ++i)
         a.push_back({StoryIconRect(i), SHEET_BUTTON, std::to_string(i + 1)});
     a.push_back({StoryIconFrameRect, SHEET_FRAME, ""});
     a.push_back({StoryArrowRects[0], SHEET_BUTTON, "<"});
@@ -64,7 +66,7 @@ std::vector<SheetArea> StorySheetAreas(const std::string& entry) {
 }
 
 std::vector<std::string> StoryScenePictures() {
-    std::vector<std::string> names = {StorySelectPicture};
+    std::vector<std::string> names = {StorySelectPicture, StorySelectCardPicture};
     for (const char* p : StoryPortraitTable) {
         bool seen = false;
         for (const std::string& n : names)
