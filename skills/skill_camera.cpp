@@ -46,3 +46,8 @@ void SetBodyCamera(CChara* f, const BodyCameraRamp& r, float t) {
 void CameraOff(CChara* f) {
     f->skillCamera.active = 0;
 }
+
+bool LightenDone(CChara* f) {
+    if (f->stageDarkness == 0) return true;
+    return f->FadeOutSkillDarkness() != 0;
+}

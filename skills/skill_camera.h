@@ -52,3 +52,6 @@ const BodyCameraRamp kDrawBackRamp = {-5, -13, 0.5f, -1.7f, 0.3f, -9, 0, 10, 15,
 
 // The chase camera back (the skill camera off).
 void CameraOff(CChara* f);
+// One step of lightening the stage: true on the frame it is light again, and at once when it
+// already was (so that a skill waiting for the light never waits for ever).
+bool LightenDone(CChara* f);

@@ -12,7 +12,7 @@
 
 namespace {
 const float kCatchTurnRate = 300;
-const float kSettleTime = 0.8f, kWindUpRest = 0.2f;
+const float kSettleTime = 0.8f, kPartnerSettleTime = 0.4f, kWindUpRest = 0.2f;
 const uint16_t kCircleSound = 52;
 const uint8_t kCaughtReaction = 16;
 const uint8_t kHitMotionEntry = 20, kHitMotions = 5, kSpherePick = 7;
@@ -43,16 +43,23 @@ void RearmStrike(CChara* f, const SkillStrike& s) {
     ArmStrike(f, s);
 }
 
+namespace {
+// Nobody held: a miss when the catching shot is gone, or when the time is up (the shot then
+// destroyed at once).
+CatchWait MissTest(CChara* f, bool timeUp) {
+    if (!f->shots[0]) return CATCH_MISSED;
+    if (!timeUp) return CATCH_WAITING;
+    CShot* shot = f->shots[0];
+    f->shots[0] = nullptr;
+    shot->Destroy();
+    return CATCH_MISSED;
+}
+} // namespace
+
 CatchWait RunCatchWait(CChara* f, bool turn) {
     const bool timeUp = CountDown(f->phaseTimer);
     CChara* held = f->owner;
-    if (!held) {
-        if (!f->shots[0]) return CATCH_MISSED;
-        if (!timeUp) return CATCH_WAITING;
-        f->shots[0]->Destroy();
-        f->shots[0] = nullptr;
-        return CATCH_MISSED;
-    }
+    if (!held) return MissTest(f, timeUp);
     if (turn) {
         TurnToward(f, held->position, kCatchTurnRate);
         TurnToward(held, f->position, kCatchTurnRate);
@@ -61,6 +68,14 @@ CatchWait RunCatchWait(CChara* f, bool turn) {
     f->effectTimer += GetFrameSeconds();
     f->StartMagicWall();
     return held->IsMotionFinished() && f->effectTimer > kSettleTime ? CATCH_READY : CATCH_WAITING;
+}
+
+CatchWait RunPartnerCatchWait(CChara* f, const SkillCameraPose& pose) {
+    const bool timeUp = CountDown(f->phaseTimer);
+    if (!f->owner) return MissTest(f, timeUp);
+    SetCameraPose(f, pose);
+    f->effectTimer += GetFrameSeconds();
+    return f->effectTimer >= kPartnerSettleTime ? CATCH_READY : CATCH_WAITING;
 }
 
 float HeldGuardSize(const CChara* held) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 struct CChara;
+struct SkillCameraPose;
 
 // A strike's hit sound that leaves the fighter's current one as it is.
 const uint16_t STRIKE_KEEP_SOUND = 0xFFFE;
@@ -57,6 +58,10 @@ enum CatchWait : uint8_t {
 // when the held fighter's motion has finished and more than 0.8 s have passed. Without
 // `turn` the two keep their facing while the held fighter settles.
 CatchWait RunCatchWait(CChara* f, bool turn = true);
+// The same wait in a joint move whose partner fired the catching shot: with a held fighter the
+// skill camera stands at the pose around the fighter and the pulse timer counts up; ready 0.4 s
+// after the catch, whatever the held fighter does. Nobody turns and no wall rises here.
+CatchWait RunPartnerCatchWait(CChara* f, const SkillCameraPose& pose);
 
 // One frame of the wind-up before a catching dash: motion entry 66 under the wind-up camera, the
 // stage darkened (on the frame it is full, the magic circle's sound at the fighter and the voice

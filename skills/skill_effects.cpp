@@ -6,7 +6,8 @@
 namespace {
 // Attach codes: the points and directions an effect follows.
 const uint8_t CODE_POSITION = 0, CODE_FACING = 0, CODE_WEAPON = 2, CODE_POINT_FIRST = 5,
-              CODE_BODY_SPHERE = 22, CODE_BIT_DIRECTION_FIRST = 146, CODE_BIT_POSITION_FIRST = 166;
+              CODE_SPHERE_FIRST = 21, CODE_BODY_SPHERE = 22, CODE_BIT_DIRECTION_FIRST = 146,
+              CODE_BIT_MUZZLE_FIRST = 146, CODE_BIT_POSITION_FIRST = 166;
 const uint16_t kFullChargeEffect = 44;
 
 uint32_t Spawn(CChara* f, uint16_t effect, const EffectPlace& p, uint8_t release, uint8_t loop, float start,
@@ -36,6 +37,12 @@ EffectPlace AtPoint(CChara* f, uint8_t n) {
     return {AttachPoint(f, n), &f->facing, ATTACH_NONE, ATTACH_NONE};
 }
 
+EffectPlace FollowSphere(CChara* f, uint8_t n, bool facing) {
+    const CkldVector3* centre = f->GetHitSphereCentre(n);
+    return {centre ? centre : &f->position, facing ? &f->facing : nullptr, uint8_t(CODE_SPHERE_FIRST + n),
+            facing ? CODE_FACING : ATTACH_NONE};
+}
+
 EffectPlace FollowWeapon(CChara* f) {
     return {&f->weaponPosition, &f->weaponRotation, CODE_WEAPON, CODE_WEAPON};
 }
@@ -44,6 +51,11 @@ EffectPlace FollowBit(CChara* f, uint8_t n) {
     if (!f->bits || n >= f->bitCount) return AtBody(f);
     return {&f->bits[n].position, &f->bits[n].direction, uint8_t(CODE_BIT_POSITION_FIRST + n),
             uint8_t(CODE_BIT_DIRECTION_FIRST + n)};
+}
+
+EffectPlace FollowBitMuzzle(CChara* f, uint8_t n) {
+    if (!f->bits || n >= f->bitCount) return AtBody(f);
+    return {&f->bits[n].muzzle, &f->facing, uint8_t(CODE_BIT_MUZZLE_FIRST + n), CODE_FACING};
 }
 
 EffectPlace AtPlace(const CkldVector3* at, const CkldVector3* direction) {
@@ -63,8 +75,7 @@ uint32_t FreeEffect(CChara* f, uint16_t effect, const EffectPlace& p, float star
 }
 
 EffectPlace FollowBodySphere(CChara* f) {
-    const CkldVector3* sphere = f->GetHitSphereCentre(1);
-    return {sphere ? sphere : &f->position, nullptr, CODE_BODY_SPHERE, ATTACH_NONE};
+    return FollowSphere(f, 1);
 }
 
 void FullChargeFlash(CChara* f) {

@@ -29,10 +29,15 @@ EffectPlace FollowPoint(CChara* f, uint8_t n, bool facing = false);
 EffectPlace FollowPointOnly(CChara* f, uint8_t n);
 // Attachment point n with the facing, following neither.
 EffectPlace AtPoint(CChara* f, uint8_t n);
+// Hit sphere n followed (attach code 21 + n: point 16 + n on a character of more than 16 + n
+// attachment points), with no direction or the facing followed; the position without it.
+EffectPlace FollowSphere(CChara* f, uint8_t n, bool facing = false);
 // The weapon point and the weapon's direction, both followed.
 EffectPlace FollowWeapon(CChara* f);
 // Bit n's position and direction, both followed.
 EffectPlace FollowBit(CChara* f, uint8_t n);
+// Bit n's muzzle (where its shots leave) followed, with the fighter's facing followed.
+EffectPlace FollowBitMuzzle(CChara* f, uint8_t n);
 // A point (and direction), following nothing. The point must outlive the spawn call only.
 EffectPlace AtPlace(const CkldVector3* at, const CkldVector3* direction = nullptr);
 

@@ -138,6 +138,24 @@ void QuakeStage(float amount) {
     if (CStage* stage = GetBattleStage()) stage->StartQuake(amount);
 }
 
+CkldVector3 RingPoint(uint8_t k, float radius, float depth) {
+    const float a = (15.0f + 30.0f * float(k)) * 0.017453292f;
+    return CkldVector3::Make(-radius * std::sin(a), radius * std::cos(a), depth);
+}
+
+void SendBitsToRing(CChara* f, uint8_t state, float radius, float depth) {
+    for (uint8_t k = 0; f->bits && k < f->bitCount; ++k) {
+        const CkldVector3 point = RingPoint(k, radius, depth);
+        f->SetBitState(nullptr, &point, nullptr, state, k, 1);
+    }
+}
+
+void SendBitsHome(CChara* f) {
+    const uint8_t kReturnStraight = 2;
+    for (uint8_t k = 0; f->bits && k < f->bitCount; ++k)
+        f->SetBitState(nullptr, nullptr, nullptr, kReturnStraight, k, 1);
+}
+
 uint32_t FinishSkill(CChara* f, uint8_t counter) {
     if (counter < CHARA_STAT_COUNT) ++f->stats.counters[counter];
     return 1;

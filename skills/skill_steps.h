@@ -110,6 +110,16 @@ void KillHeldShots(CChara* f);
 // Raises the battle stage's quake (nothing outside a battle).
 void QuakeStage(float amount);
 
+// ---- Bits in formation ----
+// Ring point k of radius r at depth z, an offset from the body sphere: (0, r, 0) turned about z
+// by 15 + 30k degrees, at z (so bit k and bit k + 12 share a point).
+CkldVector3 RingPoint(uint8_t k, float radius, float depth);
+// Every bit sent to its ring point in a flying state (3, 5 or 7: it takes the next state when it
+// arrives), peers told.
+void SendBitsToRing(CChara* f, uint8_t state, float radius, float depth);
+// Every bit called home (the straight return), peers told.
+void SendBitsHome(CChara* f);
+
 // ---- Ending ----
 // Counter + 1; the routine's result 1.
 uint32_t FinishSkill(CChara* f, uint8_t counter);

@@ -96,3 +96,19 @@ TEST_F(SkillCamera, BodyCameraDrawsBackThenStays) {
     CameraOff(f);
     EXPECT_EQ(f->skillCamera.active, 0u);
 }
+
+// Lightening: done on the frame the stage is light again, and at once on a stage that is light
+// already (where the fade itself never answers).
+TEST_F(SkillCamera, LightenDoneOnTheLightFrameOrAtOnce) {
+    EXPECT_EQ(f->FadeOutSkillDarkness(), 0u);
+    EXPECT_TRUE(LightenDone(f));
+    for (int i = 0; i < 200 && !f->FadeInSkillDarkness(); ++i) {
+    }
+    ASSERT_EQ(f->stageDarkness, 192);
+    int frames = 0, done = 0;
+    for (; frames < 200 && f->stageDarkness != 0; ++frames)
+        done += LightenDone(f) ? 1 : 0;
+    EXPECT_EQ(f->stageDarkness, 0);
+    EXPECT_EQ(done, 1);
+    EXPECT_GT(frames, 1);
+}

@@ -1,6 +1,7 @@
 // The wait for a catching shot and its three ends, the strike armed on the hit spheres, and
 // the heavy blow on a held fighter.
 #include "skills/skill_catch.h"
+#include "skills/skill_camera.h"
 #include "battle/effect_instance.h"
 #include "battle/shot_list.h"
 #include "fighter/chara.h"
@@ -78,6 +79,39 @@ TEST_F(SkillCatch, ReadyOnceTheHeldFighterSettles) {
         EXPECT_EQ(f->skillCamera.active, 1u);
         EXPECT_NEAR(std::remainder(f->facing.y, 360.0f), 0, 0.5); // facing the held one at (0, 0, -30)
     }
+}
+
+// The wait of a joint move: nobody turns and no wall rises; ready 0.4 s after the catch
+// whatever the held fighter's motion; without a catch it misses as the plain wait does.
+TEST_F(SkillCatch, PartnerWaitIsReadyAfterFourTenths) {
+    const SkillCameraPose pose = {14, 12, 180, -6, 4.6f, 0};
+    f->owner = t;
+    t->owner = f;
+    t->state = CHARA_HELD;
+    t->SetMotion(5, 1, 1); // 3 s, never finished here
+    f->facing.Set(0, 180, 0);
+    f->phaseTimer = 3.0f;
+    f->effectTimer = 0;
+    CatchWait w = CATCH_WAITING;
+    int frames = 0;
+    for (; frames < 600 && w == CATCH_WAITING; ++frames)
+        w = RunPartnerCatchWait(f, pose);
+    EXPECT_EQ(w, CATCH_READY);
+    EXPECT_EQ(frames, int(std::ceil(0.4f / 0.017f)));
+    EXPECT_EQ(f->skillCamera.active, 1u);
+    EXPECT_FLOAT_EQ(f->facing.y, 180);
+    EXPECT_EQ(f->wallRaised, 0u);
+
+    f->owner = nullptr;
+    t->owner = nullptr;
+    f->shots[0] = new CShot();
+    f->shots[0]->owner = f;
+    f->phaseTimer = 3.0f;
+    for (frames = 0, w = CATCH_WAITING; frames < 600 && w == CATCH_WAITING; ++frames)
+        w = RunPartnerCatchWait(f, pose);
+    EXPECT_EQ(w, CATCH_MISSED);
+    EXPECT_EQ(frames, int(std::ceil(3.0f / 0.017f)));
+    EXPECT_EQ(f->shots[0], nullptr);
 }
 
 // The blow on a held fighter straight on top of the fighter still has a direction.

@@ -70,7 +70,7 @@ TEST_F(SkillEffects, CircleWithoutItsDefinitionStaysEmpty) {
 // The places carry the attach codes of the points they follow; a point the character lacks
 // starts at its position and follows nothing the code would name.
 TEST_F(SkillEffects, PlacesNameTheirCodes) {
-    CChara* f = kit.Fighter(); // 3 attachment points, 2 bits
+    CChara* f = kit.Fighter(); // 3 attachment points, 8 hit spheres, 2 bits
     const struct {
         const char* name;
         EffectPlace place;
@@ -87,6 +87,11 @@ TEST_F(SkillEffects, PlacesNameTheirCodes) {
         {"weapon", FollowWeapon(f), &f->weaponPosition, 2, 2},
         {"bit 1", FollowBit(f, 1), &f->bits[1].position, 167, 147},
         {"bit 2 missing", FollowBit(f, 2), &f->position, 255, 255},
+        {"bit 1 muzzle", FollowBitMuzzle(f, 1), &f->bits[1].muzzle, 147, 0},
+        {"bit 2 muzzle missing", FollowBitMuzzle(f, 2), &f->position, 255, 255},
+        {"sphere 1", FollowSphere(f, 1), &f->hitSphereCentres[1], 22, 255},
+        {"sphere 7 and facing", FollowSphere(f, 7, true), &f->hitSphereCentres[7], 28, 0},
+        {"sphere 9 missing", FollowSphere(f, 9), &f->position, 30, 255},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(r.place.at, r.at) << r.name;
@@ -94,6 +99,8 @@ TEST_F(SkillEffects, PlacesNameTheirCodes) {
         EXPECT_EQ(r.place.directionCode, r.direction) << r.name;
     }
     EXPECT_EQ(FollowPointOnly(f, 1).direction, nullptr) << "no direction given";
+    EXPECT_EQ(FollowSphere(f, 1).direction, nullptr);
+    EXPECT_EQ(FollowBitMuzzle(f, 1).direction, &f->facing);
 }
 
 // The full-charge flash follows attach code 22 from the body sphere and ends by itself.

@@ -59,6 +59,7 @@ const RoutineRow kRoutineRows[] = {
     {21, 2, {0, 1, 1.5f}, 8},             // staff shot, fully charged
     {22, 2, {0, 2, 0}, 8},                // form copy
     {23, 2, {1, 0, 0}, 14},               // circle and rain
+    {24, 2, {1, 1, 0}, 30},               // final skill
     {25, 1, {0, 0, 1.5f}, 8},             // bryn: bullets, fully charged
     {26, 1, {0, 1, 0.6f}, 8},             // charged shot
     {27, 1, {0, 2, 0}, 4},                // form change
@@ -69,6 +70,10 @@ const RoutineRow kRoutineRows[] = {
     {31, 3, {0, 1, 0}, 8},                // tapped
     {32, 3, {0, 2, 1.5f}, 8},             // counter stance, fully charged
     {33, 3, {1, 0, 0}, 12},               // the summoning
+    {35, 4, {0, 0, 0}, 4},                // hopsin: the shot pose
+    {36, 4, {0, 1, 1.5f}, 10},            // charged beam, fully charged
+    {37, 4, {0, 2, 1.5f}, 12},            // shield, fully charged
+    {38, 4, {1, 0, 0}, 14},               // bit barrage
     {40, 18, {0, 0, 0}, 16},              // zamiro: the companion and its stream
     {41, 18, {0, 1, 0}, 8},               // the shot at the motion's end
     {42, 18, {0, 2, 0}, 8},               // the shot a second after it
@@ -112,6 +117,7 @@ const RoutineRow kRoutineRows[] = {
     {85, 15, {0, 2, 1.5f}, 8},            // kee's bind, fully charged
     {85, 15, {0, 2, 0}, 4},               // kee's bind, released short
     {86, 15, {1, 0, 0}, 20},              // the summoned figure
+    {87, 15, {1, 1, 0}, 30},              // final skill
 };
 
 struct AllRoutines : SkillBattle {};

@@ -146,3 +146,48 @@ TEST_F(Steps, TurningTowardAPoint) {
     EXPECT_NEAR(f->facing.y, 90, 1e-3);
     SetFrameTime(17);
 }
+
+// Ring point k lies at 15 + 30k degrees about the depth axis from straight up, so the twelve
+// points of one radius go round once and bit k + 12 takes bit k's point.
+TEST(SkillRing, PointsGoRoundInThirtyDegreeSteps) {
+    const float s = std::sin(15 * kDegToRad), c = std::cos(15 * kDegToRad);
+    const struct {
+        uint8_t k;
+        float radius, depth;
+        CkldVector3 point;
+    } rows[] = {
+        {0, 4, 2, CkldVector3::Make(-4 * s, 4 * c, 2)},
+        {1, 10, -4, CkldVector3::Make(-10 * std::sin(45 * kDegToRad), 10 * std::cos(45 * kDegToRad), -4)},
+        {5, 11, -6, CkldVector3::Make(-11 * s, -11 * c, -6)}, // 165 degrees: just past straight down
+        {8, 11, -6, CkldVector3::Make(11 * c, -11 * s, -6)},  // 255 degrees
+        {12, 4, 2, CkldVector3::Make(-4 * s, 4 * c, 2)},      // bit 0's point again
+    };
+    for (const auto& r : rows)
+        EXPECT_TRUE(Near(RingPoint(r.k, r.radius, r.depth), r.point)) << int(r.k);
+}
+
+// Every bit gets its ring point as its flight's destination and the flying state, and is called
+// home with the straight return; each change told to the peers. Bits flown to the ring arrive in
+// the state after it.
+TEST_F(Steps, BitsFormTheRingAndComeHome) {
+    SendRecorder sent;
+    CChara* f = kit.Fighter(); // 2 bits
+    f->UpdatePose();
+    SendBitsToRing(f, 7, 11, -6);
+    ASSERT_EQ(sent.Count(SENT_BIT), 2u);
+    for (uint8_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(f->bits[k].type, 7);
+        EXPECT_TRUE(Near(f->bits[k].homeOffset, RingPoint(k, 11, -6))) << int(k);
+        EXPECT_EQ(sent.Of(SENT_BIT)[k].codes[0], 7);
+        EXPECT_EQ(sent.Of(SENT_BIT)[k].codes[1], k);
+    }
+    for (int frame = 0; frame < 120; ++frame)
+        f->UpdateBits();
+    EXPECT_EQ(f->bits[0].type, 8);
+    EXPECT_EQ(f->bits[1].type, 8);
+    sent.Clear();
+    SendBitsHome(f);
+    EXPECT_EQ(f->bits[0].type, 2);
+    EXPECT_EQ(f->bits[1].type, 2);
+    EXPECT_EQ(sent.Count(SENT_BIT), 2u);
+}

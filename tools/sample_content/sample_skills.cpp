@@ -107,6 +107,16 @@ const SampleSkillChara kCharas[] = {
      {},
      {},
      {{87, 12}, {91, 31}}},
+    // hopsin: the shot pose, the charged beam, the shield (charged, a guard skill), the bit
+    // barrage and the final skill with its partner; 37 voice lines; four bits; the circle behind
+    // the back as sphere 9 (spheres 7 to 9 of mask 0x80: never armed).
+    {4,
+     {{35, 0, 1, 0}, {36, 1, 1, kRate}, {37, 1, 2, kRate}, {38, 0, 1, 0}, {39, 0, 1, 0, kWallPoints}},
+     37,
+     {},
+     {TestCharaHitSphere{"Hips", 1, 0x80, {0, 0, 0}}, TestCharaHitSphere{"Head", 1, 0x80, {0, 0, 0}},
+      TestCharaHitSphere{"Chest", 1.5f, 0x80, {0, 0, 2}}},
+     {TestCharaBit{"ArmL"}, TestCharaBit{"ArmR"}}},
     // torven: the grab rush (its grab lands), the staff shot (charged), the form copy, the circle
     // and rain, final skill; 31 voice lines; the staff's head before the right hand as sphere 7
     // (mask 2); the rush (long enough for its sixteen blows), the raised staff and the sealing
