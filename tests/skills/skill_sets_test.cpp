@@ -101,6 +101,10 @@ const RoutineRow kRoutineRows[] = {
     {65, 13, {0, 2, 0}, 6},               // cartridge bit
     {66, 13, {1, 0, 0}, 20},              // the bits' big beam
     {67, 13, {1, 1, 0}, 30},              // final skill
+    {68, 7, {0, 0, 0}, 8},                // quillan: the shot and the one after it
+    {69, 7, {0, 1, 0}, 10},               // the rain of 24
+    {70, 7, {0, 2, 0}, 4},                // the vanish behind the target
+    {71, 7, {1, 0, 0}, 16},               // the great shot
     {73, 14, {0, 0, 0}, 14},              // mardo: the summoning and its chant
     {74, 14, {0, 1, 1.5f}, 8},            // the volley, fully charged
     {75, 14, {0, 2, 0}, 5},               // the heal
