@@ -371,11 +371,180 @@ uint32_t SkillTorven3(CChara* f) {
     }
 }
 
+// ---- The final skill ----
+const float kCatchWait = 3, kDashTurnRate = 540, kArrivalGap = 10.2f, kBindTime = 4, kSealTime = 6.3f;
+const float kSealClosing = 1.8f, kBandsGap = 0.5f, kSparksGap = 0.3f, kThrowDelay = 5.4f, kThrowTail = 0.6f;
+const uint8_t kLastRoster = 17;
+const float kAimLimit = 45;
+const SkillCameraPose kSpellCamera = {8.8f, -48, 98, -1.8f, 7.4f, 6.5f};
+const SkillCameraPose kSealCamera = {8.8f, 32, 180, 0, 3.8f, -2};
+const SkillCameraPose kCardCamera = {8.8f, -7, 157, -3, 4, 11.5f};
+
+// Effect e where the caught fighter stands, facing its way, following nothing.
+void AtHeld(CChara* f, CChara* b, uint16_t e) {
+    FreeEffect(f, e, AtPlace(&b->position, &b->facing));
+}
+
+// The binding bands at the caught fighter's hit spheres 3 to 6 (the first two rolled a
+// quarter turn).
+void Bands(CChara* f, CChara* b) {
+    for (uint8_t n = 3; n <= 6; ++n) {
+        const CkldVector3 at = SphereCentre(b, n);
+        CkldVector3 d = b->facing;
+        if (n <= 4) d.z += 90;
+        FreeEffect(f, EFFECT_BANDS, AtPlace(&at, &d));
+    }
+}
+
+// The staff raised over the circle, then the catching shot.
+uint32_t FinalOpening(CChara* f) {
+    if (StaffDown(f)) LiftUnderCircle(f);
+    if (StaffView(f)) f->PlayVoice(20);
+    f->TurnTowardTarget(kTurnRate);
+    CircleLoop(f, kTorvenCircle);
+    if (!StaffRaise(f, 0.5f)) return 0;
+    f->skillPhase = 1;
+    const CkldVector3 at = *AttachPoint(f, 0);
+    SoundAt(f, SOUND_CATCHING_SHOT, &at);
+    const CkldVector3 aim = AimedDirection(f, at, kAimLimit);
+    FireHeldShot(f, 0, SHOT_CATCH, at, &aim, 0, f->target);
+    f->phaseTimer = kCatchWait;
+    f->skillCounter = 0;
+    CameraOff(f);
+    f->effectTimer = 0;
+    return 0;
+}
+
+// The wait for the catch: the bands once the caught fighter has settled into its hold.
+uint32_t FinalCatch(CChara* f, CChara* b) {
+    const CatchWait w = RunCatchWait(f);
+    if (w == CATCH_MISSED) return 1;
+    if (w == CATCH_READY) {
+        f->skillPhase = 2;
+        f->effectTimer = 0;
+        CameraOff(f);
+        f->phaseTimer = 0;
+        CircleVanish(f, kTorvenCircle);
+        SetMotionEntry(f, 7);
+        f->SetWeaponAnimation(0, 1);
+    } else if (b && b->IsMotionFinished() && f->skillCounter == 0) {
+        Bands(f, b);
+        f->skillCounter = 1;
+    }
+    return 0;
+}
+
+// The dash to the caught fighter, stopping at 10.2 units beyond its radius.
+void FinalDash(CChara* f, CChara* b) {
+    const CkldVector3 v = b->position - f->position;
+    f->TurnYawToward(&v, kDashTurnRate);
+    f->TurnPitchToward(&v, kDashTurnRate);
+    f->position += v.Normalized() * (f->dashSpeed * GetFrameSeconds());
+    const CkldVector3 w = b->position - f->position;
+    const float reach = b->radius + kArrivalGap;
+    if (w.Length() <= reach) {
+        f->position = b->position - w.Normalized() * reach;
+        f->skillPhase = 3;
+        f->phaseTimer = kBindTime;
+        f->PlayVoice(29);
+        SlotEffect(f, kTorvenCircle.appear, 5, FollowBody(f));
+        SetMotionEntry(f, 0);
+    }
+    if (Pulse(f->effectTimer, kBandsGap)) Bands(f, b);
+}
+
+// The bind: facing the caught fighter under the circle for 4 s, the bands renewed.
+void FinalBind(CChara* f, CChara* b) {
+    if (b) {
+        const CkldVector3 v = b->position - f->position;
+        f->TurnYawToward(&v, 0);
+        f->TurnPitchToward(&v, 0);
+        if (Pulse(f->effectTimer, kBandsGap)) Bands(f, b);
+    }
+    CircleLoop(f, kTorvenCircle);
+    if (!CountDown(f->phaseTimer)) return;
+    f->PlayVoice(30);
+    SetMotionEntry(f, 85);
+    f->skillPhase = 4;
+    f->phaseTimer = kSealTime;
+}
+
+// The sealing spell: the bands renewed while it is cast, then, protected, its sparks at the
+// caught fighter until the seal closes on it.
+void FinalSeal(CChara* f, CChara* b) {
+    const bool closed = CountDown(f->phaseTimer);
+    if (f->phaseTimer > kSealClosing) {
+        if (f->IsMotionFinished()) SetMotionEntry(f, 94);
+        SetCameraPose(f, kSpellCamera);
+        if (Pulse(f->effectTimer, kBandsGap)) Bands(f, b);
+        return;
+    }
+    if (f->motion != f->motionTable[95]) {
+        SetMotionEntry(f, 87);
+        f->SetWeaponAnimation(1, 1);
+    }
+    if (f->IsMotionFinished()) SetMotionEntry(f, 95);
+    SetCameraPose(f, kSealCamera);
+    f->state = CHARA_PROTECTED_SKILL;
+    if (Pulse(f->effectTimer, kSparksGap)) AtHeld(f, b, EFFECT_SPARKS);
+    if (!closed) return;
+    AtHeld(f, b, EFFECT_SEAL);
+    f->skillPhase = 5;
+    f->phaseTimer = 0;
+}
+
+// The caught fighter fades into the card of its roster entry (none past the roster), and is
+// thrown 5.4 s after it has gone.
+void FinalCard(CChara* f, CChara* b) {
+    SetCameraPose(f, kCardCamera);
+    if (b->alpha > 0) {
+        b->alpha -= kFadeRate * GetFrameSeconds();
+        if (b->alpha <= 0) {
+            b->alpha = 0;
+            if (b->rosterIndex <= kLastRoster) AtHeld(f, b, uint16_t(EFFECT_FIRST_CARD + b->rosterIndex));
+        }
+    }
+    if (b->alpha > 0 || !CountUp(f->phaseTimer, kThrowDelay)) return;
+    HeavyFinalBlow(f, b, 400, 200, 10);
+    CircleVanish(f, kTorvenCircle);
+    f->phaseTimer = kThrowTail;
+    CameraOff(f);
+}
+
+uint32_t SkillTorven4(CChara* f) {
+    CChara* b = f->owner;
+    switch (f->skillPhase) {
+    case 0:
+        return FinalOpening(f);
+    case 1:
+        return FinalCatch(f, b);
+    case 2:
+        if (!b) return 1;
+        FinalDash(f, b);
+        return 0;
+    case 3:
+        FinalBind(f, b);
+        return 0;
+    case 4:
+        if (!b) return 1;
+        FinalSeal(f, b);
+        return 0;
+    default:
+        if (b) {
+            FinalCard(f, b);
+            return 0;
+        }
+        // After the throw (or a hold lost while the card showed): lightened at the very end.
+        const bool done = CountDown(f->phaseTimer);
+        if (f->phaseTimer > 0.3f) return 0;
+        f->FadeOutSkillDarkness();
+        return done ? FinishSkill(f, SKILL_DONE_FINAL) : 0;
+    }
+}
+
 const SkillRoutineEntry kTorvenRoutines[] = {
-    {20, FighterOnly<SkillTorven0>},
-    {21, FighterOnly<SkillTorven1>},
-    {22, FighterOnly<SkillTorven2>},
-    {23, FighterOnly<SkillTorven3>},
+    {20, FighterOnly<SkillTorven0>}, {21, FighterOnly<SkillTorven1>}, {22, FighterOnly<SkillTorven2>},
+    {23, FighterOnly<SkillTorven3>}, {24, FighterOnly<SkillTorven4>},
 };
 } // namespace
 

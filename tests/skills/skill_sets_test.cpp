@@ -59,6 +59,7 @@ const RoutineRow kRoutineRows[] = {
     {21, 2, {0, 1, 1.5f}, 8},             // staff shot, fully charged
     {22, 2, {0, 2, 0}, 8},                // form copy
     {23, 2, {1, 0, 0}, 14},               // circle and rain
+    {24, 2, {1, 1, 0}, 30},               // final skill
     {25, 1, {0, 0, 1.5f}, 8},             // bryn: bullets, fully charged
     {26, 1, {0, 1, 0.6f}, 8},             // charged shot
     {27, 1, {0, 2, 0}, 4},                // form change
@@ -101,6 +102,10 @@ const RoutineRow kRoutineRows[] = {
     {65, 13, {0, 2, 0}, 6},               // cartridge bit
     {66, 13, {1, 0, 0}, 20},              // the bits' big beam
     {67, 13, {1, 1, 0}, 30},              // final skill
+    {68, 7, {0, 0, 0}, 8},                // quillan: the shot and the one after it
+    {69, 7, {0, 1, 0}, 10},               // the rain of 24
+    {70, 7, {0, 2, 0}, 4},                // the vanish behind the target
+    {71, 7, {1, 0, 0}, 16},               // the great shot
     {73, 14, {0, 0, 0}, 14},              // mardo: the summoning and its chant
     {74, 14, {0, 1, 1.5f}, 8},            // the volley, fully charged
     {75, 14, {0, 2, 0}, 5},               // the heal
@@ -117,6 +122,7 @@ const RoutineRow kRoutineRows[] = {
     {85, 15, {0, 2, 1.5f}, 8},            // kee's bind, fully charged
     {85, 15, {0, 2, 0}, 4},               // kee's bind, released short
     {86, 15, {1, 0, 0}, 20},              // the summoned figure
+    {87, 15, {1, 1, 0}, 30},              // final skill
 };
 
 struct AllRoutines : SkillBattle {};

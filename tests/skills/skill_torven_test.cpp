@@ -1,6 +1,7 @@
 // Torven's skills in a battle on the sample data: the grab rush and its sixteen timed blows, the
 // staff shot that needs a full charge, the copy of the target's form and the way back (also
-// when the copy runs out), and the circle with its rain of shots around the target.
+// when the copy runs out), the circle with its rain of shots around the target, and the final
+// skill caught, missed, with the hold lost in each of its stages, and on a fighter with no card.
 #include "battle/shot_list.h"
 #include "battle/stage_file.h"
 #include "fighter/chara.h"
@@ -314,4 +315,106 @@ TEST_F(TorvenSkills, CircleAndRain) {
             EXPECT_EQ(s.target, 0xFF);
         }
     }
+}
+
+// The final skill: a catching shot that catches nothing ends it uncounted; a catch
+// binds the caught fighter with bands (once while it settles, then every 0.5 s through the
+// dash, the bind and the first 4.5 s of the spell), dashes to 10.2 units beyond its radius,
+// seals it (protected for the last 1.8 s), fades it into the card of its roster entry and
+// throws it 5.4 s after it vanished. A hold lost in the dash or the spell ends it uncounted; one
+// lost in the bind goes on to the spell and ends there.
+TEST_F(TorvenSkills, FinalSkill) {
+    const struct {
+        const char* name;
+        SkillOpponent against;
+        uint32_t opponent;
+        uint8_t loseIn; // the phase the hold is lost in (0 never)
+        bool counted;
+        uint8_t deepest;
+    } rows[] = {
+        {"nothing caught", OPPONENT_NONE, 2, 0, false, 1},
+        {"caught", OPPONENT_STANDING, 5, 0, true, 5},
+        {"hold lost in the dash", OPPONENT_STANDING, 5, 2, false, 2},
+        {"hold lost in the bind", OPPONENT_STANDING, 5, 3, false, 4},
+        {"hold lost in the spell", OPPONENT_STANDING, 5, 4, false, 4},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        NewBattle();
+        CPlayerChara* f = AddSkillUser(kTorven);
+        ASSERT_NE(f, nullptr);
+        CChara* t = AddOpponent(r.against, r.opponent);
+        if (t) PlaceAhead(f, t, 60);
+        const float hp = t ? t->hp : 0;
+        float clock = 0, waited = 0, arrival = -1, protectedFrom = -1, vanished = -1, thrown = -1;
+        float fadeStart = -1;
+        uint8_t deepest = 0, lastPhase = 0;
+        std::vector<float> bands;
+        size_t seenBands = 0;
+        eachFrame = [&] {
+            clock += kFrame;
+            deepest = std::max(deepest, f->skillPhase);
+            if (f->skillPhase == 1 && !f->owner) waited += kFrame;
+            const size_t n = CountBy(f, SENT_EFFECT, 116);
+            if (n > seenBands) bands.push_back(clock);
+            seenBands = n;
+            if (f->state == CHARA_PROTECTED_SKILL && protectedFrom < 0) protectedFrom = clock;
+            if (t && f->skillPhase == 3 && lastPhase == 2)
+                arrival = (t->position - f->position).Length() - t->radius;
+            if (t && f->skillPhase == 5 && f->owner) {
+                if (fadeStart < 0) fadeStart = clock;
+                if (vanished < 0 && t->alpha <= 0) vanished = clock;
+            }
+            if (t && f->skillPhase == 5 && !f->owner && thrown < 0) thrown = clock;
+            if (r.loseIn && f->skillPhase == r.loseIn && f->owner) BreakHold(f);
+            lastPhase = f->skillPhase;
+        };
+        const SkillRun run = RunSkill(f, {1, 1, 0}, 40);
+        eachFrame = nullptr;
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], r.counted ? 1u : 0u);
+        EXPECT_EQ(deepest, r.deepest);
+        EXPECT_EQ(ShotsBy(f, 21).size(), 1u) << "the catching shot";
+        EXPECT_EQ(sent.Count(SENT_VOICE, 20), 1u);
+        if (!t) {
+            // It waits 3 s at most, or until the shot is gone.
+            EXPECT_LE(waited, 3 + kFrame);
+            EXPECT_EQ(CountLiveShots(), 0u);
+            EXPECT_TRUE(bands.empty());
+            continue;
+        }
+        if (r.loseIn == 2) continue;
+        EXPECT_NEAR(arrival, 10.2f, 1e-3f) << "placed at the stopping distance";
+        if (!r.counted) continue;
+        // The first bands while the caught fighter settles, then every 0.5 s until the spell's
+        // last 1.8 s.
+        ASSERT_GE(bands.size(), 2u);
+        for (size_t k = 2; k < bands.size(); ++k)
+            EXPECT_NEAR(bands[k] - bands[k - 1], 0.5f, kFrame + 1e-3f) << "bands " << k;
+        EXPECT_NEAR(protectedFrom - bands.back(), 0.3f, 0.35f);
+        EXPECT_EQ(CountBy(f, SENT_EFFECT, 124), 1u) << "the card of roster entry 5";
+        EXPECT_GE(CountBy(f, SENT_EFFECT, 117), 5u) << "the sparks of the seal";
+        EXPECT_EQ(CountBy(f, SENT_EFFECT, 163), 1u) << "the seal closes";
+        EXPECT_NEAR(vanished - fadeStart, 1 / 1.2f, 2 * kFrame) << "the fade";
+        EXPECT_NEAR(thrown - vanished, 5.4f, 2 * kFrame) << "the throw";
+        EXPECT_NEAR(clock - thrown, 0.6f, 2 * kFrame) << "the end";
+        EXPECT_LT(t->hp, hp);
+        EXPECT_EQ(t->owner.Get(), nullptr);
+        EXPECT_FLOAT_EQ(t->alpha, 1) << "seen again once thrown";
+    }
+}
+
+// A caught fighter past the roster has no card: it fades and is thrown all the same.
+TEST_F(TorvenSkills, FinalSkillWithoutACard) {
+    Begin(OPPONENT_STANDING);
+    PlaceAhead(f, t, 60);
+    eachFrame = [&] {
+        if (f->owner) t->rosterIndex = 18;
+    };
+    const SkillRun run = RunSkill(f, {1, 1, 0}, 40);
+    eachFrame = nullptr;
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], 1u);
+    for (uint16_t card = 119; card <= 140; ++card)
+        EXPECT_EQ(CountOf(run.effects, card), 0u) << card;
 }

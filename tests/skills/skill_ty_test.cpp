@@ -197,3 +197,76 @@ TEST_F(TySkills, SummonedFigure) {
         EXPECT_GT(run.quake, 0);
     }
 }
+
+// The final skill: kee's catching shot flies at the target it has turned to, else straight
+// ahead. A caught fighter is beaten by brenna with oss and kee called
+// beside her, while the hidden fighter rushes to it behind the running figure; at a combo of 25
+// normal brenna with normal oss and kee ends it with the heavy blow. Nothing caught, or the hold
+// broken, ends the skill uncounted, the forms gone and the fighter shown.
+TEST_F(TySkills, FinalSkill) {
+    const struct {
+        const char* name;
+        SkillOpponent against;
+        bool breakHold;
+        bool counted;
+    } rows[] = {
+        {"nothing there", OPPONENT_NONE, false, false},
+        {"caught", OPPONENT_STANDING, false, true},
+        {"hold broken while the figure runs", OPPONENT_STANDING, true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Begin(kBrenna, r.against);
+        if (t) {
+            PlaceAhead(f, t, 30);
+        }
+        const float hp = t ? t->hp : 0;
+        uint8_t calledLeft = 0, calledRight = 0, lastLeft = 0, lastRight = 0, deepest = 0;
+        CkldVector3 forward = {}, aim = {};
+        eachFrame = [&] {
+            deepest = std::max(deepest, f->skillPhase);
+            if (f->skillPhase == 0) {
+                forward = Forward(f);
+                if (t) aim = SphereCentre(t, 1) - *AttachPoint(f, 0);
+            }
+            if (f->skillPhase == 2 && f->children[0] && f->children[1]) {
+                calledLeft = f->children[0]->formId;
+                calledRight = f->children[1]->formId;
+            }
+            if (f->skillPhase == 5 && f->children[0] && f->children[1]) {
+                lastLeft = f->children[0]->formId;
+                lastRight = f->children[1]->formId;
+            }
+            if (r.breakHold && f->skillPhase == 3 && f->owner) BreakHold(f);
+        };
+        const SkillRun run = RunSkill(f, {1, 1, 0}, 40);
+        eachFrame = nullptr;
+        ASSERT_TRUE(run.ended);
+        const std::vector<SentEvent> catching = ShotsBy(f, 127);
+        ASSERT_EQ(catching.size(), 1u);
+        const CkldVector3 expected = t ? aim.Normalized() : forward;
+        EXPECT_NEAR(catching[0].direction.AngleTo(&expected), 0, 1);
+        EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], r.counted ? 1u : 0u);
+        EXPECT_FLOAT_EQ(f->alpha, 1);
+        EXPECT_EQ(f->children[0], nullptr);
+        EXPECT_EQ(f->children[1], nullptr);
+        EXPECT_EQ(CleanEnd(f), "");
+        if (t) {
+            EXPECT_FLOAT_EQ(t->alpha, 1);
+            EXPECT_EQ(t->owner.Get(), nullptr);
+        }
+        if (r.breakHold) {
+            EXPECT_EQ(deepest, 3);
+        }
+        if (!r.counted) continue;
+        EXPECT_EQ(calledLeft, 25);
+        EXPECT_EQ(calledRight, 26);
+        EXPECT_EQ(lastLeft, 22);
+        EXPECT_EQ(lastRight, 23);
+        EXPECT_EQ(f->formId, 15) << "normal brenna at the end";
+        EXPECT_GE(f->hitCount, 25);
+        EXPECT_EQ(ShotsBy(f, 128).size(), 1u) << "the running figure";
+        EXPECT_EQ(ShotsBy(f, 132).size(), 1u) << "the burst";
+        EXPECT_LT(t->hp, hp);
+    }
+}

@@ -405,6 +405,19 @@ bool IsParticleShotEffect(uint16_t slot) {
     return false;
 }
 
+// The sprite an effect definition draws: the card effects of the sealing spell (effects 119 to
+// 136, one per roster entry) show that entry's card texture where it has been loaded; the
+// others take one of the sprites in turn.
+std::string EffectSprite(const CatalogueEntry& e, const std::vector<std::string>& sprites) {
+    const std::string card = "Data\\Efc_torven_sp5_";
+    if (e.slot >= 119 && e.slot <= 136 && StartsWith(e.name, card.c_str()) && EndsWith(e.name, ".efc")) {
+        const std::string entry(e.name + card.size());
+        const std::string name = "Effect\\Efc_torven_card_" + entry.substr(0, entry.size() - 4) + ".dds";
+        if (std::find(sprites.begin(), sprites.end(), name) != sprites.end()) return name;
+    }
+    return sprites[e.slot % sprites.size()];
+}
+
 void AddCatalogue(Packs& packs) {
     const CatalogueEntry* entries = GetCatalogueEntries();
     // Effect sprites that start-up has loaded before each effect definition: the catalogue's
@@ -439,7 +452,7 @@ void AddCatalogue(Packs& packs) {
             else if (IsParticleShotEffect(e.slot))
                 pack[e.name] = ParticlePathEffect(sprites[e.slot % sprites.size()]);
             else
-                pack[e.name] = EffectDefinition(sprites[e.slot % sprites.size()]);
+                pack[e.name] = EffectDefinition(EffectSprite(e, sprites));
             break;
         default:
             break;

@@ -171,6 +171,16 @@ const SampleSkillChara kCharas[] = {
     // orvelakesh's second model, which its final skill changes into and speaks from: no skills
     // of its own, the voice lines of the base model.
     {20, {kNoSkill, kNoSkill, kNoSkill, kNoSkill, kNoSkill}, 42, {}, {}, {}},
+    // quillan: the two-stage shot, the rain, the vanish, the great shot, final skill; 29 voice
+    // lines; the great shot's release and the second shot's throw play animation sets of their
+    // own, so that their ends come after the wind-up's.
+    {7,
+     {{68, 0, 1, 0}, {69, 0, 1, 0}, {70, 0, 1, 0}, {71, 0, 1, 0, kWallPoints}, {72, 0, 1, 0, kWallPoints}},
+     29,
+     {},
+     {},
+     {},
+     {{70, 16}, {89, 12}}},
     // mardo: the summoning, the volley (charged), the heal, the larger summoning, final skill.
     {14,
      {{73, 0, 1, 0}, {74, 1, 1, kRate}, {75, 0, 1, 0}, {76, 0, 1, 0}, {77, 0, 1, 0, kWallPoints}},

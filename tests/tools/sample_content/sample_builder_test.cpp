@@ -143,6 +143,18 @@ TEST_F(SampleContentTest, EveryCatalogueEntryIsInItsPackAndReadable) {
                 EXPECT_EQ(std::string(data.emitters[k].file).rfind("Effect\\", 0), 0u)
                     << data.emitters[k].file;
             }
+            // The cards of the sealing spell show the card of their roster entry where there is one.
+            const std::string name = e.name, card = "Data\\Efc_torven_sp5_";
+            if (e.slot >= 119 && e.slot <= 136 && name.rfind(card, 0) == 0 && data.emitterCount > 0) {
+                const std::string entry = name.substr(card.size(), name.size() - card.size() - 4);
+                const std::string picture = "Effect\\Efc_torven_card_" + entry + ".dds";
+                bool listed = false;
+                for (size_t j = 0; j < GetCatalogueEntryCount(); ++j)
+                    listed = listed || picture == GetCatalogueEntries()[j].name;
+                if (listed) {
+                    EXPECT_EQ(std::string(data.emitters[0].file), picture);
+                }
+            }
             FreeEffectData(&data);
             break;
         }
