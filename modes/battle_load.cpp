@@ -60,6 +60,18 @@ float BattleMusicLoopStart(uint32_t trackIndex) {
     return trackIndex < BATTLE_TRACK_COUNT ? BattleTracks[trackIndex].loopStart : 0.0f;
 }
 
+void ChooseFirstTarget(CChara* f, CChara* const* fighters, uint8_t count, CChara** last) {
+    CChara* chosen = nullptr;
+    for (uint8_t i = 0; i < count && !chosen; ++i)
+        if (fighters[i] && fighters[i]->GetTeam() != f->GetTeam() && fighters[i] != *last) chosen = fighters[i];
+    if (chosen) {
+        f->SetTarget(chosen);
+        *last = chosen;
+    } else if (*last && !f->GetTarget() && *last != f) {
+        f->SetTarget(*last);
+    }
+}
+
 void PlaceIntroCamera(CChara* f, CBattleCamera* camera) {
     *camera = CBattleCamera{};
     const CCameraKey& k = BattleIntroCameraKeys[0];

@@ -32,5 +32,9 @@ uint8_t AlternateForm(uint8_t character, uint8_t colour);
 bool LoadFighterCharacter(CChara* f, uint8_t character);
 // The loop start of the battle music the music load chose (0 for a user file).
 float BattleMusicLoopStart(uint32_t trackIndex);
+// A fighter's first target: the first fighter of another team in the list that is not the
+// one chosen last; else, when it has no target yet, the one chosen last (never itself).
+// *last follows the choice.
+void ChooseFirstTarget(CChara* f, CChara* const* fighters, uint8_t count, CChara** last);
 // The chase camera cleared and placed around the fighter at the intro track's first key.
 void PlaceIntroCamera(CChara* f, CBattleCamera* camera);

@@ -68,6 +68,16 @@ void DrawMenuBackdrop(uint8_t alpha, uint16_t picture) {
     SetDeviceRenderState(GFXRS_ZWRITEENABLE, 1);
 }
 
+uint8_t StepChoice(uint8_t value, uint8_t size, bool right) {
+    if (right) return value >= size ? 0 : uint8_t(value + 1);
+    return value == 0 || value > size ? size : uint8_t(value - 1);
+}
+
+uint8_t StepBounded(uint8_t value, uint8_t low, uint8_t high, bool right) {
+    if (right) return value < high ? uint8_t(value + 1) : value;
+    return value > low ? uint8_t(value - 1) : value;
+}
+
 float ModeLayoutScale() {
     return ModeShell.getLayoutScale();
 }

@@ -67,6 +67,10 @@ void TurnMenuBackdrop();
 void DrawMenuBackdrop(uint8_t alpha, uint16_t picture = BACKDROP_TEXTURE);
 // Makes the select screens' camera current: eye (0, 1, 0) looking along +z, left-handed.
 void SetSelectCamera();
+// A choice of a list whose size is its random entry, one step right (wrapping to 0 past the
+// random entry) or left (wrapping to the random entry); and a value stepped within low-high.
+uint8_t StepChoice(uint8_t value, uint8_t size, bool right);
+uint8_t StepBounded(uint8_t value, uint8_t low, uint8_t high, bool right);
 // The scale of the 1024 x 768 layouts (0.625 at 640 wide, 0.78125 at 800, else 1).
 float ModeLayoutScale();
 // A colour of the alpha over white, grey (128) or yellow.

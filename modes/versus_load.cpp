@@ -91,18 +91,7 @@ void PlaceHumans() {
         if (!f || (kind != SLOT_PAD1 && kind != SLOT_PAD2)) continue;
         PlaceIntroCamera(f, &VersusState.PlayerCamera[kind - 1]);
         VersusState.Flow.AnimState = 1;
-        CChara* chosen = nullptr;
-        for (CChara* g : VersusState.Fighters)
-            if (g && g->GetTeam() != f->GetTeam() && g != earlier) {
-                chosen = g;
-                break;
-            }
-        if (chosen) {
-            f->SetTarget(chosen);
-            earlier = chosen;
-        } else if (earlier && !f->GetTarget() && earlier != f) {
-            f->SetTarget(earlier);
-        }
+        ChooseFirstTarget(f, VersusState.Fighters, VERSUS_SLOTS, &earlier);
     }
 }
 } // namespace

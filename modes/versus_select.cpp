@@ -205,16 +205,6 @@ void UpdateSetup(bool training) {
     if (EscapeDown()) ModeShell.openConfirmOverlay();
 }
 
-// Row 0 and 1: a choice of a list whose size is the random entry.
-uint8_t StepChoice(uint8_t value, uint8_t size, bool right) {
-    if (right) return value >= size ? 0 : uint8_t(value + 1);
-    return value == 0 || value > size ? size : uint8_t(value - 1);
-}
-
-uint8_t StepBounded(uint8_t value, uint8_t low, uint8_t high, bool right) {
-    if (right) return value < high ? uint8_t(value + 1) : value;
-    return value > low ? uint8_t(value - 1) : value;
-}
 
 // Left or right on a settings row; true when something changed.
 bool ChangeSetting(uint32_t row, bool right) {

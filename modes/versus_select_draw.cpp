@@ -215,9 +215,8 @@ void DrawChoices(uint8_t first, uint8_t count, const float* xs, float y, uint8_t
     }
 }
 
-void DrawMusicRow(uint8_t alpha) {
+void DrawMusicRow(uint8_t choice, uint8_t alpha) {
     const CGameProfile* p = GetGameProfile();
-    const uint8_t choice = VersusState.Setup.MusicChoice;
     const uint32_t colour = WhiteAt(alpha);
     if (choice < p->BgmBuiltinCount && choice < sizeof p->BgmList) {
         const ModePicture plate = MusicPlatePicture(p->BgmList[choice]);
@@ -237,8 +236,7 @@ void DrawMusicRow(uint8_t alpha) {
     DrawArrows(204);
 }
 
-void DrawSettingValue(uint32_t row, uint8_t alpha) {
-    const CVersusSetup& s = VersusState.Setup;
+void DrawSettingValue(const CVersusSetup& s, uint32_t row, uint8_t alpha) {
     const CGameProfile* p = GetGameProfile();
     const uint32_t white = WhiteAt(alpha);
     switch (row) {
@@ -251,7 +249,7 @@ void DrawSettingValue(uint32_t row, uint8_t alpha) {
         Sprite(VP_ROW_LINE, 390, 192, white);
         break;
     case 1:
-        DrawMusicRow(alpha);
+        DrawMusicRow(s.MusicChoice, alpha);
         break;
     case 2: {
         const uint8_t id = s.StockRule ? VP_STOCK_ON : VP_STOCK_OFF;
@@ -360,6 +358,16 @@ void VersusDrawSlotSetup() {
     }
 }
 
+void DrawBattleSettingsRows(const CVersusSetup& s, uint32_t cursor, uint32_t rows, uint8_t alpha) {
+    for (uint32_t row = 0; row < rows && row < 13; ++row) {
+        if (s.Training && row != 0 && row != 1 && row != 12) continue;
+        const bool selected = cursor == row && (row != 3 || s.StockRule);
+        Sprite(uint8_t(VP_ROW_LABEL_0 + row), RowPositions[row].x, RowPositions[row].y,
+               selected ? WhiteAt(alpha) : GreyAt(alpha));
+        DrawSettingValue(s, row, alpha);
+    }
+}
+
 void VersusDrawSettings() {
     const CVersusSetup& s = VersusState.Setup;
     const uint8_t alpha = VersusState.ScreenFade;
@@ -371,11 +379,5 @@ void VersusDrawSettings() {
     } else {
         Sprite(VP_SETTINGS_HEADING, 30, 15, WhiteAt(alpha));
     }
-    for (uint32_t row = 0; row < 13; ++row) {
-        if (s.Training && row != 0 && row != 1 && row != 12) continue;
-        const bool selected = VersusState.Flow.Cursor == row && (row != 3 || s.StockRule);
-        Sprite(uint8_t(VP_ROW_LABEL_0 + row), RowPositions[row].x, RowPositions[row].y,
-               selected ? WhiteAt(alpha) : GreyAt(alpha));
-        DrawSettingValue(row, alpha);
-    }
+    DrawBattleSettingsRows(s, VersusState.Flow.Cursor, 13, alpha);
 }

@@ -129,6 +129,9 @@ void VersusReleaseBattle();
 void VersusDrawSelect();
 void VersusDrawSlotSetup();
 void VersusDrawSettings();
+// The battle settings' rows 0 to rows - 1 (labels, the cursor's white, and their values) of
+// the setup; the network select draws its own with it.
+void DrawBattleSettingsRows(const CVersusSetup& s, uint32_t cursor, uint32_t rows, uint8_t alpha);
 void VersusDrawBattleView();
 void VersusDrawIntroOverlay();
 void VersusDrawBattleOverlay();

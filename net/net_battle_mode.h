@@ -96,6 +96,12 @@ struct CNetBattleMode {
     uint32_t keyLatch = 0;
     uint8_t joinAddress[4] = {};
     NetQuestionBox questionBox{};
+    // The select's character wheel: 0 still, 1 turning to the next entry, 2 to the previous.
+    uint32_t selectSpin = 0;
+    // Slots whose character, and the stage, were drawn at random for the battle (under
+    // tableLock).
+    uint32_t randomPicked[NET_SLOTS] = {};
+    uint32_t stageRandomPicked = 0;
 
     SysCriticalSection* tableLock = nullptr; // taken first
     SysCriticalSection* modeLock = nullptr;

@@ -125,6 +125,16 @@ uint32_t SendOwnInput(CNetBattleMode* m) {
     return hostRecord ? 1 : 0;
 }
 
+uint32_t SendLoaded(CNetBattleMode* m) {
+    uint8_t slot;
+    {
+        NetLockHeld held(m->tableLock);
+        slot = m->ownSlot;
+    }
+    if (m->isHost || slot == 0 || slot >= NET_SLOTS) return 0;
+    return Broadcast(m, &slot, 1, NET_MSG_LOADED);
+}
+
 uint32_t SendLeaving(CNetBattleMode* m) {
     uint8_t slot;
     {

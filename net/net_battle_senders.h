@@ -24,6 +24,8 @@ uint32_t SendPlayerRow(CNetBattleMode* m, uint8_t slot);
 uint32_t SendOwnInput(CNetBattleMode* m);
 // This peer leaves (kind 29, sent at once), when it really holds a slot.
 uint32_t SendLeaving(CNetBattleMode* m);
+// A client's report that its battle is loaded (kind 5 with its slot).
+uint32_t SendLoaded(CNetBattleMode* m);
 
 // Files a chat line at the top of the history (tableLock held).
 struct NetChatLine;

@@ -20,10 +20,9 @@
 #include "shell/resource_catalogue.h"
 #include "skills/skill_sets.h"
 
-namespace {
-// The game's title text, also the window class name.
 const char GameTitle[] = "QZV";
 
+namespace {
 int CreateGameWindow(CAppWindow* app, WindowProcFn proc) {
     return CreateAppWindow(app, nullptr, GameTitle, 640, 480, 101, proc);
 }

@@ -42,5 +42,7 @@ struct GameServiceTable {
 };
 
 extern GameServiceTable GameServices;
+// The game's title text: the window class name and the network session's name.
+extern const char GameTitle[];
 // The table as the game runs it.
 GameServiceTable DefaultGameServices();

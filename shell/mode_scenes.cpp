@@ -5,9 +5,11 @@
 #include "modes/mission_state.h"
 #include "modes/survival_state.h"
 #include "modes/versus_state.h"
+#include "net/net_scene.h"
 #include "shell/config_store.h"
 #include "shell/confirm_overlay.h"
 #include "shell/game.h"
+#include "shell/game_services.h"
 #include "shell/loading_lock.h"
 #include "shell/loading_screens.h"
 #include "shell/menu_decor.h"
@@ -93,6 +95,11 @@ void InitStoryScene() {
 void InitMissionScene() {
     InstallModeShellServices();
     MissionSceneInit();
+}
+
+void InitNetworkScene() {
+    InstallModeShellServices();
+    NetBattleSceneInit(GameTitle);
 }
 
 void InitSurvivalScene() {

@@ -8,6 +8,8 @@ void InitVersusScene();
 void InitTrainingScene();
 // Scene 3 (story): the services, then the story scene's set-up.
 void InitStoryScene();
+// Scene 4 (network battle): the services, then the network scene's set-up.
+void InitNetworkScene();
 // Scene 5 (survival): the services, then the survival scene's set-up.
 void InitSurvivalScene();
 // Scene 6 (missions): the services, then the mission scene's set-up.

@@ -12,7 +12,7 @@
 uint8_t SceneMode = SCENE_TITLE;
 
 SceneInitFn SceneInitTable[SCENE_COUNT] = {InitTitleScene,  InitVersusScene, InitTrainingScene,
-                                           InitStoryScene,  nullptr,         InitSurvivalScene,
+                                           InitStoryScene,  InitNetworkScene, InitSurvivalScene,
                                            InitMissionScene};
 
 int ChangeScene(uint8_t scene) {

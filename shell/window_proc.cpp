@@ -1,4 +1,6 @@
 // The game's window procedure.
+#include "net/net_battle_mode.h"
+#include "net/net_scene.h"
 #include "net/text_entry_line.h"
 #include "platform/window.h"
 #include "shell/config_store.h"
@@ -7,7 +9,7 @@
 #include "shell/scene_switch.h"
 
 namespace {
-// Editing keys of the text entry line; Enter belongs to the network scene's states.
+// Editing keys of the text entry line; Enter goes to the network scene's state.
 void EditEntryLine(CTextEntryLine* line, uintptr_t key) {
     switch (key) {
     case VKEY_BACK:
@@ -21,6 +23,9 @@ void EditEntryLine(CTextEntryLine* line, uintptr_t key) {
         break;
     case VKEY_RIGHT:
         line->MoveCursor(1);
+        break;
+    case VKEY_RETURN:
+        NetSceneEnterKey(&GameNetMode);
         break;
     default:
         break;

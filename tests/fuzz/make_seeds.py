@@ -105,6 +105,60 @@ SEEDS = {
     },
 }
 
+
+def lobby_table():
+    """The lobby's position table, read from the client's source so the seeds follow it."""
+    import re
+    with open(os.path.join(HERE, "..", "..", "lobby", "lobby_frame.cpp")) as f:
+        body = f.read().split("kLobbyPositionTable[256] = {")[1].split("};")[0]
+    return [int(x, 16) for x in re.findall(r"0x([0-9A-F]{2})", body)]
+
+
+LOBBY_TABLE = lobby_table()
+LOBBY_HEADER_KEY, LOBBY_INITIAL_KEY = 0x5A, 0xA7
+
+
+def lobby_scramble(data, key):
+    return bytes(b ^ LOBBY_TABLE[i % 256] ^ key for i, b in enumerate(data))
+
+
+def lobby_frame(kind, code, payload, key=LOBBY_INITIAL_KEY):
+    return lobby_scramble(struct.pack("<HHI", kind, code, len(payload)), LOBBY_HEADER_KEY) + lobby_scramble(payload, key)
+
+
+def user(uid, name, rating=0):
+    return struct.pack("<I", uid) + name.ljust(25, b"\0") + struct.pack("<iI", rating, 0)
+
+
+def room(rid, host, members):
+    data = struct.pack("<I", rid) + b"room".ljust(25, b"\0") + struct.pack("<IIH", 0, 0, 4) + bytes(256 + 9)
+    data += bytes([2, 13, 1, 1, 3]) + bytes(126) + struct.pack("<h", len(members)) + user(host, b"host")
+    data += b"".join(user(m, b"m") for m in members) + bytes(37 * (8 - len(members)))
+    return data
+
+
+LOBBY_KINDS = [100, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010,
+               1011, 1012, 1013, 1014, 1015, 1016, 1017, 1020, 1021, 1023, 1024]
+
+
+def lobby_message(kind, code, payload):
+    return bytes([LOBBY_KINDS.index(kind), code]) + lobby_scramble(payload, LOBBY_INITIAL_KEY)
+
+
+SEEDS["lobby_frame_fuzz"] = {
+    "hello_and_users.bin": bytes([5]) + lobby_frame(100, 1, b"K\x21") + lobby_frame(1010, 0, user(3, b"a") + user(4, b"b")),
+    "empty_and_chat.bin": bytes([0]) + lobby_frame(1024, 0, b"") + lobby_frame(1020, 0, b"n".ljust(25, b"\0") + b"hi".ljust(256, b"\0")),
+}
+SEEDS["lobby_messages_fuzz"] = {
+    "hello.bin": lobby_message(100, 1, b"K\x21"),
+    "users.bin": lobby_message(1010, 0, user(7, b"me", 40) + user(8, b"you")),
+    "rooms.bin": lobby_message(1011, 0, room(3, 7, [7])[:37]),
+    "record.bin": lobby_message(1004, 1, room(3, 7, [7])),
+    "members.bin": lobby_message(1014, 0, room(3, 7, [7, 8])[435:]),
+    "details.bin": lobby_message(1015, 1, user(8, b"you") + b"c".ljust(257, b"\0") + struct.pack("<IIIIi", 1, 2, 3, 4, 3) + b"BM\0"),
+    "chat.bin": lobby_message(1020, 0, b"n".ljust(25, b"\0") + b"hi".ljust(256, b"\0")),
+}
+
 for target, files in SEEDS.items():
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)

@@ -3,6 +3,7 @@
 #include "shell/config_file.h"
 #include "tests/support/game_process.h"
 #include "tests/support/message_box_answer.h"
+#include "tests/support/net_fixture.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/splash_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -882,5 +883,189 @@ TEST_F(WindowedStoryTest, TheStoryFromTheTitleMenuThroughItsPrologueScenesAndBat
     ASSERT_TRUE(game.Running()) << game.Errors();
     game.Signal(SIGTERM);
     EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
+}
+
+// The network scene between two real games on one machine, each in a window of its own
+// display: the menus' sheet one plain colour, so a screenshot tells the screens apart, and
+// the players' names in the waiting room show as the only other colours in their rows.
+const uint32_t NetSheetColour = 0xFFC020C0;
+
+enum NetView { NV_OTHER, NV_ROAD, NV_CONNECT, NV_ROOM };
+const char* const NetViewNames[] = {"other", "road menu", "direct connection", "waiting room"};
+
+NetView ReadNetView(const XScreenshot& shot) {
+    if (shot.width < 640 || shot.height < 480) return NV_OTHER;
+    // The room's lowest window (52, 364 .. 972, 692) fills the middle of the screen.
+    if (Shows(shot.At(400, 350), NetSheetColour) && Shows(shot.At(550, 400), NetSheetColour)) return NV_ROOM;
+    // The direct-connection menu's title; the road menu's direct item, white under the cursor.
+    if (Shows(shot.At(150, 30), NetSheetColour)) return NV_CONNECT;
+    if (Shows(shot.At(260, 212), NetSheetColour)) return NV_ROAD;
+    return NV_OTHER;
+}
+
+// Pixels of another colour than the window's in the name column of the slot's row: its name.
+int RoomNameInk(const XScreenshot& shot, int slot) {
+    const int top = int((124 + 32 * slot) * 0.625f), bottom = top + 20;
+    int ink = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 76; x < 300; ++x)
+            ink += Shows(shot.At(x, y), NetSheetColour) ? 0 : 1;
+    return ink;
+}
+
+class WindowedNetTest : public WindowedVersusTest {
+  protected:
+    // The second game: its own folder and display.
+    struct Peer {
+        TempFolder folder;
+        XDisplay display;
+        GameProcess game;
+        unsigned long window = 0;
+    };
+    Peer host, client;
+
+    void SetUp() override {
+        if (!XDisplayToolsInstalled())
+            GTEST_SKIP() << "Xvfb, xdotool, xwd or xwininfo missing: run scripts/setup.sh";
+        for (Peer* p : {&host, &client}) {
+            std::string reason;
+            ASSERT_TRUE(p->display.Start(800, 600, &reason)) << reason;
+            ASSERT_TRUE(MakeGameFolder(p->folder, &reason)) << reason;
+            ASSERT_TRUE(UseMarkedSplashPicture(p->folder, &reason)) << reason;
+            ASSERT_TRUE(UseMarkedTextures(p->folder, {{"Texture\\Battle\\Select_07.dds", NetSheetColour},
+                                                      {"Texture\\Battle\\Select_01.dds", BackdropColour}}));
+        }
+        // Both on a port of their own (tests run side by side), each with a name to show.
+        const uint16_t port = PickNetPort();
+        ASSERT_NE(port, 0);
+        WriteNetSettings(host, "alice", port);
+        WriteNetSettings(client, "bob", port);
+    }
+    void WriteNetSettings(Peer& p, const char* name, uint16_t port) {
+        tag_KLDGAMECONFIG file;
+        SetDefaultGameConfig(&file, 0, 1);
+        snprintf(file.PlayerName, sizeof file.PlayerName, "%s", name);
+        file.NetworkPort = port;
+        const std::vector<uint8_t> bytes = WriteGameConfig(file);
+        std::filesystem::create_directories(p.folder.File("Korvanel/QZV"));
+        ASSERT_TRUE(WriteFileBytes(p.folder.File("Korvanel/QZV/GameConfig.dat"), std::string(bytes.begin(), bytes.end())));
+    }
+    void StartPeer(Peer& p) {
+        ASSERT_TRUE(p.game.Start(p.folder, WindowEnvironment(p.display)));
+        p.window = p.display.WaitForWindow("QZV", 30000);
+        ASSERT_NE(p.window, 0u) << p.game.Errors();
+        ASSERT_TRUE(p.display.Focus(p.window));
+    }
+    void PressOn(Peer& p, const std::string& key) {
+        p.display.Focus(p.window);
+        ASSERT_TRUE(p.display.PressKey(key, 120));
+        usleep(200 * 1000);
+    }
+    bool WaitForNet(Peer& p, NetView view, int timeoutMs, std::string* log) {
+        NetView last = NV_OTHER;
+        for (int waited = 0; waited <= timeoutMs && p.game.Running(); waited += 100) {
+            std::string reason;
+            if (p.display.Screenshot(p.window, &shot, &reason)) {
+                last = ReadNetView(shot);
+                if (last == view) return true;
+            }
+            usleep(100000);
+        }
+        *log += std::string("wanted ") + NetViewNames[view] + ", last saw " + NetViewNames[last] + "\n";
+        return false;
+    }
+    // The splash, the logos (skipped with Up, which the menu ignores), the title menu's network
+    // entry (three to the right of the story), then the road menu's direct connection.
+    void EnterDirectMenu(Peer& p, std::string* log) {
+        ASSERT_TRUE(PassSplash(&p.display, p.window, StartTimeoutMs, log)) << *log << p.game.Errors();
+        for (int waited = 0; waited <= 30000 && p.game.Running(); waited += 500) {
+            PressOn(p, "Up");
+            std::string reason;
+            if (p.display.Screenshot(p.window, &shot, &reason) && CountColours(shot, 12) >= 8 &&
+                Shows(shot.At(320, 390), kSelectedBox))
+                break;
+        }
+        usleep(2000 * 1000);
+        for (int k = 0; k < 3; ++k) {
+            PressOn(p, "Right");
+            usleep(600 * 1000);
+        }
+        PressOn(p, "z");
+        ASSERT_TRUE(WaitForNet(p, NV_ROAD, 20000, log)) << *log << p.game.Errors();
+        usleep(600 * 1000);
+        PressOn(p, "z");
+        ASSERT_TRUE(WaitForNet(p, NV_CONNECT, 10000, log)) << *log << p.game.Errors();
+        usleep(600 * 1000);
+    }
+    void HostRoom(std::string* log) {
+        EnterDirectMenu(host, log);
+        PressOn(host, "Left"); // host
+        PressOn(host, "Down"); // the name item (hosting skips the address)
+        PressOn(host, "Down"); // start
+        PressOn(host, "z");
+        ASSERT_TRUE(WaitForNet(host, NV_ROOM, 10000, log)) << *log << host.game.Errors();
+    }
+    // The client types 127.0.0.1 digit by digit and starts.
+    void JoinRoom(Peer& p, std::string* log) {
+        EnterDirectMenu(p, log);
+        PressOn(p, "Down");
+        for (const char* c = "127000000001"; *c; ++c)
+            PressOn(p, std::string(1, *c));
+        for (int k = 0; k < 3; ++k)
+            PressOn(p, "Down");
+        PressOn(p, "z");
+        ASSERT_TRUE(WaitForNet(p, NV_ROOM, 15000, log)) << *log << p.game.Errors();
+    }
+    // Screenshots until slot's row shows a name (or stops showing one).
+    bool WaitForRow(Peer& p, int slot, bool shown, int timeoutMs) {
+        for (int waited = 0; waited <= timeoutMs && p.game.Running(); waited += 200) {
+            std::string reason;
+            if (p.display.Screenshot(p.window, &shot, &reason) && ReadNetView(shot) == NV_ROOM &&
+                (RoomNameInk(shot, slot) > 15) == shown)
+                return true;
+            usleep(200 * 1000);
+        }
+        return false;
+    }
+};
+
+TEST_F(WindowedNetTest, AClientJoinsByTypingTheAddressAndLeavesTheHostsRoomWhenKilled) {
+    std::string log;
+    StartPeer(host);
+    StartPeer(client);
+    HostRoom(&log);
+    JoinRoom(client, &log);
+    // Both rooms list both players: the host in slot 0, the client in slot 1.
+    EXPECT_TRUE(WaitForRow(host, 1, true, 10000)) << "the host's room never showed the client";
+    EXPECT_TRUE(WaitForRow(client, 0, true, 10000)) << "the client's room never showed the host";
+    EXPECT_TRUE(WaitForRow(client, 1, true, 10000));
+    // A client killed outright: the host's room frees its slot.
+    client.game.Signal(SIGKILL);
+    client.game.WaitExit(10000);
+    EXPECT_TRUE(WaitForRow(host, 1, false, 10000)) << "the killed client's row stayed";
+    ASSERT_TRUE(host.game.Running()) << host.game.Errors();
+    host.game.Signal(SIGTERM);
+    EXPECT_EQ(host.game.WaitExit(30000), 0) << host.game.Errors();
+}
+
+TEST_F(WindowedNetTest, TheHostQuittingSendsTheClientBackToTheTitle) {
+    std::string log;
+    StartPeer(host);
+    StartPeer(client);
+    HostRoom(&log);
+    JoinRoom(client, &log);
+    ASSERT_TRUE(WaitForRow(client, 0, true, 10000));
+    host.game.Signal(SIGTERM);
+    EXPECT_EQ(host.game.WaitExit(30000), 0) << host.game.Errors();
+    // The client's scene ends at once (no text to confirm): the title menu comes back.
+    bool title = false;
+    for (int waited = 0; waited <= 20000 && !title && client.game.Running(); waited += 200) {
+        std::string reason;
+        title = client.display.Screenshot(client.window, &shot, &reason) && Shows(shot.At(320, 390), kSelectedBox);
+        usleep(200 * 1000);
+    }
+    EXPECT_TRUE(title) << "the client stayed in the network scene";
+    client.game.Signal(SIGTERM);
+    EXPECT_EQ(client.game.WaitExit(30000), 0) << client.game.Errors();
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "tools/sample_content/sprite_sheets.h"
 #include "battle/shot_marks.h"
 #include "tools/sample_content/mission_art.h"
+#include "tools/sample_content/net_art.h"
 #include "tools/sample_content/story_art.h"
 #include "tools/sample_content/versus_art.h"
 #include "shell/confirm_overlay.h"
@@ -196,5 +197,6 @@ std::vector<SheetArea> SheetAreas(const std::string& entry) {
     areas = SpriteSheetAreas(entry);
     AddVersusSheetAreas(entry, &areas);
     AddMissionSheetAreas(entry, &areas);
+    AddNetSheetAreas(entry, &areas);
     return areas;
 }

@@ -1,0 +1,21 @@
+// The meeting point of the battle load: clients report, the host gives the start signal.
+#pragma once
+
+#include <cstdint>
+
+struct CNetBattleMode;
+
+enum : uint32_t { NET_MEETING_TIMEOUT_MS = 30000 };
+
+// Before the wait: every remote slot counts as not loaded, the own and the computer slots as
+// loaded.
+void MarkLoadStart(CNetBattleMode* m);
+// The host waits (the table lock free between looks) until every occupied slot has reported;
+// a slot whose connection ended, or that has not reported after timeoutMs, is freed (and the
+// table sent). whenAllHere runs with the table lock held once all are there; then the start
+// signal (kind 6, sub-state 1) goes out at once.
+void NetHostMeet(CNetBattleMode* m, uint32_t timeoutMs, void (*whenAllHere)(CNetBattleMode* m));
+// A client reports its slot loaded and waits for the start signal (the mode must be in the
+// intro state with sub-state 0 already): 1 when it came; 0 when the report could not be
+// sent, the host left, or timeoutMs passed.
+uint32_t NetClientMeet(CNetBattleMode* m, uint32_t timeoutMs);
