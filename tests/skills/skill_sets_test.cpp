@@ -75,6 +75,7 @@ const RoutineRow kRoutineRows[] = {
     {36, 4, {0, 1, 1.5f}, 10},            // charged beam, fully charged
     {37, 4, {0, 2, 1.5f}, 12},            // shield, fully charged
     {38, 4, {1, 0, 0}, 14},               // bit barrage
+    {39, 4, {1, 1, 0}, 30},               // final skill, with its partner
     {40, 18, {0, 0, 0}, 16},              // zamiro: the companion and its stream
     {41, 18, {0, 1, 0}, 8},               // the shot at the motion's end
     {42, 18, {0, 2, 0}, 8},               // the shot a second after it
