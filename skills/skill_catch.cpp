@@ -1,5 +1,6 @@
 #include "skills/skill_catch.h"
 #include "battle/shot_list.h"
+#include "battle/stage_file.h"
 #include "engine/frame_timer.h"
 #include "fighter/chara.h"
 #include "fighter/chara_action_steps.h"
@@ -169,4 +170,25 @@ void HoldByHand(CChara* f, CChara* held) {
     SetMotionEntry(held, kHeldMotionEntry);
     f->StartMagicWall();
     SoundAt(f, SOUND_CIRCLE_BIND, &held->position);
+}
+
+void PushHeldBack(CChara* f, CChara* held, const CkldVector3& step, CStage* stage) {
+    const float taken = step.Length(), moved = f->displacement.Length();
+    if (f->PushOutOfStage(stage) && taken > moved) {
+        const CkldVector3 rest = step - f->displacement;
+        held->position -= taken < rest.Length() ? step : rest;
+    }
+}
+
+void DragHeldInside(CChara* f, CChara* held, CStage* stage) {
+    const CkldVector3 h = *stage->GetHalfExtents();
+    const float r = f->radius;
+    if (f->position.x - r <= -h.x)
+        held->position.x += -h.x - (f->position.x - r);
+    else if (f->position.x + r >= h.x)
+        held->position.x -= f->position.x + r - h.x;
+    if (f->position.z - r <= -h.z)
+        held->position.z += -h.z - (f->position.z - r);
+    else if (f->position.z + r >= h.z)
+        held->position.z -= f->position.z + r - h.z;
 }

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 struct CChara;
+struct CStage;
 struct SkillCameraPose;
 
 // A strike's hit sound that leaves the fighter's current one as it is.
@@ -117,3 +118,11 @@ void HoldByHand(CChara* f, CChara* held);
 // direction from the fighter to it (the fighter's forward when they stand on one point).
 uint32_t HeavyFinalBlow(CChara* f, CChara* held, uint16_t damage = 400, float knockback = 200,
                         uint8_t reaction = 10);
+
+// A move toward a goal beside the held fighter that the stage holds up: once the fighter has
+// moved by its displacement (what the stage left of `step`) and is pushed out of the stage, the
+// held fighter is moved back by the part the stage took (or the whole step when that is
+// shorter), so that the goal comes toward the fighter.
+void PushHeldBack(CChara* f, CChara* held, const CkldVector3& step, CStage* stage);
+// A fighter at or past a side of the stage box drags the held fighter back inside by as much.
+void DragHeldInside(CChara* f, CChara* held, CStage* stage);

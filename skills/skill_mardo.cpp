@@ -213,26 +213,6 @@ uint32_t FinalCatchWait(CChara* f) {
     return 0;
 }
 
-// What the stage took from the dash brings the held fighter nearer, and a wall the fighter
-// touches pushes the held fighter back inside as far as the fighter stands past it.
-void KeepHeldWithin(CChara* f, CChara* held, const CkldVector3& step, CStage* stage) {
-    const float taken = step.Length(), moved = f->displacement.Length();
-    if (f->PushOutOfStage(stage) && taken > moved) {
-        const CkldVector3 rest = step - f->displacement;
-        held->position -= taken < rest.Length() ? step : rest;
-    }
-    const CkldVector3 h = *stage->GetHalfExtents();
-    const float r = f->radius;
-    if (f->position.x - r <= -h.x)
-        held->position.x += -h.x - (f->position.x - r);
-    else if (f->position.x + r >= h.x)
-        held->position.x -= f->position.x + r - h.x;
-    if (f->position.z - r <= -h.z)
-        held->position.z += -h.z - (f->position.z - r);
-    else if (f->position.z + r >= h.z)
-        held->position.z -= f->position.z + r - h.z;
-}
-
 uint32_t FinalDash(CChara* f) {
     CChara* held = f->owner;
     if (!held) return 1;
@@ -248,7 +228,10 @@ uint32_t FinalDash(CChara* f) {
     CStage* stage = GetBattleStage();
     f->ClipMoveAgainstStage(stage);
     f->position += f->displacement;
-    if (stage) KeepHeldWithin(f, held, step, stage);
+    if (stage) {
+        PushHeldBack(f, held, step, stage);
+        DragHeldInside(f, held, stage);
+    }
     f->displacement = CkldVector3();
     if (reach >= (goal - f->position).Length()) {
         f->skillPhase = 3;

@@ -1,12 +1,19 @@
 // Child fighters: spawned beside their owner with its bit, team and colour and an aura, shown
 // in and out with their form's effects (mirrored to the peers when asked), updated with their
-// owner and destroyed with it; slots a peer names past the two are refused.
+// owner and destroyed with it; slots a peer names past the two are refused, also when the
+// host's message comes through the network handlers.
 #include "battle/effect_instance.h"
 #include "fighter/chara.h"
 #include "fighter/chara_link.h"
+#include "fighter/player_chara.h"
+#include "net/net_event_messages.h"
+#include "net/net_messages.h"
+#include "tests/support/battle_fixture.h"
 #include "tests/support/fighter_kit.h"
+#include "tests/support/net_mode_fixture.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 const uint16_t kAura = 50;
@@ -184,4 +191,67 @@ TEST_F(Children, DestroyingTheOwnerEndsItsChildrenAndTheirs) {
     const uint32_t live = CountLiveFighters();
     o->Destroy();
     EXPECT_EQ(CountLiveFighters(), live - 4);
+}
+
+namespace {
+// A client's battle with the sample fighters: the host's child messages go through the
+// network handlers into the game's own world.
+class ChildrenFromPeers : public BattleFixture {
+  protected:
+    void SetUp() override {
+        BattleFixture::SetUp();
+        ASSERT_TRUE(UseStage(0));
+        owner = AddFighter(0, 1, 1);
+        ASSERT_NE(owner, nullptr);
+        bench.mode.world = GetGameEventWorld();
+        bench.mode.ownSlot = 0;
+        bench.mode.fighters[1] = owner;
+    }
+    void TearDown() override {
+        bench.mode.fighters[1] = nullptr;
+        BattleFixture::TearDown();
+    }
+    // The host's message: a child of character 0 for fighter 1 in `slot`.
+    int32_t Partner(uint8_t slot) {
+        NetSpawnPartnerEvent e{{3, 4, 5}, 0, 1, slot};
+        uint8_t b[16];
+        EncodeNetSpawnPartnerEvent(e, b);
+        return bench.Deliver(bench.host, NET_MSG_SPAWN_PARTNER, std::string(reinterpret_cast<char*>(b), sizeof b));
+    }
+    static int LiveEffects() {
+        int n = 0;
+        for (CEffectInstance* e = GetFirstEffect(); e; e = e->GetNext())
+            ++n;
+        return n;
+    }
+    NetModeBench bench{false, NET_STATE_BATTLE};
+    CChara* owner = nullptr;
+};
+} // namespace
+
+TEST_F(ChildrenFromPeers, ASlotPastTheTwoIsRefusedAndTheChildrenStay) {
+    ASSERT_EQ(Partner(0), 1);
+    CChara* first = owner->children[0];
+    ASSERT_NE(first, nullptr) << "a slot in range is taken";
+    EXPECT_LT((first->position - CkldVector3::Make(3, 4, 5)).Length(), 1e-4f) << "at the host's place";
+    const int effects = LiveEffects();
+    const CkldVector3 firstAt = first->position;
+    for (uint8_t slot : {2, 3, 127, 255}) {
+        EXPECT_EQ(Partner(slot), 1) << int(slot) << ": handled";
+        EXPECT_EQ(owner->children[0], first) << int(slot);
+        EXPECT_EQ(owner->children[1], nullptr) << int(slot);
+        EXPECT_EQ(LiveEffects(), effects) << int(slot) << ": nothing shown";
+        EXPECT_EQ((first->position - firstAt).Length(), 0.0f) << int(slot);
+        // The game's world refuses the slot by itself too, should a caller skip the handler.
+        bench.mode.world->spawnChild(owner, 0, &firstAt, slot);
+        EXPECT_EQ(owner->children[0], first) << int(slot);
+        EXPECT_EQ(owner->children[1], nullptr) << int(slot);
+    }
+    EXPECT_EQ(Violations(owner), "");
+    EXPECT_EQ(Violations(first), "");
+    // The battle goes on with the child, and the next slot in range still takes one.
+    StepFrames(10, 17);
+    ASSERT_EQ(Partner(1), 1);
+    EXPECT_NE(owner->children[1], nullptr);
+    EXPECT_EQ(owner->children[0], first);
 }

@@ -1,8 +1,11 @@
 // The viewer's display on the offscreen device, read back: the HP bar's strip and pips by
-// sixths, the clock, counter and combo digits, the radar's walls kept inside its circle, the
-// burst ring's vertices, and the status panels of the others.
+// sixths, the MP, skill and escape gauges, the white-out, the clock, counter and combo digits,
+// the training read-out and its key, the radar's walls kept inside its circle, the burst
+// ring's vertices, and the status panels of the others.
 #include "battle/stage_file.h"
 #include "engine/graphics/render_state.h"
+#include "engine/graphics/text_texture.h"
+#include "engine/input/input.h"
 #include "fighter/chara_hud.h"
 #include "fighter/hud_atlas.h"
 #include "fighter/player_chara.h"
@@ -220,4 +223,233 @@ TEST_F(Hud, StatusPanelsOfTheFirstSixOthersTopDown) {
                                               std::to_string(owner->rosterIndex + 1));
         EXPECT_LT(ColourDistance(seen, face), 30) << "panel " << k;
     }
+}
+
+namespace {
+// Pixels of a row near a bar cell's colour.
+int RunOf(const std::vector<uint32_t>& frame, int x0, int x1, int y, uint32_t colour) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x) {
+        const uint32_t p = frame[size_t(y) * 640 + size_t(x)];
+        const int d = std::abs(int(p >> 16 & 0xFF) - int(colour >> 16 & 0xFF)) +
+                      std::abs(int(p >> 8 & 0xFF) - int(colour >> 8 & 0xFF)) + std::abs(int(p & 0xFF) - int(colour & 0xFF));
+        n += d < 30;
+    }
+    return n;
+}
+} // namespace
+
+TEST_F(Hud, MpSkillAndEscapeGauges) {
+    const uint32_t mpColour = BarColour(HudPictureRect(HUD_MP));
+    const uint32_t gaugeColour = BarColour(HudPictureRect(HUD_SKILL_GAUGE));
+    const uint32_t meterColour = BarColour(HudPictureRect(HUD_SKILL_METER));
+    const uint32_t escapeColour = BarColour(HudPictureRect(HUD_ESCAPE));
+    ASSERT_NE(mpColour, 0u);
+    ASSERT_NE(gaugeColour, 0u);
+    ASSERT_NE(meterColour, 0u);
+    ASSERT_NE(escapeColour, 0u);
+    // MP: a strip 176 wide cut at mp / 100.
+    const struct {
+        const char* name;
+        float mp;
+        int length;
+    } mpRows[] = {
+        {"full", 100, 176}, {"half", 50, 88}, {"a tenth", 10, 17}, {"none", 0, 0}, {"past full", 180, 176},
+    };
+    for (const auto& row : mpRows) {
+        f->mp = row.mp;
+        EXPECT_NEAR(RunOf(DrawHud(), 90, 300, 480 - 24 + 2, mpColour), row.length, 1) << "MP " << row.name;
+    }
+    f->mp = 100;
+
+    // Skill slots: each gauge 31 wide, the ready mark beside a full one; the meter of a charge
+    // (or of a stored one) over the gauge of its slot.
+    const struct {
+        const char* name;
+        float gauges[3];
+        uint8_t charging, stored, slot;
+        float meter;
+        int gaugeLength[3], meterLength;
+    } skillRows[] = {
+        {"gauges filling", {0.5f, 0, 1}, 0, 0, 0, 0, {15, 0, 31}, 0},
+        {"a charge under way", {0, 0, 0}, 1, 0, 1, 0.5f, {0, 0, 0}, 15},
+        {"a stored charge", {0, 0, 0}, 0, 1, 2, 0.25f, {0, 0, 0}, 7},
+        {"no meter without a charge", {0, 0, 0}, 0, 0, 1, 0.5f, {0, 0, 0}, 0},
+    };
+    const int y = 480 - 50 + 1;
+    for (const auto& row : skillRows) {
+        for (int i = 0; i < 3; ++i)
+            f->skillGauges[i] = row.gauges[i];
+        f->skillStateFlag = row.charging;
+        f->skillTimedFlag = row.stored;
+        f->skillSlot = row.slot;
+        f->skillMeter = row.meter;
+        const std::vector<uint32_t> frame = DrawHud();
+        for (int i = 0; i < 3; ++i) {
+            const int x = 177 + 44 * i;
+            EXPECT_NEAR(RunOf(frame, x - 2, x + 34, y, gaugeColour), row.gaugeLength[i], 1)
+                << row.name << ": gauge " << i;
+            EXPECT_NEAR(RunOf(frame, x - 2, x + 34, y, meterColour), i == row.slot ? row.meterLength : 0, 1)
+                << row.name << ": meter over gauge " << i;
+            const uint32_t ready = BarColour(HudSkillReady(uint32_t(i)));
+            if (ready == 0) continue;
+            const bool shown = ColourDistance(PixelAt(frame, 168 + 43 * i + 3, 480 - 51 + 3), ready) < 30;
+            EXPECT_EQ(shown, row.gauges[i] >= 1) << row.name << ": ready mark " << i;
+        }
+    }
+    f->skillStateFlag = f->skillTimedFlag = 0;
+    f->skillMeter = 0;
+
+    // Escape: a strip 100 wide, flashing white when an escape can be afforded (the burst
+    // needed falls as HP is lost).
+    const struct {
+        const char* name;
+        float gauge, mp, burst, hp;
+        int length;
+        bool flash;
+    } escapeRows[] = {
+        {"half", 0.5f, 100, 100, 1000, 50, false},
+        {"full and affordable", 1, 15, 55, 1000, 100, true},
+        {"a little short of burst", 1, 100, 54, 1000, 100, false},
+        {"short of MP", 1, 14, 100, 1000, 100, false},
+        {"at half HP less burst will do", 1, 100, 40, 500, 100, true},
+        {"out of HP: nothing", 1, 100, 100, 0, 0, false},
+        {"empty: nothing", 0, 100, 100, 1000, 0, false},
+    };
+    f->msCounter = 750; // the flash at its brightest
+    for (const auto& row : escapeRows) {
+        f->escapeGauge = row.gauge;
+        f->mp = row.mp;
+        f->burstGauge = row.burst;
+        f->hp = f->shownHp = row.hp;
+        const std::vector<uint32_t> frame = DrawHud();
+        const int ey = 480 - 14 + 1;
+        if (row.flash) {
+            const uint32_t p = PixelAt(frame, 150, ey);
+            EXPECT_GT(ColourDistance(p, escapeColour), 100) << row.name;
+            EXPECT_TRUE(IsBright(p)) << row.name;
+            EXPECT_EQ(RunOf(frame, 90, 300, ey, escapeColour), 0) << row.name;
+        } else {
+            EXPECT_NEAR(RunOf(frame, 90, 300, ey, escapeColour), row.length, 1) << row.name;
+        }
+    }
+}
+
+// The display fades up from white: the view's rectangle (and only it) under white of the
+// remaining time's alpha, the display drawn over it.
+TEST_F(Hud, WhiteOutCoversTheViewOnly) {
+    const int32_t quarter[4] = {320, 240, 640, 480};
+    const struct {
+        const char* name;
+        float time;
+        int grey;
+    } rows[] = {
+        {"none", 0, 0}, {"half", 0.5f, 127}, {"a quarter", 0.25f, 63}, {"more than a second: white", 1.5f, 255},
+    };
+    for (const auto& row : rows) {
+        f->displayTime = row.time;
+        const std::vector<uint32_t> frame = DrawHud(0, 0, nullptr, 0, quarter);
+        const uint32_t inside = PixelAt(frame, 470, 335);
+        EXPECT_NEAR(Red(inside), row.grey, 2) << row.name;
+        EXPECT_NEAR(Blue(inside), row.grey, 2) << row.name;
+        EXPECT_EQ(PixelAt(frame, 100, 100), 0xFF000000u) << row.name << ": outside the view";
+        EXPECT_EQ(PixelAt(frame, 470, 100), 0xFF000000u) << row.name << ": outside the view";
+        // The panel stands over the white.
+        const uint32_t mp = BarColour(HudPictureRect(HUD_MP));
+        EXPECT_NEAR(RunOf(frame, 400, 620, 480 - 24 + 2, mp), 176, 1) << row.name;
+    }
+    f->displayTime = 0;
+}
+
+namespace {
+class HudTraining : public Hud {
+  protected:
+    void SetUp() override {
+        Hud::SetUp();
+        ASSERT_EQ(InitTextTexture(512, 512, "SIMHEI", 22), 1);
+    }
+    void TearDown() override {
+        FreeTextTexture();
+        Hud::TearDown();
+    }
+    // Pixels of [x0, x1) x [y0, y1) that differ between two frames.
+    static int Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int x0, int x1, int y0,
+                       int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += PixelAt(a, x, y) != PixelAt(b, x, y);
+        return n;
+    }
+};
+} // namespace
+
+// The read-out of a training fighter: "Damage", the damage dealt (six digits at most) and the
+// last combo's damage (four at most), right-aligned digit by digit.
+TEST_F(HudTraining, DamageReadOut) {
+    f->training = 1;
+    f->hudToggle = 0;
+    const std::vector<uint32_t> off = DrawHud();
+    f->hudToggle = 1;
+    const struct {
+        const char* name;
+        uint32_t damage, combo;
+        int damageDigits, comboDigits;
+    } rows[] = {
+        {"one digit each", 7, 3, 1, 1},
+        {"six digits", 123456, 1234, 6, 4},
+        {"past six digits only six show", 1234567, 12345, 6, 4},
+        {"zero shows its digit", 0, 0, 1, 1},
+    };
+    for (const auto& row : rows) {
+        f->stats.counters[STAT_DAMAGE_DEALT] = row.damage;
+        f->stats.counters[STAT_COMBO_DAMAGE] = row.combo;
+        const std::vector<uint32_t> on = DrawHud();
+        EXPECT_GT(Changed(off, on, 88, 150, 10, 28), 20) << row.name << ": the label";
+        for (int i = 0; i < 7; ++i) {
+            const int x = 226 - 12 * i;
+            EXPECT_EQ(Changed(off, on, x + 1, x + 11, 10, 28) > 0, i < row.damageDigits)
+                << row.name << ": damage digit " << i;
+            EXPECT_EQ(Changed(off, on, x + 1, x + 11, 28, 44) > 0, i < row.comboDigits)
+                << row.name << ": combo digit " << i;
+        }
+    }
+    // Nothing for a fighter out of training, whatever its switch says.
+    f->training = 0;
+    const std::vector<uint32_t> notTraining = DrawHud();
+    f->training = 1;
+    f->hudToggle = 0;
+    EXPECT_EQ(Changed(DrawHud(), notTraining, 0, 640, 0, 60), 0);
+}
+
+// F1 in training switches the read-out on and off, once for each press.
+TEST_F(HudTraining, F1SwitchesTheReadOut) {
+    InputInjectEnable(true);
+    InputInjectReset();
+    ASSERT_EQ(InitInput(nullptr), 1);
+    auto frameWithF1 = [&](bool down) {
+        InputInjectKey(DIK_F1, down);
+        UpdateInput();
+        f->Update(GetPlayerInput(0), &cameras[0], nullptr, 0);
+        return DrawHud();
+    };
+    f->training = 1;
+    f->hudToggle = 0;
+    f->stats.counters[STAT_DAMAGE_DEALT] = 4321;
+    const std::vector<uint32_t> off = frameWithF1(false);
+    auto shown = [&](const std::vector<uint32_t>& frame) {
+        int n = 0;
+        for (int y = 10; y < 28; ++y)
+            for (int x = 88; x < 240; ++x)
+                n += PixelAt(frame, x, y) != PixelAt(off, x, y);
+        return n > 20;
+    };
+    EXPECT_TRUE(shown(frameWithF1(true))) << "the first press";
+    EXPECT_TRUE(shown(frameWithF1(true))) << "held: no second switch";
+    EXPECT_TRUE(shown(frameWithF1(false)));
+    EXPECT_FALSE(shown(frameWithF1(true))) << "the next press";
+    frameWithF1(false);
+    ShutdownInput();
+    InputInjectReset();
+    InputInjectEnable(false);
 }

@@ -1,7 +1,10 @@
 // A busy fighter on a scripted pad: requests for the state machine, finisher requests from a
 // held melee button, escapes, hit-stun braking and boost dashes, mashing out of a blow, the
-// hit stop that reads no input, and the training read-out's key.
+// hit stop that reads no input, the training read-out's key, the boost dash's end, turn and
+// dash attack, and the fixed melee attack's teleport.
+#include "fighter/chara_geometry.h"
 #include "fighter/player_chara.h"
+#include "tests/support/fighter_kit.h"
 #include "tests/support/pad_fixture.h"
 
 #include <algorithm>
@@ -9,7 +12,22 @@
 #include <vector>
 
 namespace {
-class PadBusy : public PadFixture {};
+class PadBusy : public PadFixture {
+  protected:
+    // A boost dash started by a double tap of the dash button (with the stick, or without it
+    // for the homing dash at the target), the dash button still held.
+    void StartDash(std::initializer_list<uint8_t> stick) {
+        std::vector<uint8_t> keys(stick);
+        keys.push_back(PAD_KEY_DASH);
+        for (int press = 0; press < 2; ++press) {
+            for (uint8_t k : {PAD_KEY_UP, PAD_KEY_DASH})
+                InputInjectKey(k, std::find(keys.begin(), keys.end(), k) != keys.end());
+            UpdateInput();
+            Step(17);
+            if (press == 0) Release();
+        }
+    }
+};
 } // namespace
 
 TEST_F(PadBusy, RequestsWhileBusy) {
@@ -195,4 +213,157 @@ TEST_F(PadBusy, TrainingToggleOnEachF1Press) {
     press(true);
     EXPECT_EQ(player->hudToggle, before) << "only in training";
     press(false);
+}
+
+namespace {
+bool InRole(const CChara* f, uint8_t role) {
+    return f->motion == f->motionTable[role];
+}
+
+} // namespace
+
+// Letting go of the dash button ends a boost dash at once after 0.5 s, at 0.25 s when let go
+// within the first 0.1 s, and not at all in between; holding on keeps it going.
+TEST_F(PadBusy, BoostDashEndsByWhenTheDashButtonIsLetGo) {
+    const struct {
+        const char* name;
+        int heldFrames; // after the start, before the release
+        int releasedFrames;
+        uint8_t dashPhase;
+        uint8_t role;
+    } rows[] = {
+        {"let go at once: the dash is marked short", 0, 1, 1, 9},
+        {"and ends at 0.25 s", 0, 15, 1, MOTION_BOOST_DASH_END},
+        {"let go at 0.25 s: it goes on", 14, 3, 0, 9},
+        {"let go after 0.5 s: it ends at once", 32, 1, 0, MOTION_BOOST_DASH_END},
+        {"held on after 0.5 s: it goes on", 40, 0, 0, 9},
+    };
+    for (const auto& row : rows) {
+        Restart();
+        StartDash({PAD_KEY_UP});
+        ASSERT_EQ(player->state, CHARA_BOOST_DASH) << row.name;
+        Hold({PAD_KEY_UP, PAD_KEY_DASH}, row.heldFrames);
+        Release(row.releasedFrames);
+        EXPECT_EQ(player->state, CHARA_BOOST_DASH) << row.name;
+        EXPECT_EQ(player->dashPhase, row.dashPhase) << row.name;
+        EXPECT_TRUE(InRole(player, row.role)) << row.name << ": motion " << int(player->motion);
+    }
+    // The end motion runs out and the fighter is free again.
+    Release(60);
+    EXPECT_EQ(player->state, CHARA_FREE);
+}
+
+// A double tap of a direction in a boost dash starts a new one that way: the timer starts
+// again and the cost is paid again.
+TEST_F(PadBusy, BoostDashTurnsOnADoubleTapOfTheStick) {
+    StartDash({PAD_KEY_UP});
+    Hold({PAD_KEY_UP, PAD_KEY_DASH}, 10);
+    const float mp = player->mp;
+    Hold({PAD_KEY_DASH, PAD_KEY_RIGHT});
+    Hold({PAD_KEY_DASH});
+    EXPECT_FLOAT_EQ(player->dashAngle, 0.0f) << "a single press of the stick does nothing";
+    Hold({PAD_KEY_DASH, PAD_KEY_RIGHT});
+    EXPECT_EQ(player->state, CHARA_BOOST_DASH);
+    EXPECT_FLOAT_EQ(player->dashAngle, 90.0f);
+    EXPECT_LT(player->stateTimer, 0.02f + 1e-4f);
+    EXPECT_NEAR(player->mp, mp - player->GetBoostDashCost(), 1.0f) << "paid again";
+}
+
+// The melee button in a homing boost dash readies the dash attack; the dash then carries the
+// fighter to its target and strikes with it.
+TEST_F(PadBusy, DashAttackReadiedFromAHomingBoostDash) {
+    const struct {
+        const char* name;
+        std::initializer_list<uint8_t> stick;
+        bool target;
+        uint16_t locks;
+        bool readied;
+    } rows[] = {
+        {"a homing dash at the target", {}, true, 0, true},
+        {"not in a dash with a direction", {PAD_KEY_UP}, true, 0, false},
+        {"not without a target", {}, false, 0, false},
+        {"not under the special melee lock", {}, true, LOCK_SPECIAL_MELEE, false},
+    };
+    for (const auto& row : rows) {
+        Restart();
+        // The target well ahead, out of reach, so that the dash has a way to go.
+        opponent->position = player->position + YawForward(player->facing.y) * 80.0f;
+        player->target = row.target ? opponent : nullptr;
+        player->actionLocks = row.locks;
+        StartDash(row.stick);
+        ASSERT_EQ(player->state, CHARA_BOOST_DASH) << row.name;
+        std::vector<uint8_t> keys(row.stick);
+        keys.push_back(PAD_KEY_DASH);
+        for (uint8_t k : {PAD_KEY_UP, PAD_KEY_DASH, PAD_KEY_MELEE})
+            InputInjectKey(k, k == PAD_KEY_MELEE || std::find(keys.begin(), keys.end(), k) != keys.end());
+        UpdateInput();
+        Step(17);
+        EXPECT_EQ(InRole(player, 64), row.readied) << row.name;
+        if (!row.readied) continue;
+        // The dash button let go: a readied attack is not cut short by the release.
+        for (int i = 0; i < 120 && player->state == CHARA_BOOST_DASH; ++i)
+            Release();
+        EXPECT_EQ(player->state, CHARA_MELEE) << row.name;
+        EXPECT_EQ(player->meleeSlot, 13) << row.name << ": the dash attack";
+        EXPECT_LT((player->position - opponent->position).Length(), 25.0f) << row.name;
+    }
+}
+
+// The guard button in the fixed melee attack, the target near, teleports the fighter behind
+// (rise, or up by the other rule) or before it (descend, or down) while the blow is young and
+// MP allows.
+TEST_F(PadBusy, FixedMeleeTeleportsOnTheGuardButton) {
+    const struct {
+        const char* name;
+        uint8_t rule; // the battle's teleport rule
+        uint8_t side; // the key that picks the side, 0 none
+        float mp;
+        int waitFrames; // into the blow before the guard button
+        float angle;    // -1: no teleport
+    } rows[] = {
+        {"rise: behind the target", 0, PAD_KEY_RISE, 100, 1, 180},
+        {"descend: before it", 0, PAD_KEY_DESCEND, 100, 1, 0},
+        {"up by the stick rule", 1, PAD_KEY_UP, 100, 1, 180},
+        {"down by the stick rule", 1, PAD_KEY_DOWN, 100, 1, 0},
+        {"the stick does not pick a side by the button rule", 0, PAD_KEY_UP, 100, 1, -1},
+        {"no side", 0, 0, 100, 1, -1},
+        {"not on 10 MP", 0, PAD_KEY_RISE, 10, 1, -1},
+        {"not once the blow is 0.4 s old", 0, PAD_KEY_RISE, 100, 26, -1},
+    };
+    for (const auto& row : rows) {
+        Restart();
+        OpponentNear();
+        player->ruleBytes[3] = row.rule;
+        Hold({PAD_KEY_MELEE}, 5);
+        Hold({PAD_KEY_MELEE, PAD_KEY_SHOT});
+        ASSERT_EQ(player->meleeSlot, 15) << row.name;
+        ASSERT_EQ(player->state, CHARA_MELEE) << row.name;
+        Release(row.waitFrames);
+        if (player->state != CHARA_MELEE) {
+            ADD_FAILURE() << row.name << ": the blow ended before the guard button";
+            continue;
+        }
+        player->mp = row.mp;
+        sent.Clear();
+        if (row.side)
+            Hold({row.side, PAD_KEY_GUARD});
+        else
+            Hold({PAD_KEY_GUARD});
+        const std::vector<SentEvent> effects = sent.Of(SENT_EFFECT);
+        const bool flash = std::any_of(effects.begin(), effects.end(), [](const SentEvent& e) { return e.id == 6; });
+        EXPECT_EQ(flash, row.angle >= 0) << row.name;
+        if (row.angle < 0) {
+            EXPECT_LT(player->dashAngle, 0.0f) << row.name;
+            continue;
+        }
+        EXPECT_FLOAT_EQ(player->dashAngle, row.angle) << row.name;
+        // The fighter fades out, then stands beside the target on that side.
+        for (int i = 0; i < 30 && player->dashAngle >= 0; ++i)
+            Release();
+        EXPECT_LT(player->dashAngle, 0.0f) << row.name << ": arrived";
+        const CkldVector3 side = TurnedByYaw(CkldVector3::Make(0, 0, 1), row.angle + opponent->facing.y);
+        const CkldVector3 away = player->position - opponent->position;
+        EXPECT_GT(away.x * side.x + away.z * side.z, 0.5f * away.Length()) << row.name;
+        EXPECT_EQ(Violations(player), "") << row.name;
+    }
 }

@@ -250,3 +250,105 @@ TEST_F(DulveySkills, SummoningLaunchesOneShot) {
         EXPECT_TRUE(run.camera);
     }
 }
+
+// The final skill: the partner is made on the first frame and fires the catching shot a second
+// later; a catch raises the wall, the circle follows, both run to their goals 100 units either
+// side of the catch, the beam fires within 70 units of the fighter and the answer's touch deals
+// the heavy hit; the partner is removed and the skill counted. A miss, a lost hold or an answer
+// gone without touching ends it uncounted, the partner removed too.
+TEST_F(DulveySkills, FinalSkillWithThePartner) {
+    const struct {
+        const char* name;
+        SkillOpponent against;
+        bool loseHold;   // the hold is broken once the pull begins
+        bool answerGone; // the answering shot is destroyed as it flies
+        bool bitsInRing; // the partner's bits have reached the ring when the beam fires
+        bool counted;
+        uint8_t deepest;
+    } rows[] = {
+        {"caught", OPPONENT_STANDING, false, false, false, true, 7},
+        {"caught, the bits in the ring", OPPONENT_STANDING, false, false, true, true, 7},
+        {"no target", OPPONENT_NONE, false, false, false, false, 1},
+        {"hold lost in the pull", OPPONENT_STANDING, true, false, false, false, 4},
+        {"answer gone", OPPONENT_STANDING, false, true, false, false, 7},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Begin(r.against);
+        if (t) PlaceAhead(f, t, 40);
+        const float hp = t ? t->hp : 0;
+        uint8_t deepest = 0, lastPhase = 0;
+        int frame = 0;
+        bool partnerOnFirstFrame = false, protectedSeen = false, wall = false;
+        float goalGap = -1, partnerGap = -1, beamDistance = -1;
+        int beamsLeft = 0; // shots still held once the answer has begun
+        size_t partnerBits = 0;
+        eachFrame = [&] {
+            ++frame;
+            if (frame == 1) partnerOnFirstFrame = f->children[0] != nullptr;
+            deepest = std::max(deepest, f->skillPhase);
+            protectedSeen = protectedSeen || f->state == CHARA_PROTECTED_SKILL;
+            wall = wall || f->wallRaised;
+            if (f->skillPhase == 4 && lastPhase == 3 && t && f->children[0]) {
+                goalGap = (f->position - (t->position - CkldVector3::Make(100, 0, 0))).Length();
+                partnerGap =
+                    (f->children[0]->position - (t->position + CkldVector3::Make(100, 0, 0))).Length();
+            }
+            if (f->skillPhase == 5 && lastPhase == 4) beamDistance = (f->position - t->position).Length();
+            CChara* c = f->children[0];
+            if (c) partnerBits = c->GetBitCount();
+            if (r.bitsInRing && f->skillPhase == 4 && c)
+                for (uint8_t i = 0; i < c->GetBitCount(); ++i)
+                    if (c->bits[i].type != 8) {
+                        const CkldVector3 at = c->position + CkldVector3::Make(0, 10, 0);
+                        c->SetBitState(&at, nullptr, nullptr, 8, i, 0);
+                    }
+            if (f->skillPhase == 6 && f->skillCounter == 1) {
+                for (uint8_t k = 0; k <= 12; ++k)
+                    beamsLeft += f->shots[k] ? 1 : 0;
+            }
+            if (r.loseHold && f->skillPhase == 4) BreakHold(f);
+            if (r.answerGone && f->skillPhase == 7 && f->shots[0]) {
+                CShot* s = f->shots[0];
+                f->shots[0] = nullptr;
+                s->Destroy();
+            }
+            lastPhase = f->skillPhase;
+        };
+        const SkillRun run = RunSkill(f, {1, 1, 0}, 40);
+        eachFrame = nullptr;
+        ASSERT_TRUE(run.ended);
+        EXPECT_TRUE(partnerOnFirstFrame) << "the partner appears at once";
+        EXPECT_EQ(f->children[0], nullptr) << "the partner removed";
+        EXPECT_EQ(deepest, r.deepest);
+        EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], r.counted ? 1u : 0u);
+        ASSERT_EQ(Shots(45).size(), 1u) << "the catching shot";
+        EXPECT_EQ(Shots(45)[0].target, t ? t->GetFighterIndex() : 0xFF);
+        if (!t) {
+            EXPECT_FALSE(run.camera) << "no hand camera without a target";
+            continue;
+        }
+        EXPECT_TRUE(wall);
+        EXPECT_TRUE(protectedSeen);
+        EXPECT_NE(t->state, CHARA_HELD);
+        EXPECT_EQ(t->owner.Get(), nullptr);
+        EXPECT_LT(goalGap, kFrame * 200) << "the fighter at its goal";
+        EXPECT_LT(partnerGap, 0.01f) << "the partner at its goal";
+        if (r.loseHold) {
+            EXPECT_EQ(t->hp, hp);
+            continue;
+        }
+        EXPECT_LE(beamDistance, 70.1f) << "the beam fires within 70 units";
+        EXPECT_EQ(Shots(34).size(), 1u) << "the beam";
+        if (r.bitsInRing) {
+            EXPECT_GT(partnerBits, 0u);
+        }
+        EXPECT_EQ(Shots(35).size(), r.bitsInRing ? partnerBits : 0u) << "a beam from each bit in the ring";
+        EXPECT_EQ(beamsLeft, 0) << "the beams end as the answer begins";
+        EXPECT_EQ(Shots(36).size(), 1u) << "the answer";
+        EXPECT_GT(run.quake, 0);
+        if (r.counted) {
+            EXPECT_LT(t->hp, hp) << "the heavy hit";
+        }
+    }
+}

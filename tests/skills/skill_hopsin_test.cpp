@@ -270,3 +270,137 @@ TEST_F(HopsinSkills, BarrageByPlacedBitsAndList) {
         EXPECT_EQ(CleanEnd(f), "");
     }
 }
+
+// The final skill: the partner appears 10 to the right, fires the catching shot from its hand
+// along its aim; caught, its two passes fly from its hands into the fighter, the bits ring, the
+// main beam and one per placed bit pin the caught fighter for up to 14 hits of the combo (one
+// every 0.12 s at most), then the last shot and the heavy hit; the partner leaves and the bits
+// come home. A miss, a catching shot gone, a partner or a hold lost ends it uncounted; a main
+// beam that ends early only cuts the hits short, the bits' beams ending with it.
+TEST_F(HopsinSkills, FinalSkillWithThePartner) {
+    enum Action { NOTHING, SHOT_GONE, PARTNER_GONE, HOLD_LOST, BEAM_GONE, COMBO_OPEN };
+    const struct {
+        const char* name;
+        SkillOpponent against;
+        Action action;
+        bool counted;
+        uint8_t hits; // landed by the beams
+    } rows[] = {
+        {"nothing caught", OPPONENT_NONE, NOTHING, false, 0},
+        {"catching shot gone", OPPONENT_STANDING, SHOT_GONE, false, 0},
+        {"caught", OPPONENT_STANDING, NOTHING, true, 14},
+        {"partner gone in the passes", OPPONENT_STANDING, PARTNER_GONE, false, 0},
+        {"hold lost in the passes", OPPONENT_STANDING, HOLD_LOST, false, 0},
+        {"main beam gone after 3 hits", OPPONENT_STANDING, BEAM_GONE, true, 3},
+        {"combo at 10 when the beams fire", OPPONENT_STANDING, COMBO_OPEN, true, 4},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Begin(r.against);
+        if (t) PlaceAhead(f, t, 40);
+        const float hp = t ? t->hp : 0;
+        CkldVector3 partnerAt, catchFrom, catchAim;
+        bool partnerSeen = false, protectedLater = true, keysAfterPasses = true, heavyHitSeen = false;
+        uint8_t deepest = 0, hits = 0, combo = 0;
+        float seconds = 0, waitFrom = -1, keysFrom = -1, beamsAt = -1;
+        eachFrame = [&] {
+            seconds += kFrame;
+            deepest = std::max(deepest, f->skillPhase);
+            CChara* p = f->children[0];
+            if (p && !partnerSeen) {
+                partnerSeen = true;
+                partnerAt = p->position - f->position;
+                // The passes' motions on animations of their own, as a real partner has them.
+                p->motionTable[70] = 12;
+                p->motionTable[73] = 14;
+            }
+            if (waitFrom < 0 && f->skillPhase == 1) {
+                // The frame it fired on (the partner turns no more).
+                waitFrom = seconds;
+                catchFrom = *AttachPoint(p, 0);
+                catchAim = AimedDirection(p, catchFrom, 45);
+            }
+            if (f->skillPhase >= 3 && f->skillPhase < 8 && f->owner)
+                protectedLater = protectedLater && f->state == CHARA_PROTECTED_SKILL;
+            if (f->skillPhase == 6 && (f->shots[0] || f->shots[1]) && f->phaseTimer > 0)
+                keysAfterPasses = false;
+            if (keysFrom < 0 && f->skillPhase == 7) keysFrom = seconds;
+            if (beamsAt < 0 && f->skillPhase == 8) {
+                beamsAt = seconds;
+                if (r.action == COMBO_OPEN) {
+                    f->hitCount = 10;
+                    f->hitCountTime = 1.2f;
+                }
+                combo = f->hitCount;
+            }
+            if (f->skillPhase == 8 && f->shots[0] && f->hitCount > combo) {
+                ++hits;
+                if (r.action == BEAM_GONE && hits == 3 && f->shots[0]) f->shots[0]->Destroy();
+            }
+            combo = f->hitCount;
+            if (t && t->hp < hp) heavyHitSeen = true;
+            // Alone, the catching shot kept in the air at the partner's hand (the stage's walls
+            // would end it first).
+            if (!t && f->skillPhase == 1 && f->shots[0]) f->shots[0]->position = catchFrom;
+            if (r.action == SHOT_GONE && f->skillPhase == 1 && !f->owner && f->shots[0])
+                f->shots[0]->Destroy();
+            if (f->skillPhase == 5 && r.action == PARTNER_GONE) f->RemoveChildren(1, 1);
+            if (f->skillPhase == 5 && r.action == HOLD_LOST) BreakHold(f);
+        };
+        const SkillRun run = RunSkill(f, {1, 1, 0}, 30);
+        eachFrame = nullptr;
+        ASSERT_TRUE(run.ended);
+        EXPECT_TRUE(partnerSeen);
+        EXPECT_LT((partnerAt - TurnedByFacing(f, CkldVector3::Make(10, 0, 0))).Length(), 0.05f);
+        EXPECT_EQ(f->children[0], nullptr) << "the partner removed";
+        EXPECT_EQ(sent.Count(SENT_REMOVE_CHILDREN), 1u);
+        EXPECT_EQ(f->stats.counters[SKILL_DONE_FINAL], r.counted ? 1u : 0u);
+        EXPECT_EQ(f->owner.Get(), nullptr);
+        const std::vector<SentEvent> catching = Shots(33);
+        ASSERT_EQ(catching.size(), 1u);
+        EXPECT_LT((catching[0].position - catchFrom).Length(), 0.3f) << "from the partner's hand";
+        EXPECT_LT((catching[0].direction.Normalized() - catchAim).Length(), 0.02f);
+        EXPECT_EQ(catching[0].target, t ? t->GetFighterIndex() : 0xFF);
+        EXPECT_EQ(CountBy(f, SENT_VOICE, 34), 1u);
+        if (!t) {
+            EXPECT_EQ(deepest, 1);
+            EXPECT_NEAR(run.seconds - waitFrom, 3.0f, 2 * kFrame) << "given up 3 s after the shot";
+            EXPECT_EQ(sent.Count(SENT_SHOT_DESTROY), 1u);
+            EXPECT_EQ(CleanEnd(f), "");
+            continue;
+        }
+        if (r.action == SHOT_GONE) {
+            EXPECT_EQ(deepest, 1);
+            EXPECT_LT(run.seconds - waitFrom, 3 * kFrame);
+            continue;
+        }
+        ASSERT_GE(deepest, 5);
+        EXPECT_TRUE(protectedLater) << "out of reach from the closing in on";
+        EXPECT_EQ(t->owner.Get(), nullptr);
+        EXPECT_NE(t->state, CHARA_HELD);
+        EXPECT_EQ(Shots(46).size(), r.action == NOTHING || r.action >= BEAM_GONE ? 2u : 1u);
+        EXPECT_EQ(CountOf(run.effects, 199), 1u) << "the second circle in the passes";
+        if (!r.counted) {
+            EXPECT_EQ(t->hp, hp);
+            EXPECT_EQ(Shots(131).size(), 0u);
+            continue;
+        }
+        EXPECT_TRUE(keysAfterPasses) << "the keyed camera waits for both passes";
+        EXPECT_NEAR(beamsAt - keysFrom, 1.5f, 2 * kFrame);
+        EXPECT_EQ(Shots(47).size(), 1u);
+        EXPECT_EQ(Shots(48).size(), f->bitCount);
+        EXPECT_EQ(hits, r.hits);
+        EXPECT_GE(CountOf(run.effects, 10), r.hits) << "a blast on each hit";
+        EXPECT_EQ(Shots(131).size(), r.action == BEAM_GONE ? 0u : 1u);
+        EXPECT_TRUE(heavyHitSeen) << "the heavy hit";
+        EXPECT_EQ(CountOf(run.effects, 185), 3u)
+            << "the partner's power, and on the fighter as each pass arrives";
+        for (uint8_t line = 31; line <= 36; ++line)
+            EXPECT_EQ(CountBy(f, SENT_VOICE, line), 1u) << int(line);
+        for (CShot* s : f->shots)
+            EXPECT_EQ(s, nullptr) << "the beams ended";
+        for (uint8_t k = 0; k < f->bitCount; ++k)
+            EXPECT_EQ(f->bits[k].type, 2) << "bit " << int(k) << " sent home";
+        EXPECT_EQ(CleanEnd(f), "");
+    }
+}

@@ -70,10 +70,12 @@ const RoutineRow kRoutineRows[] = {
     {31, 3, {0, 1, 0}, 8},                // tapped
     {32, 3, {0, 2, 1.5f}, 8},             // counter stance, fully charged
     {33, 3, {1, 0, 0}, 12},               // the summoning
+    {34, 3, {1, 1, 0}, 40},               // final skill
     {35, 4, {0, 0, 0}, 4},                // hopsin: the shot pose
     {36, 4, {0, 1, 1.5f}, 10},            // charged beam, fully charged
     {37, 4, {0, 2, 1.5f}, 12},            // shield, fully charged
     {38, 4, {1, 0, 0}, 14},               // bit barrage
+    {39, 4, {1, 1, 0}, 30},               // final skill, with its partner
     {40, 18, {0, 0, 0}, 16},              // zamiro: the companion and its stream
     {41, 18, {0, 1, 0}, 8},               // the shot at the motion's end
     {42, 18, {0, 2, 0}, 8},               // the shot a second after it
