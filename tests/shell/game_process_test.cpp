@@ -473,6 +473,16 @@ class WindowedVersusTest : public WindowedGameTest {
         }
         usleep(2000 * 1000);
     }
+    // Screenshots until the title menu is back: the entry under the cursor on its bright box.
+    bool WaitForTitleMenu() {
+        for (int waited = 0; waited <= 20000 && game.Running(); waited += 200) {
+            std::string reason;
+            if (display.Screenshot(window, &shot, &reason) && Shows(shot.At(320, 390), kSelectedBox))
+                return true;
+            usleep(200 * 1000);
+        }
+        return false;
+    }
     // From the splash through the logos to the title menu, then its versus entry.
     void EnterVersus(std::string* log) {
         ASSERT_TRUE(PassSplash(&display, window, StartTimeoutMs, log)) << *log << game.Errors();
@@ -535,14 +545,7 @@ TEST_F(WindowedVersusTest, AVersusBattleFromTheTitleMenuPausesResumesAndLeavesFo
     Press("z");
     usleep(800 * 1000);
     Press("z");
-    // The title menu comes back: the entry under the cursor on its bright box.
-    bool title = false;
-    for (int waited = 0; waited <= 20000 && !title && game.Running(); waited += 200) {
-        std::string reason;
-        title = display.Screenshot(window, &shot, &reason) && Shows(shot.At(320, 390), kSelectedBox);
-        usleep(200 * 1000);
-    }
-    EXPECT_TRUE(title) << "the title menu did not come back";
+    EXPECT_TRUE(WaitForTitleMenu()) << "the title menu did not come back";
     game.Signal(SIGTERM);
     EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
 }
@@ -598,13 +601,7 @@ TEST_F(WindowedVersusTest, ABattlePlayedToItsEndShowsItsResultAndTheResultMenuLe
     Press("z");
     usleep(800 * 1000);
     Press("z");
-    bool title = false;
-    for (int waited = 0; waited <= 20000 && !title && game.Running(); waited += 200) {
-        std::string reason;
-        title = display.Screenshot(window, &shot, &reason) && Shows(shot.At(320, 390), kSelectedBox);
-        usleep(200 * 1000);
-    }
-    EXPECT_TRUE(title) << "the title menu did not come back";
+    EXPECT_TRUE(WaitForTitleMenu()) << "the title menu did not come back";
     game.Signal(SIGTERM);
     EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
 }
@@ -948,7 +945,8 @@ class WindowedNetTest : public WindowedVersusTest {
         file.NetworkPort = port;
         const std::vector<uint8_t> bytes = WriteGameConfig(file);
         std::filesystem::create_directories(p.folder.File("Korvanel/QZV"));
-        ASSERT_TRUE(WriteFileBytes(p.folder.File("Korvanel/QZV/GameConfig.dat"), std::string(bytes.begin(), bytes.end())));
+        ASSERT_TRUE(WriteFileBytes(p.folder.File("Korvanel/QZV/GameConfig.dat"),
+                                   std::string(bytes.begin(), bytes.end())));
     }
     void StartPeer(Peer& p) {
         ASSERT_TRUE(p.game.Start(p.folder, WindowEnvironment(p.display)));
@@ -1061,7 +1059,8 @@ TEST_F(WindowedNetTest, TheHostQuittingSendsTheClientBackToTheTitle) {
     bool title = false;
     for (int waited = 0; waited <= 20000 && !title && client.game.Running(); waited += 200) {
         std::string reason;
-        title = client.display.Screenshot(client.window, &shot, &reason) && Shows(shot.At(320, 390), kSelectedBox);
+        title = client.display.Screenshot(client.window, &shot, &reason) &&
+                Shows(shot.At(320, 390), kSelectedBox);
         usleep(200 * 1000);
     }
     EXPECT_TRUE(title) << "the client stayed in the network scene";
