@@ -105,6 +105,19 @@ void AppendChatLine(tag_KLDCHATLOG* log, const tag_KLDCHATLINE& line, int32_t* v
     log->lines[kLobbyChatLines - 1] = copy;
 }
 
+namespace {
+std::atomic<CLobbyClient*> currentClient{nullptr};
+} // namespace
+
+CLobbyClient* CurrentLobbyClient() {
+    return currentClient;
+}
+
+CImeInput* LobbyTextField() {
+    CLobbyClient* client = currentClient;
+    return client ? client->context.textField : nullptr;
+}
+
 void CLobbyClient::Lock() {
     if (lock) SysEnterCriticalSection(lock);
 }
@@ -113,11 +126,15 @@ void CLobbyClient::Unlock() {
 }
 
 void CLobbyClient::ShowMessage(uint32_t n) {
+    ShowMessage(n, scenes[sceneIndex < LOBBY_SCENE_COUNT ? sceneIndex : 0]);
+}
+
+void CLobbyClient::ShowMessage(uint32_t n, CScene* returnScene) {
     NetLockHeld held(lock);
     if (n >= LOBBY_MSG_COUNT) return;
     CLobbyMessageBox& box = context.messageBox;
     box.number = n;
-    box.returnScene = scenes[sceneIndex < LOBBY_SCENE_COUNT ? sceneIndex : 0];
+    box.returnScene = returnScene;
     box.records[n] = {};
     box.shownAt = SysGetMilliseconds();
 }
@@ -164,6 +181,7 @@ int CLobbyClient::Setup(const char* applicationName, const char* secondName, CTe
     context.addressLists[1] = new CList<tag_KLDNETWORKIP>();
     CreateLobbyScreens(this);
     context.client = this;
+    currentClient = this;
     return 1;
 }
 
@@ -408,6 +426,8 @@ int CLobbyClient::Disconnect() {
 
 int CLobbyClient::Shutdown() {
     if (!lock) return 1; // never set up, or already shut down
+    CLobbyClient* self = this;
+    currentClient.compare_exchange_strong(self, nullptr);
     shuttingDown = true;
     Disconnect();
     for (CLobbyWorker& w : workers) {
@@ -473,6 +493,19 @@ void CLobbyClient::EndSessionIfLeft() {
 
 uint32_t CLobbyClient::Update() {
     EndSessionIfLeft();
+    uint32_t result = UpdateLocked();
+    bool close;
+    {
+        NetLockHeld held(lock);
+        close = disconnectRequested != 0;
+        disconnectRequested = 0;
+    }
+    // Disconnect waits for the receive thread, which takes the lock: never under it.
+    if (close) Disconnect();
+    return result;
+}
+
+uint32_t CLobbyClient::UpdateLocked() {
     NetLockHeld held(lock);
     StepLobbyDrift(&drift, LobbyFrameTimer.frameSeconds, NextGlobalRandom);
     CLobbyMessageBox& box = context.messageBox;

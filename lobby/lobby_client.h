@@ -108,6 +108,12 @@ struct CLobbyScreenHooks {
     // connected) the player enters it as a guest.
     void (*markLobbyRoom)(CLobbyClient* client);
     void (*enterRoomAsGuest)(CLobbyClient* client);
+    // A direct-address room's member, shown from the battle session's member block.
+    void (*openMemberInformation)(CLobbyClient* client, const tag_KLDPEERMEMBER& member);
+    // A direct-address room: the player hosts it under the name, or joins it (before the
+    // peer thread connects).
+    void (*enterDirectRoomAsHost)(CLobbyClient* client, const char* name);
+    void (*markDirectRoom)(CLobbyClient* client);
 };
 
 struct tag_KLDLOBBYCONTEXT {
@@ -182,6 +188,7 @@ class CLobbyClient {
     uint32_t pendingJoinRoom = 0;      // room id + 1 of the join awaiting its answer
     uint32_t pendingLineTest = 0;      // a line test awaits its address
     uint32_t disconnectPeers = 0;      // the battle session is to end (done outside the lock)
+    uint32_t disconnectRequested = 0;  // a screen closes the connection (done outside the lock)
     std::atomic<bool> stopping{false}; // Disconnect or Shutdown runs
     std::atomic<bool> shuttingDown{false};
     uint32_t waitTimeoutMs = 30000; // how long a waiting message may stay before it fails
@@ -210,8 +217,9 @@ class CLobbyClient {
 
     void Lock();
     void Unlock();
-    // Shows message n answering the current scene (lock taken inside).
+    // Shows message n answering the current scene, or the given one (lock taken inside).
     void ShowMessage(uint32_t n);
+    void ShowMessage(uint32_t n, CScene* returnScene);
     void CloseMessageBox(CScene* returnScene);
 
     // Thread routines.
@@ -251,8 +259,14 @@ class CLobbyClient {
 
   private:
     void EndSessionIfLeft();
+    uint32_t UpdateLocked();
     int ReadAndDispatch(uint8_t* buffer, int32_t n);
 };
+
+// The lobby client that is set up and not yet shut down, or null; and its shared text field,
+// to which the window procedure offers every message first.
+CLobbyClient* CurrentLobbyClient();
+CImeInput* LobbyTextField();
 
 // Limits on what the server may make the client keep.
 constexpr uint32_t kLobbyMaxUsers = 4096;

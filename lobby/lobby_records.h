@@ -122,3 +122,19 @@ uint32_t RoomMemberCount(const tag_KLDROOMMEMBERS& members);
 void ConvertServerText(char* field, size_t size);
 // Copies a text field with its end forced: the last byte is always NUL.
 void TerminateField(char* field, size_t size);
+
+#pragma pack(push, 1)
+// One member of a room's battle session, as the host distributes them.
+struct tag_KLDPEERMEMBER {
+    char name[25];
+    uint32_t counters[3]; // results 0, 1 and 2
+    char id[45];          // the member's identifier
+};
+struct tag_KLDPEERMEMBERBLOCK {
+    int16_t count;
+    tag_KLDPEERMEMBER entries[8];
+};
+#pragma pack(pop)
+static_assert(sizeof(tag_KLDPEERMEMBER) == 82);
+static_assert(sizeof(tag_KLDPEERMEMBERBLOCK) == 658);
+constexpr uint32_t kLobbyPeerMembers = 8;

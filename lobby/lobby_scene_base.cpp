@@ -1,6 +1,7 @@
 #include "lobby/lobby_scene_base.h"
 
 #include "lobby/lobby_client.h"
+#include "ui/font_texture.h"
 #include "ui/lobby_frame_timer.h"
 #include "ui/lobby_system.h"
 
@@ -35,4 +36,18 @@ void SetLayerLit(CSceneObject* layer, bool lit) {
     if (!layer) return;
     const float v = lit ? 1.0f : 128.0f / 255.0f;
     layer->block.base.colour = CkldVector4::Make(v, v, v, 1.0f);
+}
+
+void CLobbySceneBase::DrawScrolled(CSceneObject* layer) const {
+    if (!layer) return;
+    CSpriteState moved{};
+    moved.position.x = client ? client->drift.scroll : 0.0f;
+    layer->Draw(&moved);
+}
+
+void CLobbySceneBase::DrawOutlined(float x, float y, uint32_t size, const char* text, uint8_t anchor) const {
+    if (!context || !context->font || !text) return;
+    const float s = DrawScale();
+    context->font->DrawTextOutlined(x * s, y * s, SceneColour(), OutlineColour(), size, s, 1.0f, text, anchor,
+                                    nullptr, nullptr);
 }

@@ -43,6 +43,12 @@ class CLobbySceneBase : public CSceneResource {
     // names); null when the scene has none.
     CSceneObject* BindLayer(const char* name) { return name ? FindObject(name) : nullptr; }
 
+    // Draws the layer (when there is one) moved right by the background's scroll.
+    void DrawScrolled(CSceneObject* layer) const;
+    // Draws the text outlined in black in the lobby font, at layout (x, y) scaled by the
+    // scene: anchor 17 left and top, 20 right and top.
+    void DrawOutlined(float x, float y, uint32_t size, const char* text, uint8_t anchor = 17) const;
+
     // The smaller of the scene's two scales: the scale texts are drawn with.
     float DrawScale() const;
     // The scene colour as an ARGB word, and black with the scene's alpha for outlines.

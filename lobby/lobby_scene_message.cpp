@@ -87,7 +87,6 @@ uint32_t TimeBars(uint32_t ms) {
     return bars < 10 ? bars : 10;
 }
 
-
 // Confirm answers the return scene with the choice; cancel closes without an answer.
 void Answer(CLobbyMessageBox& box, tag_KLDMESSAGERECORD& record, uint32_t pressed) {
     if (pressed & kButtonConfirm) {

@@ -1,7 +1,11 @@
 #include "lobby/lobby_screens.h"
 
 #include "lobby/lobby_client.h"
+#include "lobby/lobby_connect_option_scene.h"
+#include "lobby/lobby_entrance_scene.h"
+#include "lobby/lobby_login_scene.h"
 #include "lobby/lobby_scene_message.h"
+#include "lobby/lobby_user_information.h"
 
 namespace {
 // A screen that cannot be made stays null: the client skips it.
@@ -10,9 +14,24 @@ template <class T> T* StartScreen(CLobbyClient* client) {
     if (screen) screen->Init(0); // a missing scene file leaves the screen without layers
     return screen;
 }
+
+CLobbyUserInformation* UserInformation(CLobbyClient* client) {
+    return static_cast<CLobbyUserInformation*>(client->context.popups[LOBBY_POPUP_USER_INFORMATION]);
+}
 } // namespace
 
 void CreateLobbyScreens(CLobbyClient* client) {
     tag_KLDLOBBYCONTEXT& context = client->context;
+    client->scenes[LOBBY_SCENE_ENTRANCE] = StartScreen<CLobbyEntranceScene>(client);
+    client->scenes[LOBBY_SCENE_OPTIONS] = StartScreen<CLobbyConnectOptionScene>(client);
+    client->scenes[LOBBY_SCENE_LOGIN] = StartScreen<CLobbyLoginScene>(client);
     context.popups[LOBBY_POPUP_MESSAGE] = StartScreen<CLobbySceneMessage>(client);
+    context.popups[LOBBY_POPUP_USER_INFORMATION] = StartScreen<CLobbyUserInformation>(client);
+    CLobbyScreenHooks& hooks = context.hooks;
+    hooks.openUserInformation = [](CLobbyClient* c, uint32_t userId, uint32_t kickAllowed) {
+        if (CLobbyUserInformation* popup = UserInformation(c)) popup->OpenLobbyForm(userId, kickAllowed);
+    };
+    hooks.openMemberInformation = [](CLobbyClient* c, const tag_KLDPEERMEMBER& member) {
+        if (CLobbyUserInformation* popup = UserInformation(c)) popup->OpenMemberForm(member);
+    };
 }

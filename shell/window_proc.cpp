@@ -1,4 +1,5 @@
 // The game's window procedure.
+#include "lobby/lobby_client.h"
 #include "net/net_battle_mode.h"
 #include "net/net_scene.h"
 #include "net/text_entry_line.h"
@@ -7,6 +8,7 @@
 #include "shell/game.h"
 #include "shell/game_services.h"
 #include "shell/scene_switch.h"
+#include "ui/ime_input.h"
 
 namespace {
 // Editing keys of the text entry line; Enter goes to the network scene's state.
@@ -34,6 +36,9 @@ void EditEntryLine(CTextEntryLine* line, uintptr_t key) {
 } // namespace
 
 intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    // The lobby's text field, while it is active, takes the typing and the input method first.
+    if (CImeInput* field = LobbyTextField())
+        if (field->HandleWindowMessage(AppWindow.windowHandle, message, wParam, lParam)) return 0;
     switch (message) {
     case WMSG_DESTROY:
         WindowPostQuitMessage(0);

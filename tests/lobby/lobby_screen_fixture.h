@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 
 class LobbyScreenFixture : public ::testing::Test {
@@ -35,6 +36,16 @@ class LobbyScreenFixture : public ::testing::Test {
         UpdateInput();
         GetPlayerInput(0)->pressed = pressed;
     }
+    // One frame of the scene: these buttons newly pressed, these keys down.
+    uint32_t Step(CScene* scene, ButtonMask pressed, std::initializer_list<uint8_t> keys = {}) {
+        Input(pressed, keys);
+        return scene->Update(0);
+    }
+    // A key pressed for a frame, then let go for one.
+    void Tap(CScene* scene, uint8_t key) {
+        Step(scene, 0, {key});
+        Step(scene, 0);
+    }
     // Shows message n answering scene, as every lobby caller does.
     void Show(uint32_t n, CScene* answerTo) {
         client.ShowMessage(n);
@@ -45,3 +56,15 @@ class LobbyScreenFixture : public ::testing::Test {
 // Player 0's confirm and cancel buttons.
 constexpr ButtonMask kConfirm = BUTTON_0;
 constexpr ButtonMask kCancel = BUTTON_0 << 1;
+
+// Adds a user to the client's list (the client owns it).
+inline CLobbyUser* AddLobbyUser(CLobbyClient& client, uint32_t id, const char* name) {
+    auto* user = new CLobbyUser();
+    user->detail.summary.id = id;
+    snprintf(user->detail.summary.name, sizeof user->detail.summary.name, "%s", name);
+    CList<CLobbyUser*>* users = client.context.users;
+    const uint32_t at = users->count;
+    users->Resize(at + 1);
+    users->SetAt(user, at);
+    return user;
+}

@@ -38,7 +38,8 @@ std::vector<Item> Join(std::vector<Item> a, const std::vector<Item>& b) {
 }
 
 // Ten glyphs "n0".."n9" showing the digits; the address digits "n1".."n12" in four groups
-// of three under a group (the digit layers' pictures are set by their screens).
+// of three under a group (the digit layers' pictures are set by their screens). "n0" sits
+// left of the digits, where the address list draws an entry's number.
 std::vector<Item> AddressDigits(const char* group, int16_t x, int16_t y) {
     std::vector<Item> items;
     static const char* const names[13] = {"n0", "n1", "n2", "n3",  "n4",  "n5", "n6",
@@ -47,8 +48,9 @@ std::vector<Item> AddressDigits(const char* group, int16_t x, int16_t y) {
     if (group) items.push_back({group, x, y, 400, 40, "ADDRESS", nullptr, true});
     for (int p = 0; p < 13; p++) {
         const bool digitLayer = p >= 1 && group;
-        const int16_t at = int16_t(digitLayer ? (p - 1) * 28 + (p - 1) / 3 * 16 : 0);
-        items.push_back({names[p], at, 0, 24, 32, digits[p], digitLayer ? group : nullptr});
+        const int16_t at = int16_t(digitLayer ? (p - 1) * 28 + (p - 1) / 3 * 16 : x - 60);
+        items.push_back(
+            {names[p], at, digitLayer ? int16_t(0) : y, 24, 32, digits[p], digitLayer ? group : nullptr});
     }
     return items;
 }
@@ -137,18 +139,29 @@ const std::vector<Screen>& Screens() {
                                                    {"ent_sen", 312, 360, 400, 8, "-"},
                                                    {"ent_sen2", 312, 430, 400, 8, "-"}})},
         {"Data\\Network02.sce", "ConnectOption",
-         Join(Join(Backdrop("bg02", "LOBBY"), {{"Base", 112, 134, 800, 500, "CONNECTION OPTIONS"},
-                                               {"op_set02", 152, 184, 720, 48, "HOST OR JOIN"},
-                                               {"op_ip02", 152, 254, 720, 48, "ADDRESS"},
-                                               {"op_list02", 152, 324, 720, 48, "ADDRESS LIST"},
-                                               {"op_pl02", 152, 394, 720, 48, "PLAYER NAME"},
-                                               {"op_ok02", 152, 464, 720, 48, "OK"},
-                                               {"op_set_01", 452, 188, 160, 40, "HOST"},
-                                               {"op_set_02", 652, 188, 160, 40, "JOIN"}}),
+         Join(Join(Backdrop("bg02", "LOBBY"),
+                   {{"Base", 112, 134, 800, 500, "CONNECTION OPTIONS", nullptr, true},
+                    {"op_panel", 0, 0, 800, 500, "CONNECTION OPTIONS", "Base"},
+                    {"op_set_label", 48, 54, 240, 40, "HOST OR JOIN", "Base"},
+                    {"op_ip_label", 48, 124, 240, 40, "ADDRESS", "Base"},
+                    {"op_list_label", 48, 194, 240, 40, "ADDRESS LIST", "Base"},
+                    {"op_pl_label", 48, 264, 240, 40, "PLAYER NAME", "Base"},
+                    {"op_ok_label", 48, 334, 240, 40, "OK", "Base"},
+                    {"op_set02", 152, 184, 720, 48, "HOST OR JOIN"},
+                    {"op_ip02", 152, 254, 720, 48, "ADDRESS"},
+                    {"op_list02", 152, 324, 720, 48, "ADDRESS LIST"},
+                    {"op_pl02", 152, 394, 720, 48, "PLAYER NAME"},
+                    {"op_ok02", 152, 464, 720, 48, "OK"},
+                    {"op_set_01", 452, 188, 160, 40, "HOST"},
+                    {"op_set_02", 652, 188, 160, 40, "JOIN"}}),
               AddressDigits("ClientIP", 452, 262))},
         {"Data\\Network03.sce", "Login",
-         Join(Backdrop("bg02", "LOBBY"),
-              {{"Base", 212, 234, 600, 300, "LOGIN"}, {"login2", 412, 454, 200, 48, "LOGIN BUTTON"}})},
+         Join(Backdrop("bg02", "LOBBY"), {{"Base", 212, 234, 600, 300, "LOGIN", nullptr, true},
+                                          {"login_panel", 0, 0, 600, 300, "LOGIN", "Base"},
+                                          {"login_name", 30, 36, 200, 28, "NAME", "Base"},
+                                          {"login_pass", 30, 136, 200, 28, "PASSWORD", "Base"},
+                                          {"login_ok", 200, 220, 200, 48, "LOG IN", "Base"},
+                                          {"login2", 412, 454, 200, 48, "LOGIN BUTTON"}})},
         {"Data\\Network04.sce", "Lobby",
          Join(Backdrop("bg02", "LOBBY"), {{"Base", 16, 64, 992, 640, "MAIN LOBBY"},
                                           {"chat", 340, 64, 344, 640, "CHAT"},
@@ -172,11 +185,21 @@ const std::vector<Screen>& Screens() {
                                           {"chat_bar2", 988, 110, 16, 40, "BAR"}})},
         {"Data\\Network06.sce", "Message", MessageBox()},
         {"Data\\Network07.sce", "AddressList",
-         Join(Join(Backdrop("bg02", "LOBBY"), {{"Top", 112, 64, 800, 640, "ADDRESS LIST"}}),
-              Join(AddressDigits("ListDigits", 0, 0), {{"n13", 0, 0, 24, 32, "0"}}))},
+         Join(Join(Backdrop("bg02", "LOBBY"), {{"Top", 40, 40, 944, 688, "ADDRESS LIST"}}),
+              Join(AddressDigits("ListDigits", 150, 92), {{"n13", 114, 92, 24, 32, "0"}}))},
         {"Data\\Network08.sce",
          "UserInformation",
-         {{"Base", 262, 184, 500, 400, "USER INFORMATION"}, {"taisyutu", 412, 520, 200, 40, "KICK"}}},
+         {{"Base", 262, 184, 500, 480, "USER INFORMATION", nullptr, true},
+          {"user_panel", 0, 0, 500, 480, "USER INFORMATION", "Base"},
+          {"user_picture", 34, 48, 128, 128, "PICTURE", "Base"},
+          {"user_rating", 34, 200, 160, 24, "RATING", "Base"},
+          {"user_games", 34, 232, 160, 24, "GAMES", "Base"},
+          {"user_wins", 34, 264, 160, 24, "WINS", "Base"},
+          {"user_losses", 34, 296, 160, 24, "LOSSES", "Base"},
+          {"user_draws", 34, 328, 160, 24, "DRAWS", "Base"},
+          {"user_rate", 34, 360, 160, 24, "WIN RATE", "Base"},
+          {"user_points", 34, 392, 160, 24, "POINTS", "Base"},
+          {"taisyutu", 412, 610, 200, 40, "KICK"}}},
         {"Data\\Network09.sce", "RoomCreate",
          Join({{"Base", 212, 184, 600, 400, "ROOM CREATION"},
                {"sentaku2", 572, 294, 52, 28, "PREV"},
