@@ -2,6 +2,8 @@
 // receive thread, the worker threads, and sending frames.
 #include "lobby/lobby_client.h"
 
+#include "lobby/lobby_scene_base.h"
+#include "lobby/lobby_screens.h"
 #include "net/line_tester.h"
 #include "net/net_client_manager.h"
 #include "net/net_lock.h"
@@ -160,6 +162,7 @@ int CLobbyClient::Setup(const char* applicationName, const char* secondName, CTe
                 unsigned(lobbyPort));
     context.addressLists[0] = new CList<tag_KLDNETWORKIP>();
     context.addressLists[1] = new CList<tag_KLDNETWORKIP>();
+    CreateLobbyScreens(this);
     context.client = this;
     return 1;
 }
@@ -431,7 +434,7 @@ int CLobbyClient::Shutdown() {
     context.roomTemplate = nullptr;
     delete context.textField;
     context.textField = nullptr;
-    for (CScene*& popup : context.popups) {
+    for (CLobbySceneBase*& popup : context.popups) {
         delete popup;
         popup = nullptr;
     }
@@ -479,7 +482,10 @@ uint32_t CLobbyClient::Update() {
         if (failure != LOBBY_MSG_NONE) ShowMessage(failure);
     }
     CScene* target = nullptr;
-    if (box.number < LOBBY_MSG_COUNT && !box.records[box.number].done) target = context.popups[3];
+    if (box.number < LOBBY_MSG_COUNT && !box.records[box.number].done)
+        target = context.popups[LOBBY_POPUP_MESSAGE];
+    for (uint32_t i = 0; i < LOBBY_POPUP_MESSAGE && !target; i++)
+        if (context.popups[i] && context.popups[i]->IsOpen()) target = context.popups[i];
     if (!target && sceneIndex < LOBBY_SCENE_COUNT) target = scenes[sceneIndex];
     return target ? target->Update(0) : 1;
 }
@@ -488,8 +494,10 @@ uint32_t CLobbyClient::Draw() {
     NetLockHeld held(lock);
     uint32_t result = 1;
     if (sceneIndex < LOBBY_SCENE_COUNT && scenes[sceneIndex]) result &= scenes[sceneIndex]->Draw(nullptr);
+    for (uint32_t i = 0; i < LOBBY_POPUP_MESSAGE; i++)
+        if (context.popups[i] && context.popups[i]->IsOpen()) result &= context.popups[i]->Draw(nullptr);
     CLobbyMessageBox& box = context.messageBox;
-    if (box.number < LOBBY_MSG_COUNT && !box.records[box.number].done && context.popups[3])
-        result &= context.popups[3]->Draw(nullptr);
+    if (box.number < LOBBY_MSG_COUNT && !box.records[box.number].done && context.popups[LOBBY_POPUP_MESSAGE])
+        result &= context.popups[LOBBY_POPUP_MESSAGE]->Draw(nullptr);
     return result;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class CScene;
+class CLobbySceneBase;
 class CTexture;
 class CFontTexture;
 class CImeInput;
@@ -22,6 +23,15 @@ struct CLineTester;
 struct SysCriticalSection;
 struct SysThread;
 class CLobbyClient;
+
+// The popups, in the order they take the frame's update (the message box first of all).
+enum : uint32_t {
+    LOBBY_POPUP_USER_INFORMATION = 0,
+    LOBBY_POPUP_ROOM_INFORMATION = 1,
+    LOBBY_POPUP_ROOM_CREATE = 2,
+    LOBBY_POPUP_MESSAGE = 3,
+    LOBBY_POPUP_COUNT = 4,
+};
 
 enum : uint32_t {
     LOBBY_SCENE_ENTRANCE = 0,
@@ -114,7 +124,7 @@ struct tag_KLDLOBBYCONTEXT {
     CLobbyRoom* roomTemplate = nullptr;
     CLobbyClient* client = nullptr;
     CLobbyMessageBox messageBox;
-    CScene* popups[4] = {}; // user information, room information, room creation, message box
+    CLobbySceneBase* popups[LOBBY_POPUP_COUNT] = {};
     char recentAddresses[24][16] = {};
     CList<tag_KLDNETWORKIP>* addressLists[2] = {};
     char* serverHost = nullptr;

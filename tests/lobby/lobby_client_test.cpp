@@ -1,6 +1,7 @@
 #include "lobby/lobby_client.h"
 
 #include "lobby_test_frames.h"
+#include "lobby_test_socket.h"
 #include "net/net_lock.h"
 #include "platform/net_socket.h"
 #include "platform/sys.h"
@@ -11,24 +12,6 @@
 #include <vector>
 
 namespace {
-constexpr uint32_t kLoopback = 0x0100007F; // 127.0.0.1 in network order
-
-// A listening socket on a free loopback port.
-struct TestListener {
-    int socket = SocketOpenTcp();
-    uint16_t port = 0;
-    TestListener() {
-        uint32_t address;
-        if (SocketBind(socket, kLoopback, 0, true) && SocketListen(socket))
-            SocketLocalAddress(socket, &address, &port);
-    }
-    ~TestListener() { SocketClose(socket); }
-    int Accept() {
-        if (SocketWaitReadable(socket, 5000) != 1) return kNoSocket;
-        return SocketAccept(socket, nullptr, nullptr);
-    }
-};
-
 bool WaitFor(CLobbyClient& c, const std::function<bool()>& done) {
     for (int i = 0; i < 500; ++i) {
         {
@@ -38,18 +21,6 @@ bool WaitFor(CLobbyClient& c, const std::function<bool()>& done) {
         SysSleep(10);
     }
     return false;
-}
-
-std::vector<uint8_t> ReadExactly(int s, size_t n) {
-    std::vector<uint8_t> out(n);
-    size_t got = 0;
-    while (got < n && SocketWaitReadable(s, 5000) == 1) {
-        int r = SocketRecv(s, out.data() + got, n - got);
-        if (r <= 0) break;
-        got += size_t(r);
-    }
-    out.resize(got);
-    return out;
 }
 
 void Send(int s, const std::vector<uint8_t>& bytes) {

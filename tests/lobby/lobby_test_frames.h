@@ -30,3 +30,12 @@ template <class T> std::vector<uint8_t> TestBytes(const T& record) {
 inline std::vector<uint8_t> TestU32(uint32_t v) {
     return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
 }
+
+// A client frame: the markers around a header (sub-code 0) and payload scrambled as above.
+inline std::vector<uint8_t> TestClientFrame(uint16_t kind, const std::vector<uint8_t>& payload, uint8_t key) {
+    std::vector<uint8_t> out = {kLobbyStartMarker};
+    const std::vector<uint8_t> body = TestServerFrame(kind, 0, payload, key);
+    out.insert(out.end(), body.begin(), body.end());
+    out.push_back(kLobbyEndMarker);
+    return out;
+}
