@@ -650,14 +650,15 @@ enum ModeView { MV_OTHER, MV_MISSION_LIST, MV_RANK, MV_CARDS, MV_RECORDS };
 const char* const ModeViewNames[] = {"other", "mission list", "rank screen", "card select", "records page"};
 
 // What the 640 x 480 window shows: the list's title and its left frame, the result window
-// with its rank letter below it, the card select's title over its backdrop, the records'
-// title, header and frame.
+// with its rank letter below it, the card select's title (the backdrop in the sheet's colour
+// shows only while the screen fades in; then the portrait covers it), the records' title,
+// header and frame.
 ModeView ReadModeView(const XScreenshot& shot) {
     if (shot.width < 640 || shot.height < 480) return MV_OTHER;
     auto sheet = [&](int x, int y) { return Shows(shot.At(x, y), ModeSheetColour); };
     if (sheet(100, 25) && sheet(300, 25) && sheet(300, 200)) return MV_RECORDS;
     if (sheet(100, 30) && sheet(26, 200)) return MV_MISSION_LIST;
-    if (Shows(shot.At(100, 25), SelectSheetColour) && Shows(shot.At(600, 20), SelectSheetColour))
+    if (Shows(shot.At(100, 25), SelectSheetColour) && Shows(shot.At(250, 45), SelectSheetColour))
         return MV_CARDS;
     if (!sheet(100, 30) && sheet(305, 200) && sheet(305, 290) && !sheet(150, 250) && !sheet(600, 400))
         return MV_RANK;
