@@ -5,6 +5,7 @@
 #include "engine/game_profile.h"
 #include "engine/sound/sound.h"
 #include "fighter/chara.h"
+#include "fighter/chara_record.h"
 #include "net/net_battle_mode.h"
 #include "net/net_lobby_link.h"
 #include "net/net_lock.h"
@@ -80,6 +81,33 @@ void ResetPlayerTable(CNetBattleMode* m) {
     m->table.musicPosition = p->BgmCount;
 }
 
+namespace {
+// Whether a character of this type is allowed by a restriction of 0, 1 or 2.
+bool TypeAllowed(uint32_t restriction, uint8_t type) {
+    return restriction == 2 ? type >= 2 && type <= 4 : type == restriction;
+}
+} // namespace
+
+void SetSlotCharacterList(CNetBattleMode* m, uint8_t slot, uint32_t restriction) {
+    if (slot >= NET_SLOTS) return;
+    NetLockHeld held(m->tableLock);
+    NetPlayerRow& r = m->table.rows[slot];
+    memset(r.characters, 0, sizeof r.characters);
+    uint8_t count = 0;
+    if (restriction <= 2) {
+        for (uint32_t id = 0; id < 16; ++id) {
+            const CCharaRecord* record = GetCharaRecord(id);
+            if (record && TypeAllowed(restriction, record->charaType)) r.characters[count++] = uint8_t(id);
+        }
+    } else {
+        const CGameProfile* p = GetGameProfile();
+        count = p->SelectableCharaCount <= 16 ? p->SelectableCharaCount : 16;
+        memcpy(r.characters, p->SelectableCharaList, count);
+    }
+    r.characterCount = count;
+    if (r.listPosition > count) r.listPosition = count;
+}
+
 uint32_t OnLobbyRoomEntered(uint32_t, uint32_t host) {
     CNetBattleMode* m = &GameNetMode;
     if (host) {
@@ -147,6 +175,12 @@ void NetReturnToRoom(CNetBattleMode* m) {
         PlayStream(kMenuMusic, 0, kMenuMusicLoop);
     }
     SetNetModeState(m, NET_STATE_LOBBY, 0);
+    NetReopenLobbyRoom(m);
+}
+
+void NetReopenLobbyRoom(CNetBattleMode* m) {
+    CNetLobbyLink* lobby = m->lobbyClient.load();
+    if (!lobby) return;
     lobby->lock(lobby->client);
     lobby->setRoomGameFlag(lobby->client, 0);
     if (lobby->isRoomHost(lobby->client)) {

@@ -21,6 +21,10 @@ enum : uint8_t { NET_NO_WINNER = 4 };
 
 // The player table and the records after it to their starting values.
 void ResetPlayerTable(CNetBattleMode* m);
+// Fills a slot's character list from a lobby room's character restriction: 0, 1 and 2 take the
+// characters of type 0, 1 and 2-4 that have a record, any other value the playable list; the
+// slot's choice stays within the list (tableLock taken inside).
+void SetSlotCharacterList(CNetBattleMode* m, uint8_t slot, uint32_t restriction);
 // The lobby's callback when this player's room battle begins: the room's host starts a table
 // of its own. Answers 0.
 uint32_t OnLobbyRoomEntered(uint32_t unused, uint32_t host);
@@ -40,3 +44,6 @@ uint32_t IsNetBattleOver(CNetBattleMode* m);
 uint8_t GetNetWinningTeam(CNetBattleMode* m);
 // Back to the waiting room (direct session) or to the lobby's room after a battle.
 void NetReturnToRoom(CNetBattleMode* m);
+// The lobby's room waits for its next battle: its game flag cleared and, on the room's host,
+// players accepted again, the server told and the member list sent to the peers.
+void NetReopenLobbyRoom(CNetBattleMode* m);

@@ -1,6 +1,6 @@
 // What the network battle reaches of the lobby client while a lobby session runs: its lock,
-// the player's own user name, the room messages the peers exchange over the battle session,
-// and the room's return after a battle. The lobby fills it and puts it into the mode; without
+// its frame and drawing, the flags it raises, the player's own user name and room, the room
+// messages the peers exchange over the battle session, and the room's return after a battle. The lobby fills it and puts it into the mode; without
 // it the session is a direct one.
 #pragma once
 
@@ -23,4 +23,15 @@ struct CNetLobbyLink {
     void (*sendRoomWaiting)(void* client);
     // Sends the room's member list to the room's peers.
     void (*sendMemberList)(void* client);
+
+    // One frame of the lobby's screens and their drawing (the lock taken inside).
+    uint32_t (*update)(void* client);
+    uint32_t (*draw)(void* client);
+    // The lock held: whether the lobby is being left, whether the room's battle is to start,
+    // and the own room's character restriction (its first option value).
+    uint32_t (*leaveFlag)(void* client);
+    uint32_t (*roomGameFlag)(void* client);
+    uint32_t (*characterRestriction)(void* client);
+    // Empties and deactivates the lobby's text field, its input method off.
+    void (*closeTextField)(void* client);
 };

@@ -14,6 +14,7 @@
 #include "net/net_battle_mode.h"
 #include "net/net_battle_senders.h"
 #include "net/net_battle_setup.h"
+#include "net/net_lobby_states.h"
 #include "net/net_lock.h"
 #include "net/net_mode_handlers.h"
 #include "net/net_pictures.h"
@@ -23,8 +24,9 @@
 #include <cstring>
 
 const NetStateHandler NetBattleStateTable[NET_STATE_HANDLERS] = {
-    NetBattleUpdateCreateLobby, nullptr, nullptr, NetBattleUpdateConnect, NetBattleUpdateWaitingRoom,
-    NetBattleUpdateSelect,      NetBattleUpdateLoad, nullptr, nullptr,           nullptr,
+    NetBattleUpdateCreateLobby, NetBattleUpdateLobby, NetBattleUpdateReturnToLobby, NetBattleUpdateConnect,
+    NetBattleUpdateWaitingRoom, NetBattleUpdateSelect, NetBattleUpdateLoad,         nullptr,
+    nullptr,                    nullptr,
 };
 
 namespace {
@@ -127,6 +129,7 @@ void NetBattleSceneUpdate(CTaskNode* node) {
 void NetBattleSceneRelease(CTaskNode*) {
     CNetBattleMode* m = &GameNetMode;
     DisconnectAllPeers();
+    if (NetLobbyMaker.release) NetLobbyMaker.release(m);
     ShutdownNetwork();
     m->isHost = 0;
     NetBattleReleaseBattle(m);

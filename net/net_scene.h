@@ -12,7 +12,7 @@ struct CTaskNode;
 // A state handler: 0 stays in the scene, -1 ends it.
 typedef int32_t (*NetStateHandler)(CNetBattleMode* m);
 enum { NET_STATE_HANDLERS = 10 };
-// Index by state 0-9; the states this scene does not run yet (the lobby's) are empty.
+// Index by state 0-9; the states this scene does not run yet are empty.
 extern const NetStateHandler NetBattleStateTable[NET_STATE_HANDLERS];
 
 int32_t NetBattleUpdateCreateLobby(CNetBattleMode* m);

@@ -10,6 +10,7 @@
 #include "modes/mode_texts.h"
 #include "net/net_battle_mode.h"
 #include "net/net_battle_setup.h"
+#include "net/net_lobby_states.h"
 #include "net/net_lock.h"
 #include "net/net_pictures.h"
 #include "net/net_scene.h"
@@ -204,6 +205,9 @@ void DrawNetScene(CNetBattleMode* m) {
         DrawMenuBackdrop(m->backdropAlpha);
         Set2DMode();
         DrawRoadMenu(m, l);
+        break;
+    case NET_STATE_LOBBY:
+        NetDrawLobby(m);
         break;
     case NET_STATE_CONNECT:
         DrawMenuBackdrop(m->backdropAlpha);

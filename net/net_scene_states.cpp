@@ -11,6 +11,7 @@
 #include "net/net_battle_mode.h"
 #include "net/net_battle_senders.h"
 #include "net/net_battle_setup.h"
+#include "net/net_lobby_states.h"
 #include "net/net_lock.h"
 #include "net/net_mode_handlers.h"
 #include "net/net_scene.h"
@@ -86,6 +87,14 @@ bool HostRoomKeys(CNetBattleMode* m) {
         return true;
     }
     return false;
+}
+
+// The lobby road: the lobby objects made, typing on, and the lobby's first screen next.
+bool OpenLobby(CNetBattleMode* m) {
+    if (!NetLobbyMaker.create || !NetLobbyMaker.create(m) || !m->lobbyClient.load()) return false;
+    ModeShell.setChatEntryEnabled(1);
+    SetState(m, NET_STATE_LOBBY);
+    return true;
 }
 
 void LeaveRoom(CNetBattleMode* m) {
@@ -168,13 +177,8 @@ int32_t NetBattleUpdateCreateLobby(CNetBattleMode* m) {
             PlayMenuSound(SOUND_CURSOR);
         }
         if (pressed & PAD_CONFIRM) {
-            // The lobby road needs the lobby client, which this game does not have yet.
-            if (m->menuCursor == 0) {
-                PlayMenuSound(SOUND_DECIDE);
-                SetSub(m, 2);
-            } else {
-                PlayMenuSound(SOUND_CANCEL);
-            }
+            PlayMenuSound(SOUND_DECIDE);
+            SetSub(m, 2);
         } else if (pressed & PAD_CANCEL) {
             PlayMenuSound(SOUND_CANCEL);
             SetSub(m, 3);
@@ -184,8 +188,12 @@ int32_t NetBattleUpdateCreateLobby(CNetBattleMode* m) {
         return 0;
     }
     case 2:
-        if (NetScreenFadeOut(m, m->menuCursor == 1)) SetState(m, NET_STATE_CONNECT);
-        return 0;
+        if (!NetScreenFadeOut(m, m->menuCursor == 1)) return 0;
+        if (m->menuCursor == 0) {
+            SetState(m, NET_STATE_CONNECT);
+            return 0;
+        }
+        return OpenLobby(m) ? 0 : -1;
     case 3:
         return NetScreenFadeOut(m, true) ? -1 : 0;
     default:

@@ -45,7 +45,6 @@ TEST_F(NetSceneTest, TheRoadMenuLeadsToTheDirectMenuOrOutOfTheScene) {
     const Row rows[] = {
         {"decide on the direct connection", {DIK_Z}, false, NET_STATE_CONNECT},
         {"cancel leaves the scene", {DIK_X}, true, NET_STATE_ROAD_MENU},
-        {"the lobby item opens nothing without a lobby", {DIK_DOWN, DIK_Z}, false, NET_STATE_ROAD_MENU},
         {"up again and decide", {DIK_DOWN, DIK_UP, DIK_Z}, false, NET_STATE_CONNECT},
         {"Esc and a yes in the confirm overlay leave", {DIK_ESCAPE, DIK_Z}, true, NET_STATE_ROAD_MENU},
     };

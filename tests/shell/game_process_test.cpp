@@ -976,6 +976,13 @@ class WindowedNetTest : public WindowedVersusTest {
     // The splash, the logos (skipped with Up, which the menu ignores), the title menu's network
     // entry (three to the right of the story), then the road menu's direct connection.
     void EnterDirectMenu(Peer& p, std::string* log) {
+        EnterRoadMenu(p, log);
+        if (HasFatalFailure()) return;
+        PressOn(p, "z");
+        ASSERT_TRUE(WaitForNet(p, NV_CONNECT, 10000, log)) << *log << p.game.Errors();
+        usleep(600 * 1000);
+    }
+    void EnterRoadMenu(Peer& p, std::string* log) {
         ASSERT_TRUE(PassSplash(&p.display, p.window, StartTimeoutMs, log)) << *log << p.game.Errors();
         for (int waited = 0; waited <= 30000 && p.game.Running(); waited += 500) {
             PressOn(p, "Up");
@@ -991,9 +998,6 @@ class WindowedNetTest : public WindowedVersusTest {
         }
         PressOn(p, "z");
         ASSERT_TRUE(WaitForNet(p, NV_ROAD, 20000, log)) << *log << p.game.Errors();
-        usleep(600 * 1000);
-        PressOn(p, "z");
-        ASSERT_TRUE(WaitForNet(p, NV_CONNECT, 10000, log)) << *log << p.game.Errors();
         usleep(600 * 1000);
     }
     void HostRoom(std::string* log) {
@@ -1067,5 +1071,80 @@ TEST_F(WindowedNetTest, TheHostQuittingSendsTheClientBackToTheTitle) {
     EXPECT_TRUE(title) << "the client stayed in the network scene";
     client.game.Signal(SIGTERM);
     EXPECT_EQ(client.game.WaitExit(30000), 0) << client.game.Errors();
+}
+
+// The lobby road between real games and a lobby server on loopback: the lobby's atlas one
+// plain colour, so a screenshot tells the lobby's screens from the network scene's menus.
+const uint32_t LobbyColour = 0xFF20C0A0;
+
+class WindowedLobbyTest : public WindowedNetTest {
+  protected:
+    uint16_t lobbyPort = 0;
+
+    void SetUp() override {
+        WindowedNetTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (Peer* p : {&host, &client})
+            ASSERT_TRUE(UseMarkedTextures(p->folder, {{"Texture\\Battle\\Network_01.dds", LobbyColour}},
+                                          "Data/ExData01.gdp"));
+        lobbyPort = PickNetPort();
+        ASSERT_NE(lobbyPort, 0);
+    }
+    void StartLobbyPeer(Peer& p) {
+        std::vector<std::string> env = WindowEnvironment(p.display);
+        env.push_back("QZV_LOBBY_SERVER=127.0.0.1:" + std::to_string(lobbyPort));
+        ASSERT_TRUE(p.game.Start(p.folder, env));
+        p.window = p.display.WaitForWindow("QZV", 30000);
+        ASSERT_NE(p.window, 0u) << p.game.Errors();
+        ASSERT_TRUE(p.display.Focus(p.window));
+    }
+    // Screenshots until the lobby's pictures fill the middle of the screen (or stop filling it).
+    bool WaitForLobby(Peer& p, bool shown, int timeoutMs) {
+        for (int waited = 0; waited <= timeoutMs && p.game.Running(); waited += 100) {
+            std::string reason;
+            if (p.display.Screenshot(p.window, &shot, &reason) &&
+                Shows(shot.At(shot.width / 2, shot.height / 8), LobbyColour) == shown)
+                return true;
+            usleep(100000);
+        }
+        return false;
+    }
+    bool WaitForTitleMenuOn(Peer& p, int timeoutMs) {
+        for (int waited = 0; waited <= timeoutMs && p.game.Running(); waited += 200) {
+            std::string reason;
+            if (p.display.Screenshot(p.window, &shot, &reason) && Shows(shot.At(320, 390), kSelectedBox))
+                return true;
+            usleep(200 * 1000);
+        }
+        return false;
+    }
+    // From the title menu's network entry to the road menu's lobby item, decided.
+    void EnterLobby(Peer& p, std::string* log) {
+        EnterRoadMenu(p, log);
+        if (HasFatalFailure()) return;
+        PressOn(p, "Down");
+        PressOn(p, "z");
+        ASSERT_TRUE(WaitForLobby(p, true, 10000)) << "the lobby never showed" << p.game.Errors();
+    }
+};
+
+TEST_F(WindowedLobbyTest, TheLobbyEntryOpensTheLobbyAndAnUnreachableServerLeadsBackToTheTitle) {
+    std::string log;
+    StartLobbyPeer(host);
+    EnterLobby(host, &log);
+    // Nobody listens on the lobby port: the connection's failure waits on its message until the
+    // player confirms it, and the lobby then ends with the network scene.
+    usleep(3000 * 1000);
+    ASSERT_TRUE(host.game.Running()) << host.game.Errors();
+    ASSERT_TRUE(WaitForLobby(host, true, 1000)) << "the lobby went away by itself";
+    bool title = false;
+    for (int tries = 0; tries < 20 && !title && host.game.Running(); ++tries) {
+        PressOn(host, "z");
+        title = WaitForTitleMenuOn(host, 1500);
+    }
+    EXPECT_TRUE(title) << "the failed lobby never gave the title menu back";
+    ASSERT_TRUE(host.game.Running()) << host.game.Errors();
+    host.game.Signal(SIGTERM);
+    EXPECT_EQ(host.game.WaitExit(30000), 0) << host.game.Errors();
 }
 } // namespace

@@ -1,0 +1,162 @@
+// The lobby objects the network scene creates when the player takes the lobby road, their
+// release, and the link through which the network battle reads and drives the lobby.
+#include "lobby/lobby_game_setup.h"
+
+#include "engine/app_window.h"
+#include "engine/data_packs.h"
+#include "engine/game_profile.h"
+#include "engine/pack_file.h"
+#include "lobby/lobby_client.h"
+#include "net/net_battle_mode.h"
+#include "net/net_battle_setup.h"
+#include "net/net_lock.h"
+#include "net/net_session.h"
+#include "ui/font_texture.h"
+#include "ui/graphics_context.h"
+#include "ui/ime_input.h"
+#include "ui/lobby_frame_timer.h"
+#include "ui/lobby_system.h"
+#include "ui/texture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+CNetLobbyObjects GameNetLobby;
+
+namespace {
+const char kLobbyAtlas[] = "Texture\\Battle\\Network_01.dds";
+const char kLobbyFontFace[] = "SIMHEI";
+const char kDefaultLobbyServer[] = "localhost";
+
+CLobbyClient* Client(void* client) {
+    return static_cast<CLobbyClient*>(client);
+}
+
+uint32_t ReadOptionValue(const CLobbyRoom* room) {
+    if (!room || room->optionCount < 1 || !room->options || !room->values) return 3;
+    const tag_KLDROOMOPTION& option = room->options[0];
+    if (option.offset + option.valueSize > room->ValuesSize()) return 3;
+    uint32_t value = 0;
+    memcpy(&value, room->values + option.offset, option.valueSize <= 4 ? option.valueSize : 4);
+    return value;
+}
+
+void OnRoomEntered(void*, uint32_t hosting) {
+    OnLobbyRoomEntered(0, hosting);
+}
+
+// The lobby's picture atlas out of the seventh pack; a pack without it leaves the texture
+// without a picture.
+void LoadLobbyAtlas(CTexture* texture) {
+    const CPackFile& pack = GetPackFiles()[PACK_EXDATA01];
+    const tag_KLDPACKENTRY* entry = pack.FindEntry(kLobbyAtlas);
+    uint8_t* bytes = entry ? pack.ReadEntry(entry) : nullptr;
+    if (bytes) texture->CreateFromFileInMemory(bytes, kLobbyAtlas, entry->size);
+    free(bytes);
+}
+} // namespace
+
+void GetLobbyServerSetting(char* host, uint32_t size, uint16_t* port) {
+    *port = kLobbyServerPort;
+    if (!host || size == 0) return;
+    const char* setting = getenv("QZV_LOBBY_SERVER");
+    if (!setting || !setting[0]) setting = kDefaultLobbyServer;
+    const char* colon = strrchr(setting, ':');
+    size_t length = colon ? size_t(colon - setting) : strlen(setting);
+    if (colon) {
+        char* end = nullptr;
+        const unsigned long value = strtoul(colon + 1, &end, 10);
+        // A port that is not a number from 1 to 65535 keeps the lobby port.
+        if (end != colon + 1 && !*end && value >= 1 && value <= 65535) *port = uint16_t(value);
+    }
+    if (length == 0) {
+        setting = kDefaultLobbyServer;
+        length = strlen(setting);
+    }
+    if (length >= size) length = size - 1;
+    memcpy(host, setting, length);
+    host[length] = 0;
+}
+
+void FillLobbyNetLink(CNetLobbyLink* link, CLobbyClient* client) {
+    *link = CNetLobbyLink{};
+    link->client = client;
+    link->lock = [](void* c) { Client(c)->Lock(); };
+    link->unlock = [](void* c) { Client(c)->Unlock(); };
+    link->ownUserName = [](void* c) -> const char* {
+        const CLobbyUser* own = Client(c)->context.ownUser;
+        return own ? own->detail.summary.name : "";
+    };
+    link->roomMessage = [](void* c, uint32_t kind, const uint8_t* payload, int32_t size, bool fromHost) {
+        CLobbyClient* lobby = Client(c);
+        NetLockHeld held(lobby->lock);
+        if (kind == 1008 && size >= 4) memcpy(&lobby->roomGameFlag, payload, 4);
+        if (lobby->context.hooks.roomMessage) lobby->context.hooks.roomMessage(lobby, kind, payload, size, fromHost);
+    };
+    link->setRoomGameFlag = [](void* c, uint32_t value) { Client(c)->roomGameFlag = value; };
+    link->isRoomHost = [](void* c) { return Client(c)->context.hosting; };
+    link->sendRoomWaiting = [](void* c) {
+        const uint32_t waiting = 0;
+        Client(c)->SendFrame(1008, &waiting, sizeof waiting);
+    };
+    link->sendMemberList = [](void* c) {
+        CLobbyClient* lobby = Client(c);
+        if (lobby->context.hooks.sendMemberList) lobby->context.hooks.sendMemberList(lobby);
+    };
+    link->update = [](void* c) { return Client(c)->Update(); };
+    link->draw = [](void* c) { return Client(c)->Draw(); };
+    link->leaveFlag = [](void* c) { return Client(c)->leave; };
+    link->roomGameFlag = [](void* c) { return Client(c)->roomGameFlag; };
+    link->characterRestriction = [](void* c) { return ReadOptionValue(Client(c)->context.ownRoom); };
+    link->closeTextField = [](void* c) {
+        if (CImeInput* field = Client(c)->context.textField) field->SetActive(0);
+    };
+}
+
+int CreateNetLobby(CNetBattleMode* m) {
+    CNetLobbyObjects& o = GameNetLobby;
+    o.system = new CSystem(AppWindow.GetInstance(), AppWindow.GetWindowHandle(), AppWindow.GetClientWidth(),
+                           AppWindow.GetClientHeight(), kLobbyWindowStyle, AppWindow.GetTitle());
+    o.context = new CGraphicsContext();
+    o.context->system = o.system;
+    SetGraphicsContext(o.context);
+    o.texture = new CTexture();
+    if (o.texture) LoadLobbyAtlas(o.texture);
+    o.font = new CFontTexture();
+    if (o.font) o.font->Create(1024, 1024, 21, kLobbyFontFace, 24);
+    o.client = new CLobbyClient();
+    if (!o.texture || !o.font || !o.client) {
+        ReleaseNetLobby(m);
+        return 0;
+    }
+    char host[256];
+    uint16_t lobbyPort = kLobbyServerPort;
+    GetLobbyServerSetting(host, sizeof host, &lobbyPort);
+    o.client->Setup("QZV", "QZV", o.texture, o.font, host, lobbyPort, GetGameProfile()->NetworkPort);
+    o.client->context.onRoomEntered = OnRoomEntered;
+    o.client->context.onRoomEnteredArgument = nullptr;
+    StartFrameTimer(o.system, 60);
+    FillLobbyNetLink(&o.link, o.client);
+    m->lobbyClient = &o.link;
+    return 1;
+}
+
+void ReleaseNetLobby(CNetBattleMode* m) {
+    CNetLobbyObjects& o = GameNetLobby;
+    if (m && m->lobbyClient.load() == &o.link) m->lobbyClient = nullptr;
+    if (o.client) {
+        o.client->Shutdown();
+        delete o.client;
+        o.client = nullptr;
+    }
+    delete o.font;
+    o.font = nullptr;
+    delete o.texture;
+    o.texture = nullptr;
+    delete o.system;
+    o.system = nullptr;
+    if (GetGraphicsContext() == o.context) SetGraphicsContext(nullptr);
+    delete o.context;
+    o.context = nullptr;
+    o.link = CNetLobbyLink{};
+}

@@ -1,0 +1,38 @@
+// The lobby as the network scene opens it: the window record, the drawing context, the
+// lobby's picture atlas and font, and the lobby client with its link to the network battle;
+// and where the lobby server is found.
+#pragma once
+
+#include "net/net_lobby_link.h"
+
+#include <cstdint>
+
+class CSystem;
+class CTexture;
+class CFontTexture;
+class CLobbyClient;
+struct CGraphicsContext;
+struct CNetBattleMode;
+
+struct CNetLobbyObjects {
+    CSystem* system = nullptr;
+    CGraphicsContext* context = nullptr;
+    CTexture* texture = nullptr;
+    CFontTexture* font = nullptr;
+    CLobbyClient* client = nullptr;
+    CNetLobbyLink link{};
+};
+extern CNetLobbyObjects GameNetLobby;
+
+constexpr uint16_t kLobbyServerPort = 15100;
+// The lobby server the game connects to: the QZV_LOBBY_SERVER environment setting, "host" or
+// "host:port", else localhost on the lobby port. The host is copied into host (NUL-ended).
+void GetLobbyServerSetting(char* host, uint32_t size, uint16_t* port);
+
+// Fills the link with the client's side of a lobby session.
+void FillLobbyNetLink(CNetLobbyLink* link, CLobbyClient* client);
+// Creates the lobby objects into GameNetLobby and puts its link into the mode; 1, or 0 with
+// nothing left behind when a part cannot be had.
+int CreateNetLobby(CNetBattleMode* m);
+// Shuts the lobby client down and frees the lobby objects (the mode's link cleared first).
+void ReleaseNetLobby(CNetBattleMode* m);
