@@ -114,10 +114,6 @@ struct CLobbyScreenHooks {
     // peer thread connects).
     void (*enterDirectRoomAsHost)(CLobbyClient* client, const char* name);
     void (*markDirectRoom)(CLobbyClient* client);
-    // The room's messages over the battle session (the client lock held), and the member list
-    // the room's host sends its peers.
-    void (*roomMessage)(CLobbyClient* client, uint32_t kind, const uint8_t* payload, int32_t size, bool fromHost);
-    void (*sendMemberList)(CLobbyClient* client);
 };
 
 struct tag_KLDLOBBYCONTEXT {

@@ -7,9 +7,9 @@
 #include "engine/game_profile.h"
 #include "engine/pack_file.h"
 #include "lobby/lobby_client.h"
+#include "lobby/lobby_net_link.h"
 #include "net/net_battle_mode.h"
 #include "net/net_battle_setup.h"
-#include "net/net_lock.h"
 #include "net/net_session.h"
 #include "ui/font_texture.h"
 #include "ui/graphics_context.h"
@@ -78,31 +78,9 @@ void GetLobbyServerSetting(char* host, uint32_t size, uint16_t* port) {
     host[length] = 0;
 }
 
-void FillLobbyNetLink(CNetLobbyLink* link, CLobbyClient* client) {
-    *link = CNetLobbyLink{};
+void FillLobbyFrameLink(CLobbyClient* client, CNetLobbyLink* link) {
+    if (!link) return;
     link->client = client;
-    link->lock = [](void* c) { Client(c)->Lock(); };
-    link->unlock = [](void* c) { Client(c)->Unlock(); };
-    link->ownUserName = [](void* c) -> const char* {
-        const CLobbyUser* own = Client(c)->context.ownUser;
-        return own ? own->detail.summary.name : "";
-    };
-    link->roomMessage = [](void* c, uint32_t kind, const uint8_t* payload, int32_t size, bool fromHost) {
-        CLobbyClient* lobby = Client(c);
-        NetLockHeld held(lobby->lock);
-        if (kind == 1008 && size >= 4) memcpy(&lobby->roomGameFlag, payload, 4);
-        if (lobby->context.hooks.roomMessage) lobby->context.hooks.roomMessage(lobby, kind, payload, size, fromHost);
-    };
-    link->setRoomGameFlag = [](void* c, uint32_t value) { Client(c)->roomGameFlag = value; };
-    link->isRoomHost = [](void* c) { return Client(c)->context.hosting; };
-    link->sendRoomWaiting = [](void* c) {
-        const uint32_t waiting = 0;
-        Client(c)->SendFrame(1008, &waiting, sizeof waiting);
-    };
-    link->sendMemberList = [](void* c) {
-        CLobbyClient* lobby = Client(c);
-        if (lobby->context.hooks.sendMemberList) lobby->context.hooks.sendMemberList(lobby);
-    };
     link->update = [](void* c) { return Client(c)->Update(); };
     link->draw = [](void* c) { return Client(c)->Draw(); };
     link->leaveFlag = [](void* c) { return Client(c)->leave; };
@@ -136,7 +114,9 @@ int CreateNetLobby(CNetBattleMode* m) {
     o.client->context.onRoomEntered = OnRoomEntered;
     o.client->context.onRoomEnteredArgument = nullptr;
     StartFrameTimer(o.system, 60);
-    FillLobbyNetLink(&o.link, o.client);
+    o.link = CNetLobbyLink{};
+    FillLobbyNetLink(o.client, &o.link);
+    FillLobbyFrameLink(o.client, &o.link);
     m->lobbyClient = &o.link;
     return 1;
 }

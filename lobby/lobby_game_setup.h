@@ -29,8 +29,9 @@ constexpr uint16_t kLobbyServerPort = 15100;
 // "host:port", else localhost on the lobby port. The host is copied into host (NUL-ended).
 void GetLobbyServerSetting(char* host, uint32_t size, uint16_t* port);
 
-// Fills the link with the client's side of a lobby session.
-void FillLobbyNetLink(CNetLobbyLink* link, CLobbyClient* client);
+// Adds to the link what the lobby road of the network scene drives: the lobby's frame and
+// drawing, its leave and battle flags, the room's character restriction and the text field.
+void FillLobbyFrameLink(CLobbyClient* client, CNetLobbyLink* link);
 // Creates the lobby objects into GameNetLobby and puts its link into the mode; 1, or 0 with
 // nothing left behind when a part cannot be had.
 int CreateNetLobby(CNetBattleMode* m);

@@ -3,6 +3,10 @@
 #include "lobby/lobby_game_setup.h"
 
 #include "lobby/lobby_client.h"
+#include "lobby/lobby_net_link.h"
+#include "net/net_battle_mode.h"
+#include "ui/graphics_context.h"
+#include "ui/lobby_system.h"
 #include "ui/ime_input.h"
 #include "ui/scene.h"
 #include "lobby_screen_fixture.h"
@@ -60,7 +64,8 @@ class LobbyNetLinkTest : public LobbyScreenFixture {
     CNetLobbyLink link{};
     void SetUp() override {
         LobbyScreenFixture::SetUp();
-        FillLobbyNetLink(&link, &client);
+        FillLobbyNetLink(&client, &link);
+        FillLobbyFrameLink(&client, &link);
     }
 };
 
@@ -81,23 +86,28 @@ TEST_F(LobbyNetLinkTest, ReadsTheClientsFlagsAndItsRoomsCharacterRestriction) {
     EXPECT_STREQ(link.ownUserName(link.client), "carol");
 }
 
-TEST_F(LobbyNetLinkTest, TheHostsRoomFlagMessageSetsTheGameFlagAndEveryRoomMessageReachesTheRoom) {
-    static uint32_t seenKind;
-    seenKind = 0;
-    client.context.hooks.roomMessage = [](CLobbyClient*, uint32_t kind, const uint8_t*, int32_t, bool) {
-        seenKind = kind;
+TEST_F(LobbyNetLinkTest, OnlyTheRoomHostsWholeFlagMessageStartsOrEndsTheRoomsBattle) {
+    struct Row {
+        const char* name;
+        uint32_t kind;
+        int32_t size;
+        bool fromHost;
+        uint32_t flag;
     };
-    const uint32_t playing = 1;
-    link.roomMessage(link.client, 1008, reinterpret_cast<const uint8_t*>(&playing), 4, true);
-    EXPECT_EQ(client.roomGameFlag, 1u);
-    EXPECT_EQ(seenKind, 1008u);
-    const uint8_t line[281] = {};
-    link.roomMessage(link.client, 1021, line, sizeof line, true);
-    EXPECT_EQ(client.roomGameFlag, 1u);
-    EXPECT_EQ(seenKind, 1021u);
-    // Without a room screen the member list goes nowhere and nothing breaks.
-    client.context.hooks.sendMemberList = nullptr;
-    link.sendMemberList(link.client);
+    const Row rows[] = {
+        {"the host's start", 1008, 4, true, 1},
+        {"a guest's start", 1008, 4, false, 0},
+        {"a short start", 1008, 3, true, 0},
+        {"another kind", 1016, 4, true, 0},
+    };
+    const uint8_t playing[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    for (const Row& r : rows) {
+        client.roomGameFlag = 0;
+        link.roomMessage(link.client, r.kind, playing, r.size, r.fromHost);
+        EXPECT_EQ(client.roomGameFlag, r.flag) << r.name;
+    }
+    link.roomMessage(link.client, 1008, nullptr, 4, true);
+    EXPECT_EQ(client.roomGameFlag, 0u);
 }
 
 TEST_F(LobbyNetLinkTest, ClosingTheTextFieldEmptiesItAndTakesItsFocus) {
@@ -110,5 +120,36 @@ TEST_F(LobbyNetLinkTest, ClosingTheTextFieldEmptiesItAndTakesItsFocus) {
     char text[16] = "x";
     field->GetText(text, sizeof text);
     EXPECT_STREQ(text, "");
+}
+} // namespace
+
+namespace {
+TEST(NetLobbyObjects, AreMadeWithTheServerSettingAndTheRoomCallbackAndAllFreedAgain) {
+    setenv("QZV_LOBBY_SERVER", "127.0.0.1:1", 1);
+    CNetBattleMode mode;
+    ASSERT_EQ(CreateNetLobby(&mode), 1);
+    unsetenv("QZV_LOBBY_SERVER");
+    CLobbyClient* client = GameNetLobby.client;
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(mode.lobbyClient.load(), &GameNetLobby.link);
+    EXPECT_EQ(GameNetLobby.link.client, client);
+    EXPECT_EQ(CurrentLobbyClient(), client);
+    EXPECT_EQ(GetGraphicsContext(), GameNetLobby.context);
+    EXPECT_EQ(GameNetLobby.context->system, GameNetLobby.system);
+    EXPECT_EQ(GameNetLobby.system->windowStyle, kLobbyWindowStyle);
+    EXPECT_STREQ(client->context.serverHost, "127.0.0.1");
+    EXPECT_EQ(client->context.lobbyPort, 1);
+    EXPECT_EQ(client->context.texture, GameNetLobby.texture);
+    EXPECT_EQ(client->context.font, GameNetLobby.font);
+    EXPECT_NE(client->context.onRoomEntered, nullptr);
+    EXPECT_EQ(client->sceneIndex, uint32_t(LOBBY_SCENE_ENTRANCE));
+    ReleaseNetLobby(&mode);
+    EXPECT_EQ(mode.lobbyClient.load(), nullptr);
+    EXPECT_EQ(CurrentLobbyClient(), nullptr);
+    EXPECT_EQ(GetGraphicsContext(), nullptr);
+    EXPECT_EQ(GameNetLobby.client, nullptr);
+    EXPECT_EQ(GameNetLobby.system, nullptr);
+    // A second release finds nothing to free.
+    ReleaseNetLobby(&mode);
 }
 } // namespace
