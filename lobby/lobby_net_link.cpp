@@ -20,7 +20,8 @@ uint32_t ReadWord(const uint8_t* payload) {
 }
 } // namespace
 
-void OnLobbyRoomMessage(CLobbyClient* client, uint32_t kind, const uint8_t* payload, int32_t size, bool fromHost) {
+void OnLobbyRoomMessage(CLobbyClient* client, uint32_t kind, const uint8_t* payload, int32_t size,
+                        bool fromHost) {
     if (!client || !payload || size < 0) return;
     client->Lock();
     CLobbyRoomScene* room = RoomScene(client);

@@ -12,4 +12,5 @@ struct CNetLobbyLink;
 void FillLobbyNetLink(CLobbyClient* client, CNetLobbyLink* link);
 // A room message from the battle session (the lobby lock is taken inside); a message of the
 // wrong size, or one only the host may send coming from a guest, is dropped.
-void OnLobbyRoomMessage(CLobbyClient* client, uint32_t kind, const uint8_t* payload, int32_t size, bool fromHost);
+void OnLobbyRoomMessage(CLobbyClient* client, uint32_t kind, const uint8_t* payload, int32_t size,
+                        bool fromHost);

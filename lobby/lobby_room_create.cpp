@@ -82,10 +82,18 @@ int32_t CLobbyRoomCreate::OwnRating() const {
 
 char* CLobbyRoomCreate::RowText(int32_t r, size_t* size) {
     switch (r) {
-    case CREATE_ROW_NAME: *size = sizeof name; return name;
-    case CREATE_ROW_PASSWORD: *size = sizeof password; return password;
-    case CREATE_ROW_COMMENT: *size = sizeof comment; return comment;
-    default: *size = 0; return nullptr;
+    case CREATE_ROW_NAME:
+        *size = sizeof name;
+        return name;
+    case CREATE_ROW_PASSWORD:
+        *size = sizeof password;
+        return password;
+    case CREATE_ROW_COMMENT:
+        *size = sizeof comment;
+        return comment;
+    default:
+        *size = 0;
+        return nullptr;
     }
 }
 
@@ -230,7 +238,8 @@ uint32_t CLobbyRoomCreate::OnNotify(uint32_t code, void* value) {
         } else if (value) {
             uint32_t roomId;
             memcpy(&roomId, value, 4);
-            client->CloseMessageBox(client->scenes[client->sceneIndex < LOBBY_SCENE_COUNT ? client->sceneIndex : 0]);
+            client->CloseMessageBox(
+                client->scenes[client->sceneIndex < LOBBY_SCENE_COUNT ? client->sceneIndex : 0]);
             if (context->hooks.openRoomInformation) context->hooks.openRoomInformation(client, roomId);
         }
     }
@@ -275,13 +284,15 @@ uint32_t CLobbyRoomCreate::Draw(const CSpriteState* offset) {
         if (row == CREATE_ROW_COMMENT && field && Uncommitted()) {
             field->DrawInWidth(482 * s, 388 * s, 18, s, 786 * s, SceneColour());
         } else {
-            context->font->DrawTextWrappedOutlined(482 * s, 388 * s, 482 * s, 18, 30, SceneColour(), OutlineColour(),
-                                                   18, s, 1.0f, comment, 17, nullptr, nullptr);
+            context->font->DrawTextWrappedOutlined(482 * s, 388 * s, 482 * s, 18, 30, SceneColour(),
+                                                   OutlineColour(), 18, s, 1.0f, comment, 17, nullptr,
+                                                   nullptr);
             if (row == CREATE_ROW_COMMENT && field)
                 field->DrawCaretInWidth(482 * s, 388 * s, 18, s, 786 * s, SceneColour());
         }
     }
-    CSceneObject* button = buttons[(mode == ROOM_CREATE_CHANGE ? 1 : 0) + (row == CREATE_ROW_CONFIRM ? 2 : 0)];
+    CSceneObject* button =
+        buttons[(mode == ROOM_CREATE_CHANGE ? 1 : 0) + (row == CREATE_ROW_CONFIRM ? 2 : 0)];
     if (button) button->Draw(offset);
     return 1;
 }

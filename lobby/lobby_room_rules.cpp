@@ -68,21 +68,36 @@ bool OptionSlot(const CLobbyRoom& room, int32_t option, uint32_t* offset, uint8_
 
 bool LobbyConditionAllows(uint32_t condition, int32_t r) {
     switch (condition) {
-    case 0: return r >= 0 && r <= 19;
-    case 1: return r >= 20 && r <= 39;
-    case 2: return r >= 40 && r <= 59;
-    case 3: return r >= 60 && r <= 79;
-    case 4: return r >= 80 && r <= 99;
-    case 5: return r < 20;
-    case 6: return r < 40;
-    case 7: return r < 60;
-    case 8: return r < 80;
-    case 9: return r >= 20;
-    case 10: return r >= 40;
-    case 11: return r >= 60;
-    case 12: return r >= 80;
-    case 13: return true;
-    default: return false;
+    case 0:
+        return r >= 0 && r <= 19;
+    case 1:
+        return r >= 20 && r <= 39;
+    case 2:
+        return r >= 40 && r <= 59;
+    case 3:
+        return r >= 60 && r <= 79;
+    case 4:
+        return r >= 80 && r <= 99;
+    case 5:
+        return r < 20;
+    case 6:
+        return r < 40;
+    case 7:
+        return r < 60;
+    case 8:
+        return r < 80;
+    case 9:
+        return r >= 20;
+    case 10:
+        return r >= 40;
+    case 11:
+        return r >= 60;
+    case 12:
+        return r >= 80;
+    case 13:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -45,8 +45,8 @@ uint32_t DimLobbyColour(uint32_t argb) {
 
 CLobbyRoomScene::CLobbyRoomScene(const CLobbyRoomScene& source)
     : CLobbySceneBase(source), focus(source.focus), slide(source.slide), chatView(source.chatView),
-      firstRow(source.firstRow), selectedRow(source.selectedRow), helpX(source.helpX), lobbyRoom(source.lobbyRoom),
-      overlayOpen(source.overlayOpen), peers(source.peers) {
+      firstRow(source.firstRow), selectedRow(source.selectedRow), helpX(source.helpX),
+      lobbyRoom(source.lobbyRoom), overlayOpen(source.overlayOpen), peers(source.peers) {
     memcpy(ownId, source.ownId, sizeof ownId);
     memcpy(hostId, source.hostId, sizeof hostId);
     BindLayers();
@@ -208,7 +208,9 @@ void CLobbyRoomScene::HandleInput(uint32_t pressed) {
         PlayMenuSound(1);
     }
     if (pressed & LOBBY_MENU) {
-        client->ShowMessage(!context->hosting ? ROOM_MSG_QUIT : lobbyRoom ? ROOM_MSG_HOST_MENU : ROOM_MSG_DIRECT_HOST_MENU,
+        client->ShowMessage(!context->hosting ? ROOM_MSG_QUIT
+                            : lobbyRoom       ? ROOM_MSG_HOST_MENU
+                                              : ROOM_MSG_DIRECT_HOST_MENU,
                             this);
         PlayMenuSound(1);
     }
@@ -344,7 +346,8 @@ void CLobbyRoomScene::DrawChatLog(float x, float y) {
         if (!line.text[0]) continue;
         char name[40];
         snprintf(name, sizeof name, kNameFormat, line.name);
-        font->DrawText(x * s, (y + 20.0f * float(row)) * s, 0.0f, x * s, colour, 14, s, name, 17, nullptr, nullptr);
+        font->DrawText(x * s, (y + 20.0f * float(row)) * s, 0.0f, x * s, colour, 14, s, name, 17, nullptr,
+                       nullptr);
         if (++row >= kRoomChatRows) break;
         font->DrawTextWrapped(x * s, (y + 20.0f * float(row)) * s, x * s, 20.0f, 40, 10000.0f, colour, 14, s,
                               line.text, 17, nullptr, nullptr);
@@ -369,7 +372,8 @@ void CLobbyRoomScene::DrawMembers() {
         }
         if (text[0])
             font->DrawText(828 * s, (112.0f + 20.0f * float(i - firstRow)) * s, 0.0f, 828 * s,
-                           i == selectedRow ? colour : DimLobbyColour(colour), 14, s, text, 17, nullptr, nullptr);
+                           i == selectedRow ? colour : DimLobbyColour(colour), 14, s, text, 17, nullptr,
+                           nullptr);
     }
     const int32_t lines = int32_t(client->roomChat.count);
     if (lobbyRoom) {

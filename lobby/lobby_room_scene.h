@@ -41,7 +41,7 @@ extern const CLobbyRoomPeers kGameRoomPeers;
 
 class CLobbyRoomScene : public CLobbySceneBase {
   public:
-    int32_t focus = 0; // 0 the chat line, 1 the member list
+    int32_t focus = 0;  // 0 the chat line, 1 the member list
     float slide = 0.0f; // how far the main lobby has slid in, 0 to 0.4
     int32_t chatView = 0;
     int32_t firstRow = 0;
