@@ -23,6 +23,8 @@ struct CNetLobbyLink {
     void (*sendRoomWaiting)(void* client);
     // Sends the room's member list to the room's peers.
     void (*sendMemberList)(void* client);
+    // Counts a result (0, 1 or 2) of the player's own battle in its room entry.
+    void (*countOwnResult)(void* client, uint32_t result);
 
     // One frame of the lobby's screens and their drawing (the lock taken inside).
     uint32_t (*update)(void* client);
