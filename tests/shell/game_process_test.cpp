@@ -8,9 +8,13 @@
 #include "tests/support/splash_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_display.h"
+#ifdef QZV_LOBBY_SERVER_PATH
+#include "lobby_server_process.h"
+#endif
 #include "tools/writers/image_writer.h"
 #include "tools/writers/mission_file_writer.h"
 #include "tools/writers/file_bytes.h"
+#include "tools/sample_content/placeholder_art.h"
 #include "tools/sample_content/sheet_art.h"
 
 #include <gtest/gtest.h>
@@ -1073,10 +1077,9 @@ TEST_F(WindowedNetTest, TheHostQuittingSendsTheClientBackToTheTitle) {
     EXPECT_EQ(client.game.WaitExit(30000), 0) << client.game.Errors();
 }
 
-// The lobby road between real games and a lobby server on loopback: the lobby's atlas one
-// plain colour, so a screenshot tells the lobby's screens from the network scene's menus.
-const uint32_t LobbyColour = 0xFF20C0A0;
-
+// The lobby road between real games and a lobby server on loopback. The sample lobby atlas
+// gives every picture a cell of its own colour (its label's), so a screenshot tells the
+// lobby's screens and messages apart by the colour where their picture lies.
 class WindowedLobbyTest : public WindowedNetTest {
   protected:
     uint16_t lobbyPort = 0;
@@ -1084,9 +1087,6 @@ class WindowedLobbyTest : public WindowedNetTest {
     void SetUp() override {
         WindowedNetTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (Peer* p : {&host, &client})
-            ASSERT_TRUE(UseMarkedTextures(p->folder, {{"Texture\\Battle\\Network_01.dds", LobbyColour}},
-                                          "Data/ExData01.gdp"));
         lobbyPort = PickNetPort();
         ASSERT_NE(lobbyPort, 0);
     }
@@ -1098,16 +1098,32 @@ class WindowedLobbyTest : public WindowedNetTest {
         ASSERT_NE(p.window, 0u) << p.game.Errors();
         ASSERT_TRUE(p.display.Focus(p.window));
     }
-    // Screenshots until the lobby's pictures fill the middle of the screen (or stop filling it).
-    bool WaitForLobby(Peer& p, bool shown, int timeoutMs) {
+    // Whether the picture labelled so fills most of the rectangle of the 1024 x 768 layout
+    // (its label's letters cover the rest).
+    static bool ShowsPicture(const XScreenshot& shot, const char* label, int x, int y, int w, int h) {
+        const float scale = float(shot.height) / 768.0f;
+        const uint32_t colour = LabelBackground(label);
+        int hits = 0, points = 0;
+        for (int gy = 1; gy < 4; ++gy)
+            for (int gx = 1; gx < 6; ++gx, ++points) {
+                const int px = int((x + w * gx / 6) * scale), py = int((y + h * gy / 4) * scale);
+                if (px < shot.width && py < shot.height && Shows(shot.At(px, py), colour)) ++hits;
+            }
+        return hits * 2 >= points;
+    }
+    // Screenshots until the picture shows (or stops showing).
+    bool WaitForPicture(Peer& p, const char* label, int x, int y, int w, int h, bool shown, int timeoutMs) {
         for (int waited = 0; waited <= timeoutMs && p.game.Running(); waited += 100) {
             std::string reason;
-            if (p.display.Screenshot(p.window, &shot, &reason) &&
-                Shows(shot.At(shot.width / 2, shot.height / 8), LobbyColour) == shown)
+            if (p.display.Screenshot(p.window, &shot, &reason) && ShowsPicture(shot, label, x, y, w, h) == shown)
                 return true;
             usleep(100000);
         }
         return false;
+    }
+    // A message of the lobby's message box, by its text's picture.
+    bool WaitForMessage(Peer& p, const char* label, int timeoutMs) {
+        return WaitForPicture(p, label, 232, 304, 560, 40, true, timeoutMs);
     }
     bool WaitForTitleMenuOn(Peer& p, int timeoutMs) {
         for (int waited = 0; waited <= timeoutMs && p.game.Running(); waited += 200) {
@@ -1118,13 +1134,23 @@ class WindowedLobbyTest : public WindowedNetTest {
         }
         return false;
     }
-    // From the title menu's network entry to the road menu's lobby item, decided.
+    // Confirms a message that ends the lobby until the title menu is back.
+    bool ConfirmBackToTitle(Peer& p) {
+        for (int tries = 0; tries < 20 && p.game.Running(); ++tries) {
+            PressOn(p, "z");
+            if (WaitForTitleMenuOn(p, 1500)) return true;
+        }
+        return false;
+    }
+    // From the title menu's network entry to the road menu's lobby item, decided: the
+    // entrance's picture.
     void EnterLobby(Peer& p, std::string* log) {
         EnterRoadMenu(p, log);
         if (HasFatalFailure()) return;
         PressOn(p, "Down");
         PressOn(p, "z");
-        ASSERT_TRUE(WaitForLobby(p, true, 10000)) << "the lobby never showed" << p.game.Errors();
+        ASSERT_TRUE(WaitForPicture(p, "LOBBY ENTRANCE", 0, 0, 1024, 200, true, 10000))
+            << "the lobby's entrance never showed" << p.game.Errors();
     }
 };
 
@@ -1134,17 +1160,82 @@ TEST_F(WindowedLobbyTest, TheLobbyEntryOpensTheLobbyAndAnUnreachableServerLeadsB
     EnterLobby(host, &log);
     // Nobody listens on the lobby port: the connection's failure waits on its message until the
     // player confirms it, and the lobby then ends with the network scene.
-    usleep(3000 * 1000);
-    ASSERT_TRUE(host.game.Running()) << host.game.Errors();
-    ASSERT_TRUE(WaitForLobby(host, true, 1000)) << "the lobby went away by itself";
-    bool title = false;
-    for (int tries = 0; tries < 20 && !title && host.game.Running(); ++tries) {
-        PressOn(host, "z");
-        title = WaitForTitleMenuOn(host, 1500);
-    }
-    EXPECT_TRUE(title) << "the failed lobby never gave the title menu back";
+    ASSERT_TRUE(WaitForMessage(host, "THE SERVER REFUSED", 15000)) << "no message of the refused connection";
+    usleep(2000 * 1000);
+    ASSERT_TRUE(WaitForMessage(host, "THE SERVER REFUSED", 1000)) << "the message went away by itself";
+    EXPECT_TRUE(ConfirmBackToTitle(host)) << "the failed lobby never gave the title menu back";
     ASSERT_TRUE(host.game.Running()) << host.game.Errors();
     host.game.Signal(SIGTERM);
     EXPECT_EQ(host.game.WaitExit(30000), 0) << host.game.Errors();
 }
+
+#ifdef QZV_LOBBY_SERVER_PATH
+// The real lobby server on loopback with its own database in the test's folder.
+class WindowedLobbyServerTest : public WindowedLobbyTest {
+  protected:
+    LobbyServerProcess server;
+
+    void SetUp() override {
+        WindowedLobbyTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(server.Start(host.folder.File("lobby.db")));
+        lobbyPort = server.port;
+    }
+    // Types a text into the lobby's text field key by key, then commits it with Return.
+    void TypeRow(Peer& p, const char* text) {
+        for (const char* c = text; *c; ++c)
+            PressOn(p, std::string(1, *c));
+        PressOn(p, "Return");
+    }
+    // The login screen: the name, the password, then the button.
+    void LogIn(Peer& p, const char* name, const char* password) {
+        ASSERT_TRUE(WaitForPicture(p, "LOGIN", 212, 234, 600, 300, true, 15000))
+            << "the login screen never showed" << p.game.Errors();
+        usleep(500 * 1000);
+        TypeRow(p, name);
+        PressOn(p, "Down");
+        TypeRow(p, password);
+        PressOn(p, "Down");
+        PressOn(p, "z");
+    }
+};
+
+TEST_F(WindowedLobbyServerTest, BothLogInAWrongPasswordIsRefusedAndTheServerKilledSendsBothToTheLostConnection) {
+    std::string log;
+    StartLobbyPeer(host);
+    StartLobbyPeer(client);
+    EnterLobby(host, &log);
+    EnterLobby(client, &log);
+    LogIn(host, "alice", "pw11");
+    LogIn(client, "bob", "pw22");
+    for (Peer* p : {&host, &client})
+        EXPECT_TRUE(WaitForPicture(*p, "LOGIN", 212, 234, 600, 300, false, 15000)) << "the login never went through";
+    // A third game under a name that has an account, with another password: refused.
+    Peer third;
+    std::string reason;
+    ASSERT_TRUE(third.display.Start(800, 600, &reason)) << reason;
+    ASSERT_TRUE(MakeGameFolder(third.folder, &reason)) << reason;
+    ASSERT_TRUE(UseMarkedSplashPicture(third.folder, &reason)) << reason;
+    ASSERT_TRUE(UseMarkedTextures(third.folder, {{"Texture\\Battle\\Select_07.dds", NetSheetColour},
+                                                 {"Texture\\Battle\\Select_01.dds", BackdropColour}}));
+    WriteNetSettings(third, "carol", uint16_t(PickNetPort()));
+    StartLobbyPeer(third);
+    EnterLobby(third, &log);
+    LogIn(third, "alice", "wrong");
+    EXPECT_TRUE(WaitForMessage(third, "LOGIN REFUSED", 15000)) << "the wrong password was not refused";
+    third.game.Signal(SIGTERM);
+    EXPECT_EQ(third.game.WaitExit(30000), 0) << third.game.Errors();
+    // The server killed outright: both logged-in games tell their player the connection is
+    // lost, and confirming it leaves the lobby for the title.
+    kill(server.pid, SIGKILL);
+    server.Stop();
+    for (Peer* p : {&host, &client}) {
+        EXPECT_TRUE(WaitForMessage(*p, "THE SERVER REFUSED", 15000)) << "no lost-connection message";
+        EXPECT_TRUE(ConfirmBackToTitle(*p)) << "the lost lobby never gave the title menu back";
+        ASSERT_TRUE(p->game.Running()) << p->game.Errors();
+        p->game.Signal(SIGTERM);
+        EXPECT_EQ(p->game.WaitExit(30000), 0) << p->game.Errors();
+    }
+}
+#endif
 } // namespace
