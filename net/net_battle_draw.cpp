@@ -5,6 +5,7 @@
 #include "modes/battle_intro.h"
 #include "modes/battle_view.h"
 #include "modes/result_banner.h"
+#include "net/net_after_battle.h"
 #include "net/net_battle_frame.h"
 #include "net/net_battle_mode.h"
 #include "net/net_battle_setup.h"
@@ -50,6 +51,9 @@ void NetBattleDrawBattle(CNetBattleMode* m) {
     if (m->table.livesRule == 1) DrawLives(m, screen);
     if (state == NET_STATE_AFTER_BATTLE) {
         DrawResultBanner(screen, m->fighters[own]->GetTeam(), GetNetWinningTeam(m), m->screenTimer);
+        // Once the result caption has gone the host's menu takes its place; while the host's
+        // decision fades the screen out, the black shows over the battle.
+        if (m->isHost && (m->screenTimer >= NET_AFTER_MENU_MS || sub != 0)) NetBattleDrawAfterBattleMenu(m);
     } else if (state == NET_STATE_INTRO) {
         CModeFlow flow{};
         flow.SubState = sub;
