@@ -110,6 +110,8 @@ int CreateNetLobby(CNetBattleMode* m) {
     char host[256];
     uint16_t lobbyPort = kLobbyServerPort;
     GetLobbyServerSetting(host, sizeof host, &lobbyPort);
+    // The screens made by the set-up take their scale from the window's height in the record.
+    LobbyFrameTimer.context = o.system;
     o.client->Setup("QZV", "QZV", o.texture, o.font, host, lobbyPort, GetGameProfile()->NetworkPort);
     o.client->context.onRoomEntered = OnRoomEntered;
     o.client->context.onRoomEnteredArgument = nullptr;
@@ -133,6 +135,7 @@ void ReleaseNetLobby(CNetBattleMode* m) {
     o.font = nullptr;
     delete o.texture;
     o.texture = nullptr;
+    if (LobbyFrameTimer.context == o.system) LobbyFrameTimer.context = nullptr;
     delete o.system;
     o.system = nullptr;
     if (GetGraphicsContext() == o.context) SetGraphicsContext(nullptr);

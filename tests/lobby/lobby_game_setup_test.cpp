@@ -2,18 +2,24 @@
 // and drives a real lobby client.
 #include "lobby/lobby_game_setup.h"
 
+#include "engine/app_window.h"
 #include "lobby/lobby_client.h"
 #include "lobby/lobby_net_link.h"
 #include "net/net_battle_mode.h"
 #include "ui/graphics_context.h"
+#include "ui/lobby_frame_timer.h"
 #include "ui/lobby_system.h"
 #include "ui/ime_input.h"
 #include "ui/scene.h"
+#include "tests/support/temp_folder.h"
+#include "tools/sample_content/lobby_content.h"
 #include "lobby_screen_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <string>
 
 namespace {
@@ -126,8 +132,20 @@ TEST_F(LobbyNetLinkTest, ClosingTheTextFieldEmptiesItAndTakesItsFocus) {
 namespace {
 TEST(NetLobbyObjects, AreMadeWithTheServerSettingAndTheRoomCallbackAndAllFreedAgain) {
     setenv("QZV_LOBBY_SERVER", "127.0.0.1:1", 1);
+    // The lobby's sample screens in a folder of their own, the current one while they load.
+    TempFolder folder;
+    std::filesystem::create_directories(folder.File("Data"));
+    std::vector<uint8_t> atlas;
+    std::string reason;
+    ASSERT_EQ(BuildLobbyContent(folder.Path(), &atlas, &reason), 1) << reason;
+    const std::filesystem::path savedFolder = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
     CNetBattleMode mode;
+    const uint32_t savedHeight = AppWindow.clientHeight;
+    AppWindow.clientHeight = 480;
     ASSERT_EQ(CreateNetLobby(&mode), 1);
+    AppWindow.clientHeight = savedHeight;
+    std::filesystem::current_path(savedFolder);
     unsetenv("QZV_LOBBY_SERVER");
     CLobbyClient* client = GameNetLobby.client;
     ASSERT_NE(client, nullptr);
@@ -143,12 +161,20 @@ TEST(NetLobbyObjects, AreMadeWithTheServerSettingAndTheRoomCallbackAndAllFreedAg
     EXPECT_EQ(client->context.font, GameNetLobby.font);
     EXPECT_NE(client->context.onRoomEntered, nullptr);
     EXPECT_EQ(client->sceneIndex, uint32_t(LOBBY_SCENE_ENTRANCE));
+    EXPECT_EQ(LobbyFrameTimer.context, GameNetLobby.system);
+    // The screens made with the client are laid out for the window's height.
+    for (uint32_t n : {LOBBY_SCENE_ENTRANCE, LOBBY_SCENE_LOGIN}) {
+        auto* screen = static_cast<CSceneResource*>(client->scenes[n]);
+        ASSERT_NE(screen, nullptr) << n;
+        EXPECT_FLOAT_EQ(screen->state.scale.x, 0.625f) << n;
+    }
     ReleaseNetLobby(&mode);
     EXPECT_EQ(mode.lobbyClient.load(), nullptr);
     EXPECT_EQ(CurrentLobbyClient(), nullptr);
     EXPECT_EQ(GetGraphicsContext(), nullptr);
     EXPECT_EQ(GameNetLobby.client, nullptr);
     EXPECT_EQ(GameNetLobby.system, nullptr);
+    EXPECT_EQ(LobbyFrameTimer.context, nullptr);
     // A second release finds nothing to free.
     ReleaseNetLobby(&mode);
 }
