@@ -2,33 +2,20 @@
 // results counted and kept across openings, and files that are not its own refused.
 #include "server_store.h"
 
+#include "tests/support/temp_folder.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 using namespace lobbysrv;
 
-namespace {
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/qzv_test_lobbysrv_XXXXXX";
-        if (mkdtemp(name)) path = name;
-    }
-    ~TempDir() {
-        if (!path.empty()) std::system(("rm -rf " + path).c_str());
-    }
-};
-} // namespace
-
 TEST(LobbyServerStore, AccountsPasswordsAndResultsLast) {
-    TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
-    std::string file = dir.path + "/lobby.db";
+    TempFolder dir;
+    ASSERT_FALSE(dir.Path().empty());
+    std::string file = dir.File("lobby.db");
     std::string error;
     Account a, b;
     {
@@ -71,18 +58,18 @@ TEST(LobbyServerStore, AccountsPasswordsAndResultsLast) {
 }
 
 TEST(LobbyServerStore, FilesThatAreNotItsOwnAreRefused) {
-    TempDir dir;
-    std::string garbage = dir.path + "/garbage.db";
+    TempFolder dir;
+    std::string garbage = dir.File("garbage.db");
     FILE* f = fopen(garbage.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fputs("this is not a database, only some text that is long enough to fill a header", f);
     fclose(f);
-    std::string other = dir.path + "/other.db";
+    std::string other = dir.File("other.db");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE accounts (x INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    for (const std::string& path : {garbage, other, dir.path + "/missing/folder.db"}) {
+    for (const std::string& path : {garbage, other, dir.File("missing/folder.db")}) {
         Store s;
         std::string error;
         EXPECT_EQ(StoreOpen(&s, path.c_str(), &error), 0) << path;

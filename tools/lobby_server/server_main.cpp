@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     const char* db = nullptr;
     unsigned long port = 15100, connections = 256;
     uint32_t address = htonl(INADDR_ANY);
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; i += 2) {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = true;
@@ -69,7 +70,6 @@ int main(int argc, char** argv) {
                     value ? value : "", kUsage);
             return 2;
         }
-        ++i;
     }
     if (!db) {
         fprintf(stderr, "qzv_lobby_server: --db FILE is needed\n\n%s", kUsage);
@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     SysInstallQuitSignals();
+    // A closed output (a log reader gone) must not end the server.
+    signal(SIGPIPE, SIG_IGN);
     printf("qzv_lobby_server: listening on port %u\n", unsigned(bound));
     fflush(stdout);
     lobbysrv::ServerRun(&server, Stop);
