@@ -10,7 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-bool LobbyServerProcess::Start(const std::string& database) {
+bool LobbyServerProcess::Start(const std::string& database, const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"qzv_lobby_server", "--db",     database, "--port", "0",
+                                     "--bind",           "127.0.0.1"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) return false;
     pid = fork();
@@ -18,8 +25,7 @@ bool LobbyServerProcess::Start(const std::string& database) {
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        execl(QZV_LOBBY_SERVER_PATH, "qzv_lobby_server", "--db", database.c_str(), "--port", "0", "--bind",
-              "127.0.0.1", static_cast<char*>(nullptr));
+        execv(QZV_LOBBY_SERVER_PATH, argv.data());
         _exit(127);
     }
     close(out[1]);

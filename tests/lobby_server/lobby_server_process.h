@@ -13,8 +13,9 @@
 struct LobbyServerProcess {
     pid_t pid = -1;
     uint16_t port = 0;
-    // Starts the server on the database file and waits until it listens; false when it does not.
-    bool Start(const std::string& database);
+    // Starts the server on the database file (with the further options) and waits until it
+    // listens; false when it does not.
+    bool Start(const std::string& database, const std::vector<std::string>& options = {});
     // Sends SIGTERM and waits for the exit: its status, 128 + the signal that ended it, or -1 when
     // it had to be killed.
     int Stop();

@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <sys/wait.h>
 
 namespace {
 bool WaitFor(CLobbyClient& c, const std::function<bool()>& done) {
@@ -295,4 +297,55 @@ TEST_F(LobbyServerProcessTest, HostileStreamsEndOnlyTheirOwnConnection) {
     ASSERT_EQ(alice.client.SendFrame(1020, ChatRecord("", "still here").data(), 281), 1);
     EXPECT_TRUE(WaitFor(alice.client, [&] { return alice.client.lobbyChat.count == 1; }));
     EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST(LobbyServerProcess, ConnectionsPastTheCapAreClosedAtOnce) {
+    TempFolder dir;
+    LobbyServerProcess server;
+    ASSERT_TRUE(server.Start(dir.File("lobby.db"), {"--max-connections", "2"}));
+    BareLobbyClient first, second, third;
+    ASSERT_TRUE(first.Connect(server.port));
+    ASSERT_TRUE(second.Connect(server.port));
+    EXPECT_FALSE(third.Connect(server.port));
+    // A place that comes free is taken again.
+    SocketClose(first.socket);
+    first.socket = kNoSocket;
+    BareLobbyClient fourth;
+    bool connected = false;
+    for (int i = 0; i < 50 && !connected; ++i) {
+        connected = fourth.Connect(server.port);
+        if (!connected) {
+            SocketClose(fourth.socket);
+            SysSleep(20);
+        }
+    }
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST(LobbyServerProcess, BadOptionsAndDatabasesEndWithAMessage) {
+    TempFolder dir;
+    FILE* f = fopen(dir.File("broken.db").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("this is not a database, only some text that is long enough to fill a header", f);
+    fclose(f);
+    struct Row {
+        std::string command;
+        int status;
+    } rows[] = {
+        {"--help", 0},
+        {"--port 15100", 2},
+        {"--db x --port 70000", 2},
+        {"--db x --bind nowhere", 2},
+        {"--db x --max-connections 0", 2},
+        {"--db x --frobnicate", 2},
+        {"--db " + dir.File("broken.db") + " --port 0", 1},
+        {"--db " + dir.File("missing/lobby.db") + " --port 0", 1},
+    };
+    for (const Row& r : rows) {
+        std::string line = std::string(QZV_LOBBY_SERVER_PATH) + " " + r.command + " >/dev/null 2>&1";
+        int status = std::system(line.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << r.command;
+        EXPECT_EQ(WEXITSTATUS(status), r.status) << r.command;
+    }
 }
