@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -207,9 +208,11 @@ TEST_F(LobbyServerProcessTest, PlayersMeetInARoomAndTheirResultsLast) {
     }));
 
     // With the password passed, bob still finds the room full.
+    static std::atomic<uint32_t> informationOpened{0};
+    bob.client.context.hooks.openRoomInformation = [](CLobbyClient*, uint32_t id) { informationOpened = id; };
     bob.ClearMessage();
     ASSERT_EQ(bob.client.SendFrame(1006, RoomPasswordRecord(roomId, "sesame").data(), 13), 1);
-    ASSERT_TRUE(WaitFor(bob.client, [&] { return bob.client.context.messageBox.number == LOBBY_MSG_NONE; }));
+    ASSERT_TRUE(WaitFor(bob.client, [&] { return informationOpened == roomId; }));
     ASSERT_EQ(bob.client.SendJoinRequest(roomId), 1);
     EXPECT_TRUE(bob.Shows(LOBBY_MSG_DETAILS_ERROR));
 
