@@ -1134,23 +1134,36 @@ class WindowedLobbyTest : public WindowedNetTest {
         }
         return false;
     }
-    // Confirms a message that ends the lobby until the title menu is back.
-    bool ConfirmBackToTitle(Peer& p) {
-        for (int tries = 0; tries < 20 && p.game.Running(); ++tries) {
-            PressOn(p, "z");
-            if (WaitForTitleMenuOn(p, 1500)) return true;
+    // Confirms the message that ends the lobby (again while it still shows: a press it takes
+    // before its guard time is over is lost), then waits for the title menu.
+    bool ConfirmBackToTitle(Peer& p, const char* label) {
+        for (int tries = 0; tries < 10 && p.game.Running(); ++tries) {
+            if (WaitForMessage(p, label, 500)) PressOn(p, "z");
+            if (WaitForTitleMenuOn(p, 3000)) return true;
         }
         return false;
     }
     // From the title menu's network entry to the road menu's lobby item, decided: the
-    // entrance's picture.
+    // entrance's picture, or already the login's backdrop once a server answered.
     void EnterLobby(Peer& p, std::string* log) {
         EnterRoadMenu(p, log);
         if (HasFatalFailure()) return;
-        PressOn(p, "Down");
-        PressOn(p, "z");
-        ASSERT_TRUE(WaitForPicture(p, "LOBBY ENTRANCE", 0, 0, 1024, 200, true, 10000))
-            << "the lobby's entrance never showed" << p.game.Errors();
+        bool shown = false;
+        // A press the menu takes before it has faded in is lost: while it still shows, again.
+        for (int tries = 0; tries < 5 && !shown && p.game.Running(); ++tries) {
+            std::string reason;
+            if (p.display.Screenshot(p.window, &shot, &reason) && ReadNetView(shot) == NV_ROAD) {
+                PressOn(p, "Down");
+                PressOn(p, "z");
+            }
+            for (int waited = 0; waited <= 3000 && !shown; waited += 100) {
+                shown = p.display.Screenshot(p.window, &shot, &reason) &&
+                        (ShowsPicture(shot, "LOBBY ENTRANCE", 0, 0, 1024, 200) ||
+                         ShowsPicture(shot, "LOBBY", 0, 0, 1024, 200));
+                if (!shown) usleep(100000);
+            }
+        }
+        ASSERT_TRUE(shown) << "the lobby never showed" << p.game.Errors();
     }
 };
 
@@ -1163,7 +1176,7 @@ TEST_F(WindowedLobbyTest, TheLobbyEntryOpensTheLobbyAndAnUnreachableServerLeadsB
     ASSERT_TRUE(WaitForMessage(host, "THE SERVER REFUSED", 15000)) << "no message of the refused connection";
     usleep(2000 * 1000);
     ASSERT_TRUE(WaitForMessage(host, "THE SERVER REFUSED", 1000)) << "the message went away by itself";
-    EXPECT_TRUE(ConfirmBackToTitle(host)) << "the failed lobby never gave the title menu back";
+    EXPECT_TRUE(ConfirmBackToTitle(host, "THE SERVER REFUSED")) << "the failed lobby never gave the title menu back";
     ASSERT_TRUE(host.game.Running()) << host.game.Errors();
     host.game.Signal(SIGTERM);
     EXPECT_EQ(host.game.WaitExit(30000), 0) << host.game.Errors();
@@ -1231,7 +1244,7 @@ TEST_F(WindowedLobbyServerTest, BothLogInAWrongPasswordIsRefusedAndTheServerKill
     server.Stop();
     for (Peer* p : {&host, &client}) {
         EXPECT_TRUE(WaitForMessage(*p, "THE SERVER REFUSED", 15000)) << "no lost-connection message";
-        EXPECT_TRUE(ConfirmBackToTitle(*p)) << "the lost lobby never gave the title menu back";
+        EXPECT_TRUE(ConfirmBackToTitle(*p, "THE SERVER REFUSED")) << "the lost lobby never gave the title menu back";
         ASSERT_TRUE(p->game.Running()) << p->game.Errors();
         p->game.Signal(SIGTERM);
         EXPECT_EQ(p->game.WaitExit(30000), 0) << p->game.Errors();
