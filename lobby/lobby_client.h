@@ -104,6 +104,9 @@ struct CLobbyScreenHooks {
     void (*openUserInformation)(CLobbyClient* client, uint32_t userId, uint32_t kickAllowed);
     void (*openRoomInformation)(CLobbyClient* client, uint32_t roomId);
     void (*roomCreateNotify)(CLobbyClient* client, uint32_t kind, const uint8_t* payload);
+    // Opens the room creation popup: mode 0 creates a room, 1 changes the hosted room's
+    // settings; the cursor starts on the row.
+    void (*openRoomCreate)(CLobbyClient* client, uint32_t mode, int32_t row);
     // The player joins a lobby room's host: the room scene belongs to a lobby room, then (once
     // connected) the player enters it as a guest.
     void (*markLobbyRoom)(CLobbyClient* client);
