@@ -246,7 +246,8 @@ uint32_t CLobbyMainScene::DrawLists(const CSpriteState* offset) {
     const uint32_t bright = SceneColour(), dim = Dimmed(bright);
     CFontTexture* font = context->font;
     const uint32_t rooms = ListCount(context->rooms), users = ListCount(context->users);
-    for (int32_t i = std::max(firstRoomRow, 0); i < std::min(int32_t(rooms), firstRoomRow + kLobbyListRows); i++) {
+    for (int32_t i = std::max(firstRoomRow, 0); i < std::min(int32_t(rooms), firstRoomRow + kLobbyListRows);
+         i++) {
         const CLobbyRoom* room = context->rooms->items[i];
         if (!room) continue;
         const float r = float(i - firstRoomRow);
@@ -262,7 +263,8 @@ uint32_t CLobbyMainScene::DrawLists(const CSpriteState* offset) {
     if (field && !(create && create->IsOpen()) && !askingPassword)
         field->DrawInWidth((ox + 388) * s, (oy + 688) * s, kTextSize, s, 678 * s, bright);
     if (font) DrawChatLog(ox, oy, s, bright);
-    for (int32_t i = std::max(firstUserRow, 0); i < std::min(int32_t(users), firstUserRow + kLobbyListRows); i++) {
+    for (int32_t i = std::max(firstUserRow, 0); i < std::min(int32_t(users), firstUserRow + kLobbyListRows);
+         i++) {
         const CLobbyUser* user = context->users->items[i];
         if (!user) continue;
         const float r = float(i - firstUserRow);

@@ -6,7 +6,7 @@
 
 // Conditions 5 and 12 are tested like the others but share the layers of 0 and 4.
 const char* const kLobbyConditionLayers[kLobbyConditionCount] = {
-    "0-19",   "20-39", "40-59", "60-79", "80-99", "0-19",  "40mima",
+    "0-19",   "20-39",  "40-59", "60-79", "80-99", "0-19",  "40mima",
     "60mima", "80mima", "20ijo", "40ijo", "60ijo", "80-99", "museigen",
 };
 const char* const kLobbyRestrictionLayers[kLobbyRestrictionCount] = {"kinkyo", "chuukyo", "enkyo", "dore"};

@@ -84,8 +84,8 @@ void CLobbyRoomInformation::DrawRoom(const CLobbyRoom* room) {
     if (CFontTexture* font = context->font) {
         const float s = DrawScale();
         DrawOutlined(538, 218, 30, d.name);
-        font->DrawTextWrappedOutlined(298 * s, 540 * s, 298 * s, 18, 30, SceneColour(), OutlineColour(), 18, s,
-                                      1.0f, d.comment, 17, nullptr, nullptr);
+        font->DrawTextWrappedOutlined(298 * s, 540 * s, 298 * s, 18, 30, SceneColour(), OutlineColour(), 18,
+                                      s, 1.0f, d.comment, 17, nullptr, nullptr);
     }
     CSpriteState at{};
     at.position.x = 548;

@@ -25,7 +25,8 @@ class CLobbyRoomInformation : public CLobbySceneBase {
     CSceneObject* restrictions[kLobbyRestrictionCount] = {};
 
     CLobbyRoomInformation() = default;
-    CLobbyRoomInformation(CLobbyClient* client, tag_KLDLOBBYCONTEXT* context) : CLobbySceneBase(client, context) {}
+    CLobbyRoomInformation(CLobbyClient* client, tag_KLDLOBBYCONTEXT* context)
+        : CLobbySceneBase(client, context) {}
     // The copy binds its own objects' layers.
     CLobbyRoomInformation(const CLobbyRoomInformation& source);
 
