@@ -72,6 +72,24 @@ CatchWait RunCatchWait(CChara* f, bool turn) {
     return held->IsMotionFinished() && f->effectTimer > kSettleTime ? CATCH_READY : CATCH_WAITING;
 }
 
+uint32_t RunMarkedCatchWait(CChara* f, void (*mark)(CChara* f, CChara* held)) {
+    const CatchWait w = RunCatchWait(f, false);
+    if (w == CATCH_MISSED) {
+        f->StopVoice();
+        return 1;
+    }
+    if (f->owner && f->skillCounter == 0) {
+        mark(f, f->owner);
+        f->skillCounter = 1;
+    }
+    if (w == CATCH_READY) {
+        f->skillPhase = 2;
+        f->phaseTimer = 0;
+        CameraOff(f);
+    }
+    return 0;
+}
+
 CatchWait RunPartnerCatchWait(CChara* f, const SkillCameraPose& pose) {
     const bool timeUp = CountDown(f->phaseTimer);
     if (!f->owner) return MissTest(f, timeUp);
@@ -160,7 +178,7 @@ bool StandsOnMark(CChara* t, const CkldVector3* mark) {
     return mark && StandsOnCircle(t, *mark) && t->state != CHARA_DOWN && t->hp > 0;
 }
 
-void HoldByHand(CChara* f, CChara* held) {
+void BindHeld(CChara* f, CChara* held) {
     held->ReleaseBind();
     EndSkill(held);
     f->owner = held;
@@ -169,6 +187,10 @@ void HoldByHand(CChara* f, CChara* held) {
     held->target = f;
     SetMotionEntry(held, kHeldMotionEntry);
     f->StartMagicWall();
+}
+
+void HoldByHand(CChara* f, CChara* held) {
+    BindHeld(f, held);
     SoundAt(f, SOUND_CIRCLE_BIND, &held->position);
 }
 

@@ -59,6 +59,10 @@ enum CatchWait : uint8_t {
 // when the held fighter's motion has finished and more than 0.8 s have passed. Without
 // `turn` the two keep their facing while the held fighter settles.
 CatchWait RunCatchWait(CChara* f, bool turn = true);
+// The catch wait of a final move that marks its catch: a miss ends the skill (1) with the voice
+// stopped; the first frame with a held fighter calls `mark` once (the skill counter remembers
+// it); once ready, phase 2 begins with its timer at 0 and the chase camera back.
+uint32_t RunMarkedCatchWait(CChara* f, void (*mark)(CChara* f, CChara* held));
 // The same wait in a joint move whose partner fired the catching shot: with a held fighter the
 // skill camera stands at the pose around the fighter and the pulse timer counts up; ready 0.4 s
 // after the catch, whatever the held fighter does. Nobody turns and no wall rises here.
@@ -110,8 +114,10 @@ bool CircleBind(CChara* f, CChara* b, const CkldVector3& at, uint8_t reaction, u
 // A fighter still on a mark put down at its feet: on it as on a circle, not down and with HP
 // left; false without a mark.
 bool StandsOnMark(CChara* t, const CkldVector3* mark);
-// A fighter held by hand: its own holds and skill ended, linked both ways, held (state 16) with
-// the holder as its target, in its held motion; the magic wall rises and the bind sounds at it.
+// A fighter bound to the fighter: its own holds and skill ended, linked both ways, held (state
+// 16) with the holder as its target, in its held motion (entry 45); the magic wall rises.
+void BindHeld(CChara* f, CChara* held);
+// The same bind by hand, and the fighter's bind sound at the held fighter.
 void HoldByHand(CChara* f, CChara* held);
 
 // The heavy blow on the held fighter: a hit reaction of the damage and knock-back along the

@@ -412,14 +412,7 @@ bool BindOnCircle(CChara* f) {
     CChara* t = f->target;
     const CkldVector3* at = SlotEffectPosition(f, kBindingSlot);
     if (!t || !at || !StandsOnCircle(t, *at) || t->state == CHARA_DOWN || t->hp <= 0) return false;
-    t->ReleaseBind();
-    EndSkill(t);
-    f->owner = t;
-    t->owner = f;
-    t->state = CHARA_HELD;
-    t->target = f;
-    t->SetMotion(t->motionTable[45], 0, 0);
-    f->StartMagicWall();
+    BindHeld(f, t);
     LoopEffect(f, EFFECT_BOUND, kBoundSlot, {&t->position, nullptr, CODE_TARGET, ATTACH_NONE});
     SoundAt(t, SOUND_CIRCLE_BIND, &t->position);
     f->ReleaseEffectSlot(kBindingSlot);

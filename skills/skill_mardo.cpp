@@ -196,21 +196,7 @@ uint32_t FinalOpening(CChara* f) {
 }
 
 uint32_t FinalCatchWait(CChara* f) {
-    const CatchWait w = RunCatchWait(f, false);
-    if (w == CATCH_MISSED) {
-        f->StopVoice();
-        return 1;
-    }
-    if (f->owner && f->skillCounter == 0) {
-        Mark(f, f->owner);
-        f->skillCounter = 1;
-    }
-    if (w == CATCH_READY) {
-        f->skillPhase = 2;
-        f->phaseTimer = 0;
-        CameraOff(f);
-    }
-    return 0;
+    return RunMarkedCatchWait(f, Mark);
 }
 
 uint32_t FinalDash(CChara* f) {

@@ -494,7 +494,7 @@ enum : uint16_t {
 };
 enum : uint16_t { SOUND_BIND = 32 };
 enum : uint8_t { SHOT_FINAL_VOLLEY = 108, SHOT_FINAL_BEAM = 109, SHOT_EXPLOSION = 131 };
-const uint8_t kBaseModel = 13, kSecondModel = 20, kTrapBarrierKind = 2, kBoundMotion = 45;
+const uint8_t kBaseModel = 13, kSecondModel = 20, kTrapBarrierKind = 2;
 const uint8_t CODE_TARGET_POSITION = 1, CODE_TARGET_FACING = 1;
 const float kTrapReach = 5, kFinalTurn = 300, kApproachTurn = 540, kStandOff = 40, kPushSpeed = 50;
 const float kFinalAim = 45, kImpactPulse = 0.2f;
@@ -543,14 +543,7 @@ uint32_t FinalTrap(CChara* f) {
     }
     if (!HasSlotFinished(f, 5)) return 0;
     if (!t || TrapMisses(f, t)) return 1;
-    t->ReleaseBind();
-    EndSkill(t);
-    f->owner = t;
-    t->owner = f;
-    t->state = CHARA_HELD;
-    t->target = f;
-    SetMotionEntry(t, kBoundMotion);
-    f->StartMagicWall();
+    BindHeld(f, t);
     LoopEffect(f, EFFECT_BIND, 6, {&t->position, &t->facing, CODE_TARGET_POSITION, CODE_TARGET_FACING});
     SoundAt(f, SOUND_BIND, &t->position);
     f->ReleaseEffectSlot(5);

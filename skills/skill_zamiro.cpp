@@ -335,21 +335,7 @@ uint32_t FinalOpening(CChara* f) {
 }
 
 uint32_t FinalCatchWait(CChara* f) {
-    const CatchWait w = RunCatchWait(f, false);
-    if (w == CATCH_MISSED) {
-        f->StopVoice();
-        return 1;
-    }
-    if (f->owner && f->skillCounter == 0) {
-        MarkHeld(f, f->owner);
-        f->skillCounter = 1;
-    }
-    if (w == CATCH_READY) {
-        f->skillPhase = 2;
-        f->phaseTimer = 0;
-        CameraOff(f);
-    }
-    return 0;
+    return RunMarkedCatchWait(f, MarkHeld);
 }
 
 // To the point 30 above the held fighter, under the stage's ceiling (the held fighter pressed
