@@ -150,7 +150,8 @@ int32_t NetBattleUpdateLoad(CNetBattleMode* m) {
     } else if (!NetClientMeet(m, NET_MEETING_TIMEOUT_MS)) {
         // No start signal: the host is gone or never answered.
         EndBattleLoading();
-        if (GetNetModeState(m) == NET_STATE_INTRO) SetNetModeState(m, NET_STATE_FAILURE, NET_FAILURE_NOT_WAITING);
+        if (GetNetModeState(m) == NET_STATE_INTRO)
+            SetNetModeState(m, NET_STATE_FAILURE, NET_FAILURE_NOT_WAITING);
         return 0;
     }
     EndBattleLoading();
@@ -175,5 +176,7 @@ void NetBattleReleaseBattle(CNetBattleMode* m) {
         NetStage = nullptr;
     }
     SetBattleStage(nullptr);
+    SetNetModeSubState(m, 0);
+    m->backdropAlpha = 0;
     m->selectSpin = 0;
 }

@@ -23,7 +23,7 @@ const ModePicture NetPictures[NP_COUNT] = {
     {NET_MENU_TEXTURE, {192, 64, 224, 96}, ":"},
     {NET_MENU_TEXTURE, {936, 624, 960, 664}, "."},
     {NET_MENU_TEXTURE, {288, 64, 320, 96}, "."},
-    {NET_BOX_TEXTURE, {384, 888, 544, 912}, "QUIT SELECT?"},
+    {NET_BOX_TEXTURE, {384, 888, 544, 912}, "BACK TO ROOM"},
 };
 
 ModePicture NetSmallDigitPicture(uint8_t digit) {

@@ -32,7 +32,7 @@ enum NetPictureId : uint8_t {
     NP_COLON,
     NP_SMALL_DOT,
     NP_LARGE_DOT,
-    NP_QUESTION, // the question box's question, beside the console's own box pieces
+    NP_QUESTION, // back to the room: the question box's question and an after-battle row
     NP_COUNT
 };
 extern const ModePicture NetPictures[NP_COUNT];

@@ -1,6 +1,7 @@
 // The network battle scene's task: set-up, the pass over the state table, release and the
 // window procedure's Enter.
 #include "net/net_scene.h"
+#include "net/net_after_battle.h"
 #include "net/net_battle.h"
 #include "net/net_select.h"
 #include "engine/data_packs.h"
@@ -23,15 +24,24 @@
 #include <cstring>
 
 const NetStateHandler NetBattleStateTable[NET_STATE_HANDLERS] = {
-    NetBattleUpdateCreateLobby, nullptr, nullptr, NetBattleUpdateConnect, NetBattleUpdateWaitingRoom,
-    NetBattleUpdateSelect,      NetBattleUpdateLoad, nullptr, nullptr,           nullptr,
+    NetBattleUpdateCreateLobby,
+    nullptr,
+    nullptr,
+    NetBattleUpdateConnect,
+    NetBattleUpdateWaitingRoom,
+    NetBattleUpdateSelect,
+    NetBattleUpdateLoad,
+    nullptr,
+    nullptr,
+    NetBattleUpdateAfterBattle,
 };
 
 namespace {
 const char MenuSheetEntry[] = "Texture\\Battle\\Select_07.dds";
 
 bool FailureWaitsForKey(uint8_t subState) {
-    return subState == NET_FAILURE_VERSION || subState == NET_FAILURE_FULL || subState == NET_FAILURE_NOT_WAITING;
+    return subState == NET_FAILURE_VERSION || subState == NET_FAILURE_FULL ||
+           subState == NET_FAILURE_NOT_WAITING;
 }
 } // namespace
 

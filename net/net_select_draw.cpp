@@ -33,7 +33,8 @@ const Point kEdited[NET_SLOTS] = {{376, 88}, {520, 88}, {376, 656}, {520, 656}};
 // The player's name and its row cursor, inside each panel.
 const Point kNames[NET_SLOTS] = {{60, 300}, {560, 300}, {60, 460}, {560, 460}};
 // "角色", "队伍", "让分", "类型", "准备完成"
-const char* const kRowTexts[4] = {"\xbd\xc7\xc9\xab", "\xb6\xd3\xce\xe9", "\xc8\xc3\xb7\xd6", "\xc0\xe0\xd0\xcd"};
+const char* const kRowTexts[4] = {"\xbd\xc7\xc9\xab", "\xb6\xd3\xce\xe9", "\xc8\xc3\xb7\xd6",
+                                  "\xc0\xe0\xd0\xcd"};
 const char TextReady[] = "\xd7\xbc\xb1\xb8\xcd\xea\xb3\xc9";
 
 struct View {
@@ -46,7 +47,8 @@ void Sprite(const View& v, const ModePicture& p, float x, float y, uint32_t colo
     if (!flipX && !flipY)
         DrawSpriteScaled(x * v.scale, y * v.scale, &p.rect, v.scale, colour, 0, 0, p.texture);
     else
-        DrawSpriteRotatedScaled(x * v.scale, y * v.scale, &p.rect, v.scale, 0, colour, flipX, flipY, p.texture);
+        DrawSpriteRotatedScaled(x * v.scale, y * v.scale, &p.rect, v.scale, 0, colour, flipX, flipY,
+                                p.texture);
 }
 
 const CCharaRecord* RecordOf(const NetPlayerRow& row, uint8_t position) {
@@ -103,13 +105,16 @@ void DrawWheel(const View& v, const CNetBattleMode* m, uint8_t e) {
         const uint8_t position = uint8_t((row.listPosition + n + uint32_t(k + 2 * int(n))) % n);
         const ModePicture p = face(position);
         const float scale = k == 0 && !m->selectSpin ? 1.4f : 1.0f;
-        const float w = float(p.rect.right - p.rect.left) * scale, h = float(p.rect.bottom - p.rect.top) * scale;
+        const float w = float(p.rect.right - p.rect.left) * scale,
+                    h = float(p.rect.bottom - p.rect.top) * scale;
         const float x = 512 + float(k) * 140 + shift - w / 2, y = 384 - h / 2;
-        DrawSpriteScaled(x * v.scale, y * v.scale, &p.rect, scale * v.scale, WhiteAt(v.alpha), 0, 0, p.texture);
+        DrawSpriteScaled(x * v.scale, y * v.scale, &p.rect, scale * v.scale, WhiteAt(v.alpha), 0, 0,
+                         p.texture);
     }
     if (!m->selectSpin) {
         const ModePicture& ring = VersusPicture(VP_WHEEL_RING);
-        const float w = float(ring.rect.right - ring.rect.left) * 1.7f, h = float(ring.rect.bottom - ring.rect.top) * 1.7f;
+        const float w = float(ring.rect.right - ring.rect.left) * 1.7f,
+                    h = float(ring.rect.bottom - ring.rect.top) * 1.7f;
         DrawSpriteScaled((512 - w / 2) * v.scale, (384 - h / 2) * v.scale, &ring.rect, 1.7f * v.scale,
                          WhiteAt(v.alpha), 0, 0, ring.texture);
     }
@@ -156,10 +161,28 @@ void DrawNetSelect(CNetBattleMode* m, uint8_t subState, float scale) {
         DrawSettingsPage(v, m);
 }
 
-void DrawNetQuestionBox(const NetQuestionBox& box) {
-    if (!box.open) return;
+void DrawNetMenuBox(float sx, float sy, const ModePicture* const* labels, uint32_t rows, uint32_t cursorRow) {
     TexelRect screen;
     GetResolutionRect(&screen);
+    const float middle = float(screen.bottom - screen.top) / 2;
+    const float left = float(screen.right - screen.left) / 2 - 88 * sx;
+    const float half = float(rows) / 2;
+    const uint32_t white = 0xFFFFFFFFu;
+    auto draw = [&](const ModePicture& p, float x, float y) {
+        DrawSpriteScaledXY(x, y, &p.rect, sx, sy, white, 0, 0, 0, p.texture);
+    };
+    draw(BattlePicture(BP_WINDOW_TOP), left, middle - (8 + 23 * half) * sy);
+    draw(BattlePicture(BP_WINDOW_BOTTOM), left, middle + 23 * half * sy);
+    for (uint32_t row = 0; row < rows; ++row) {
+        const float y = middle + (float(row) - half) * 23 * sy;
+        draw(BattlePicture(BP_WINDOW_ROW), left, y);
+        if (labels[row]) draw(*labels[row], left + 10 * sx, y);
+        if (row == cursorRow) draw(BattlePicture(BP_CURSOR), left + 4 * sx, y);
+    }
+}
+
+void DrawNetQuestionBox(const NetQuestionBox& box) {
+    if (!box.open) return;
     // Opening 300-450 ms, closing 450-600 ms after the answer.
     float sx = 1, sy = 1;
     if (box.timer < 450 && !box.answered) {
@@ -171,20 +194,7 @@ void DrawNetQuestionBox(const NetQuestionBox& box) {
         sx = 1 + (t < 1 ? t : 1);
         sy = 1 - (t < 1 ? t : 1);
     }
-    const float middle = float(screen.bottom - screen.top) / 2;
-    const float left = float(screen.right - screen.left) / 2 - 88 * sx;
-    const uint32_t white = 0xFFFFFFFFu;
-    auto draw = [&](const ModePicture& p, float x, float y) {
-        DrawSpriteScaledXY(x, y, &p.rect, sx, sy, white, 0, 0, 0, p.texture);
-    };
-    draw(BattlePicture(BP_WINDOW_TOP), left, middle - (8 + 34.5f) * sy);
-    draw(BattlePicture(BP_WINDOW_BOTTOM), left, middle + 34.5f * sy);
     const ModePicture* labels[3] = {&NetPicture(NP_QUESTION), &MenuLabelPicture(LABEL_YES),
                                     &MenuLabelPicture(LABEL_NO)};
-    for (int row = 0; row < 3; ++row) {
-        const float y = middle + (float(row) - 1.5f) * 23 * sy;
-        draw(BattlePicture(BP_WINDOW_ROW), left, y);
-        draw(*labels[row], left + 10 * sx, y);
-        if (uint32_t(row) == box.choice) draw(BattlePicture(BP_CURSOR), left + 4 * sx, y);
-    }
+    DrawNetMenuBox(sx, sy, labels, 3, box.choice);
 }

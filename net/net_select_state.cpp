@@ -144,7 +144,8 @@ bool AllOccupiedReady(const CNetBattleMode* m) {
 
 int32_t SelectInput(CNetBattleMode* m) {
     NetLockHeld held(m->tableLock);
-    if (ModeShell.isConfirmOverlayOpen() && !m->questionBox.open) return ModeShell.updateConfirmOverlay() == -1 ? -1 : 0;
+    if (ModeShell.isConfirmOverlayOpen() && !m->questionBox.open)
+        return ModeShell.updateConfirmOverlay() == -1 ? -1 : 0;
     if (m->questionBox.open) {
         if (UpdateNetQuestionBox(m) == -1) HostSub(m, 3);
         return 0;
@@ -262,7 +263,8 @@ void ResetRules(NetPlayerTable& t) {
 }
 
 int32_t SettingsInput(CNetBattleMode* m) {
-    if (ModeShell.isConfirmOverlayOpen() && !m->questionBox.open) return ModeShell.updateConfirmOverlay() == -1 ? -1 : 0;
+    if (ModeShell.isConfirmOverlayOpen() && !m->questionBox.open)
+        return ModeShell.updateConfirmOverlay() == -1 ? -1 : 0;
     if (m->questionBox.open) {
         if (UpdateNetQuestionBox(m) == -1) HostSub(m, 7);
         return 0;
@@ -289,24 +291,26 @@ int32_t SettingsInput(CNetBattleMode* m) {
     return 0;
 }
 
-// Back to the room: the random picks show the random entry again, nobody is ready.
+// Back to the room with the random entries restored.
 void AbandonSelect(CNetBattleMode* m) {
-    {
-        NetLockHeld held(m->tableLock);
-        m->menuCursor = m->rowCursor = 0;
-        NetPlayerTable& t = m->table;
-        for (uint8_t s = 0; s < NET_SLOTS; ++s) {
-            if (m->randomPicked[s]) t.rows[s].listPosition = t.rows[s].characterCount;
-            m->randomPicked[s] = 0;
-            t.rows[s].ready = 0;
-        }
-        if (m->stageRandomPicked) t.stagePosition = t.stageCount;
-        m->stageRandomPicked = 0;
-    }
+    m->menuCursor = m->rowCursor = 0;
+    RestoreRandomEntries(m);
     SendPlayerTable(m);
     NetReturnToRoom(m);
 }
 } // namespace
+
+void RestoreRandomEntries(CNetBattleMode* m) {
+    NetLockHeld held(m->tableLock);
+    NetPlayerTable& t = m->table;
+    for (uint8_t s = 0; s < NET_SLOTS; ++s) {
+        if (m->randomPicked[s]) t.rows[s].listPosition = t.rows[s].characterCount;
+        m->randomPicked[s] = 0;
+        t.rows[s].ready = 0;
+    }
+    if (m->stageRandomPicked) t.stagePosition = t.stageCount;
+    m->stageRandomPicked = 0;
+}
 
 NetTeamCounts GetTeamCounts(CNetBattleMode* m) {
     NetLockHeld held(m->tableLock);
