@@ -23,6 +23,7 @@ struct CLineTester;
 struct SysCriticalSection;
 struct SysThread;
 class CLobbyClient;
+struct CSpriteState;
 
 // The popups, in the order they take the frame's update (the message box first of all).
 enum : uint32_t {
@@ -66,6 +67,11 @@ enum : uint32_t {
     LOBBY_MSG_YES_NO,
     LOBBY_MSG_CHOICE
 };
+// Requests more than one screen sends: a room's record (u32 room id) and a user's details
+// (u32 user id).
+constexpr uint16_t kLobbyKindRoomRecord = 1009;
+constexpr uint16_t kLobbyKindUserDetails = 1015;
+
 // The type of each message number.
 extern const uint8_t kLobbyMessageTypes[LOBBY_MSG_COUNT];
 
@@ -104,9 +110,6 @@ struct CLobbyScreenHooks {
     void (*openUserInformation)(CLobbyClient* client, uint32_t userId, uint32_t kickAllowed);
     void (*openRoomInformation)(CLobbyClient* client, uint32_t roomId);
     void (*roomCreateNotify)(CLobbyClient* client, uint32_t kind, const uint8_t* payload);
-    // Opens the room creation popup: mode 0 creates a room, 1 changes the hosted room's
-    // settings; the cursor starts on the row.
-    void (*openRoomCreate)(CLobbyClient* client, uint32_t mode, int32_t row);
     // The player joins a lobby room's host: the room scene belongs to a lobby room, then (once
     // connected) the player enters it as a guest.
     void (*markLobbyRoom)(CLobbyClient* client);
@@ -117,6 +120,11 @@ struct CLobbyScreenHooks {
     // peer thread connects).
     void (*enterDirectRoomAsHost)(CLobbyClient* client, const char* name);
     void (*markDirectRoom)(CLobbyClient* client);
+    // The room-creation popup: mode 0 creates a room (from the main lobby), 1 changes the
+    // hosted room's settings (from the room's host menu); row is where its cursor starts.
+    void (*openRoomCreate)(CLobbyClient* client, uint32_t mode, int32_t row);
+    // The main lobby's room list, chat and user list, drawn moved by offset over the room.
+    void (*drawLobbyLists)(CLobbyClient* client, const CSpriteState* offset);
 };
 
 struct tag_KLDLOBBYCONTEXT {
@@ -145,6 +153,7 @@ struct tag_KLDLOBBYCONTEXT {
     char displayName[33] = {};
     uint32_t hosting = 0;
     uint32_t ownMemberIndex = 0;
+    tag_KLDPEERMEMBERBLOCK members{}; // the room's battle-session members, as the host sends them
     int32_t ownRating = 0;
     uint32_t upnp = 0;
     void (*onRoomEntered)(void* argument, uint32_t hosting) = nullptr;

@@ -115,7 +115,7 @@ void CLobbyMainScene::Confirm() {
                 context->messageBox.records[kLobbyMsgRoomPassword].choice = int32_t(id);
             } else {
                 client->ShowMessage(kLobbyMsgRoomDetailsWait, this);
-                client->SendFrame(kLobbyKindRoomDetails, &id, 4);
+                client->SendFrame(kLobbyKindRoomRecord, &id, 4);
             }
         }
     }

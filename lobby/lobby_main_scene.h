@@ -12,8 +12,6 @@ struct CLobbyInput;
 
 enum : int32_t { LOBBY_TAB_ROOMS = 0, LOBBY_TAB_CHAT, LOBBY_TAB_USERS, LOBBY_TAB_COUNT };
 
-constexpr uint16_t kLobbyKindRoomDetails = 1009;
-constexpr uint16_t kLobbyKindUserDetails = 1015;
 constexpr uint16_t kLobbyKindLobbyChat = 1020;
 constexpr uint32_t kLobbyMsgUserDetailsWait = 3;
 constexpr uint32_t kLobbyMsgRoomDetailsWait = 4;

@@ -39,7 +39,7 @@ bool CLobbyRoomInformation::Joinable(const CLobbyRoom& room) const {
     if (!context || !context->ownUser || !client) return false;
     const tag_KLDROOMDATA& d = room.data;
     return d.battle == 0 && RoomMemberCount(d.members) < d.memberLimit &&
-           LobbyConditionAdmits(d.condition, context->ownUser->detail.summary.rating) &&
+           LobbyConditionAllows(d.condition, context->ownUser->detail.summary.rating) &&
            client->sceneIndex != LOBBY_SCENE_ROOM;
 }
 
@@ -91,7 +91,7 @@ void CLobbyRoomInformation::DrawRoom(const CLobbyRoom* room) {
     at.position.x = 548;
     at.position.y = 308;
     if (d.condition < kLobbyConditionCount && conditions[d.condition]) conditions[d.condition]->Draw(&at);
-    const int32_t restriction = LobbyRoomOptionValue(*room, 0);
+    const int32_t restriction = ReadRoomOption(*room, 0);
     at.position.y = 340;
     if (restriction >= 0 && uint32_t(restriction) < kLobbyRestrictionCount && restrictions[restriction])
         restrictions[restriction]->Draw(&at);

@@ -4,7 +4,7 @@
 // list holds for its room, so a later record of the same room updates it.
 #pragma once
 
-#include "lobby/lobby_room_conditions.h"
+#include "lobby/lobby_room_rules.h"
 #include "lobby/lobby_scene_base.h"
 
 struct CLobbyRoom;

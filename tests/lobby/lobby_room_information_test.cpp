@@ -30,7 +30,7 @@ class RoomInformationTest : public LobbyConnectedFixture {
     }
 };
 
-TEST(LobbyConditionAdmits, EachConditionTestsTheRatingAtItsBounds) {
+TEST(LobbyRoomConditions, EachConditionTestsTheRatingAtItsBounds) {
     const int32_t ratings[] = {-1, 0, 19, 20, 39, 40, 59, 60, 79, 80, 99, 100};
     // One character per rating above: 'y' admitted.
     const struct {
@@ -44,7 +44,7 @@ TEST(LobbyConditionAdmits, EachConditionTestsTheRatingAtItsBounds) {
     };
     for (const auto& row : rows)
         for (size_t i = 0; i < std::size(ratings); i++)
-            EXPECT_EQ(LobbyConditionAdmits(row.condition, ratings[i]), row.admits[i] == 'y')
+            EXPECT_EQ(LobbyConditionAllows(uint32_t(row.condition), ratings[i]), row.admits[i] == 'y')
                 << "condition " << row.condition << ", rating " << ratings[i];
 }
 
@@ -55,15 +55,15 @@ TEST(LobbyRoomOptionValue, ReadsSignedValuesOfEachSize) {
         {"four", 4, 3, 4, 70000, 0, nullptr},
     };
     CLobbyRoom room(4, 3, options);
-    EXPECT_EQ(LobbyRoomOptionValue(room, 0), -1);
-    EXPECT_EQ(LobbyRoomOptionValue(room, 1), -2);
-    EXPECT_EQ(LobbyRoomOptionValue(room, 2), 70000);
-    EXPECT_EQ(LobbyRoomOptionValue(room, 3), 0) << "no such option";
-    EXPECT_EQ(LobbyRoomOptionValue(room, -1), 0) << "no such option";
+    EXPECT_EQ(ReadRoomOption(room, 0), -1);
+    EXPECT_EQ(ReadRoomOption(room, 1), -2);
+    EXPECT_EQ(ReadRoomOption(room, 2), 70000);
+    EXPECT_EQ(ReadRoomOption(room, 3), 0) << "no such option";
+    EXPECT_EQ(ReadRoomOption(room, -1), 0) << "no such option";
     CLobbyRoom none(4, 0, nullptr);
-    EXPECT_EQ(LobbyRoomOptionValue(none, 0), 0);
+    EXPECT_EQ(ReadRoomOption(none, 0), 0);
     CLobbyRoom game(4, kLobbyRoomOptionCount, kLobbyRoomOptions);
-    EXPECT_EQ(LobbyRoomOptionValue(game, 0), 3) << "the restriction starts at any range";
+    EXPECT_EQ(ReadRoomOption(game, 0), 3) << "the restriction starts at any range";
 }
 
 TEST_F(RoomInformationTest, WhoMayJoin) {
