@@ -6,7 +6,6 @@
 #include "ui/font_texture.h"
 #include "ui/ime_input.h"
 #include "ui/lobby_frame_timer.h"
-#include "ui/text_lines.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,11 +15,8 @@ namespace {
 constexpr tag_KLDFIELDSETTINGS kChatField = {20.0f, 2, 1, 40};
 constexpr uint32_t kTextSize = 14;
 constexpr int32_t kChatRows = 24;
-constexpr int32_t kChatLineBytes = 40;
 constexpr float kHelpSpeed = 80.0f; // layout units a second
 constexpr float kHelpWrap = -1200.0f;
-// A chat line's speaker in full-width lenticular brackets.
-constexpr char kSpeakerFormat[] = "\xa1\xbe%s\xa1\xbf";
 
 // Moves a list's cursor by one row, scrolling the list to keep it in view.
 void MoveListCursor(int32_t* cursor, int32_t* first, uint32_t count, int32_t step) {
@@ -42,11 +38,6 @@ template <class T> uint32_t ListCount(const CList<T>* list) {
 // The entry at index, or null when the index lies outside the list.
 template <class T> T ListEntry(const CList<T>* list, int32_t index) {
     return list && index >= 0 && uint32_t(index) < list->count ? list->items[index] : nullptr;
-}
-
-// Each colour channel halved, the alpha kept.
-uint32_t Dimmed(uint32_t argb) {
-    return ((argb >> 1) & 0x7F7F7Fu) | (argb & 0xFF000000u);
 }
 } // namespace
 
@@ -216,34 +207,13 @@ void CLobbyMainScene::DrawText14(float x, float y, uint32_t colour, const char* 
     context->font->DrawText(x, y, 0.0f, x, colour, kTextSize, DrawScale(), text, 17, nullptr, nullptr);
 }
 
-// The log from the view on, a speaker's row and then the text's rows, until the panel's rows
-// are used; a text that runs past the last row is drawn whole.
-void CLobbyMainScene::DrawChatLog(float ox, float oy, float s, uint32_t colour) {
-    const tag_KLDCHATLOG& log = client->lobbyChat;
-    const uint32_t count = std::min(log.count, kLobbyChatLines);
-    const float x = (ox + 296) * s;
-    int32_t row = 0;
-    for (uint32_t i = uint32_t(std::max(chatView, 0)); i < count; i++) {
-        const tag_KLDCHATLINE& line = log.lines[i];
-        if (line.text[0] == '\0') continue;
-        char speaker[sizeof line.name + 8];
-        snprintf(speaker, sizeof speaker, kSpeakerFormat, line.name);
-        DrawText14(x, (oy + 112 + 20.0f * float(row)) * s, colour, speaker);
-        if (++row >= kChatRows) return;
-        context->font->DrawTextWrapped(x, (oy + 112 + 20.0f * float(row)) * s, x, 20.0f, kChatLineBytes, 0.0f,
-                                       colour, kTextSize, s, line.text, 17, nullptr, nullptr);
-        row += int32_t(CountWrappedLines(line.text, kChatLineBytes));
-        if (row >= kChatRows) return;
-    }
-}
-
 uint32_t CLobbyMainScene::DrawLists(const CSpriteState* offset) {
     const float ox = offset ? offset->position.x : 0.0f, oy = offset ? offset->position.y : 0.0f;
     if (tab >= 0 && tab < LOBBY_TAB_COUNT && tabMarks[tab]) tabMarks[tab]->Draw(offset);
     if (chatFrame) chatFrame->Draw(offset);
     if (!context || !client) return 1;
     const float s = DrawScale();
-    const uint32_t bright = SceneColour(), dim = Dimmed(bright);
+    const uint32_t bright = SceneColour(), dim = DimLobbyColour(bright);
     CFontTexture* font = context->font;
     const uint32_t rooms = ListCount(context->rooms), users = ListCount(context->users);
     for (int32_t i = std::max(firstRoomRow, 0); i < std::min(int32_t(rooms), firstRoomRow + kLobbyListRows);
@@ -262,7 +232,7 @@ uint32_t CLobbyMainScene::DrawLists(const CSpriteState* offset) {
     const bool askingPassword = box.number == kLobbyMsgRoomPassword && !box.records[box.number].done;
     if (field && !(create && create->IsOpen()) && !askingPassword)
         field->DrawInWidth((ox + 388) * s, (oy + 688) * s, kTextSize, s, 678 * s, bright);
-    if (font) DrawChatLog(ox, oy, s, bright);
+    DrawChatRows(client->lobbyChat, chatView, ox + 296, oy + 112, kChatRows);
     for (int32_t i = std::max(firstUserRow, 0); i < std::min(int32_t(users), firstUserRow + kLobbyListRows);
          i++) {
         const CLobbyUser* user = context->users->items[i];

@@ -70,7 +70,6 @@ class CLobbyMainScene : public CLobbySceneBase {
   private:
     void MoveInPanel(int32_t step);
     void Confirm();
-    void DrawChatLog(float ox, float oy, float s, uint32_t colour);
     void DrawMark(CSceneObject* layer, float x, float y) const;
     void DrawText14(float x, float y, uint32_t colour, const char* text) const;
 };

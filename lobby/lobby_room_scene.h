@@ -100,10 +100,6 @@ class CLobbyRoomScene : public CLobbySceneBase {
     void StartBattle();
     void LeaveRoom();
     void DrawContents();
-    void DrawChatLog(float x, float y);
     void DrawMembers();
     void DrawBar(CSceneObject* bar, float track, int32_t n, int32_t v, bool always);
 };
-
-// The dimmed form of a colour: each channel halved, the alpha kept.
-uint32_t DimLobbyColour(uint32_t argb);
