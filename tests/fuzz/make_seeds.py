@@ -187,6 +187,17 @@ SEEDS["lobby_server_messages_fuzz"] = {
     "chat.bin": bytes([4]) + b"n".ljust(25, b"\0") + b"hi".ljust(256, b"\0"),
     "flag.bin": bytes([5 + 7]) + struct.pack("<I", 1),
 }
+SEEDS["lobby_room_messages_fuzz"] = {
+    # kind index (1008, 1016, 1021, 1022, 1025, 1026, 1027), flags (1 from the host, 2 enter as
+    # host, 4 enter as guest, 8 own identifier "id", high nibble the own result), payload
+    "game_flag.bin": bytes([0, 1]) + struct.pack("<I", 1),
+    "chat.bin": bytes([2, 3]) + b"peer".ljust(25, b"\0") + b"hello".ljust(256, b"\0"),
+    "members.bin": bytes([6, 13]) + struct.pack("<h", 2)
+    + (b"host".ljust(25, b"\0") + bytes(12) + b"hid".ljust(45, b"\0"))
+    + (b"me".ljust(25, b"\0") + bytes(12) + b"id".ljust(45, b"\0"))
+    + bytes(82 * 6),
+    "result.bin": bytes([1, 0x10]) + struct.pack("<I", 2),
+}
 
 for target, files in SEEDS.items():
     folder = os.path.join(HERE, "corpus", target)
