@@ -9,6 +9,8 @@
 #include "engine/data_packs.h"
 #include "engine/game_profile.h"
 #include "fighter/chara.h"
+#include "fighter/chara_record.h"
+#include "fighter/player_chara.h"
 #include "modes/battle_reset.h"
 #include "shell/index_files.h"
 #include "tests/support/offscreen_device.h"
@@ -37,6 +39,20 @@ inline bool StartBenchBattle(std::unique_ptr<TempFolder>& folder) {
                             uint32_t shake) { return s->LoadResources(pack, t, m, e, shake); };
     ResetBattleResources();
     return true;
+}
+
+// Sample character i as the player's fighter of slot and team i at the stage's start point i,
+// in its neutral motion and on the field; null when its resources do not load.
+inline CPlayerChara* NewBenchFighter(uint8_t i, CStage* stage) {
+    if (!LoadCharaResources(i)) return nullptr;
+    CPlayerChara* f = new CPlayerChara();
+    static_cast<CCharaRecord&>(*f) = *GetCharaRecord(i);
+    f->ResetForBattle(1u << i, i, i);
+    f->CreateAnimControllers();
+    f->SetPosition(stage->GetStartPosition(i));
+    f->SetMotion(f->motionTable[0], 1, 1);
+    f->SetActive(1);
+    return f;
 }
 
 // The battle's release in the battle order: effects and shots, the fighters, the stage and

@@ -62,14 +62,8 @@ struct SampleBattle {
         stage = GetStage(BusiestStage());
         SetBattleStage(stage);
         for (uint8_t i = 0; i < 4; ++i) {
-            if (!LoadCharaResources(i)) return;
-            CPlayerChara* f = new CPlayerChara();
-            static_cast<CCharaRecord&>(*f) = *GetCharaRecord(i);
-            f->ResetForBattle(1u << i, i, i);
-            f->CreateAnimControllers();
-            f->SetPosition(stage->GetStartPosition(i));
-            f->SetMotion(f->motionTable[0], 1, 1);
-            f->SetActive(1);
+            CPlayerChara* f = NewBenchFighter(i, stage);
+            if (!f) return;
             fighters[i] = f;
         }
         for (uint8_t i = 0; i < 4; ++i)

@@ -75,14 +75,8 @@ struct ShotBattle {
         stage = GetStage(0);
         SetBattleStage(stage);
         for (uint8_t i = 0; i < 4; ++i) {
-            if (!LoadCharaResources(i)) return;
-            CPlayerChara* f = new CPlayerChara();
-            static_cast<CCharaRecord&>(*f) = *GetCharaRecord(i);
-            f->ResetForBattle(1u << i, i, i);
-            f->CreateAnimControllers();
-            f->SetPosition(stage->GetStartPosition(i));
-            f->SetMotion(f->motionTable[0], 1, 1);
-            f->SetActive(1);
+            CPlayerChara* f = NewBenchFighter(i, stage);
+            if (!f) return;
             f->UpdatePose();
             fighters[i] = f;
         }

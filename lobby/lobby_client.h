@@ -23,6 +23,7 @@ struct CLineTester;
 struct SysCriticalSection;
 struct SysThread;
 class CLobbyClient;
+struct CSpriteState;
 
 // The popups, in the order they take the frame's update (the message box first of all).
 enum : uint32_t {
@@ -114,6 +115,11 @@ struct CLobbyScreenHooks {
     // peer thread connects).
     void (*enterDirectRoomAsHost)(CLobbyClient* client, const char* name);
     void (*markDirectRoom)(CLobbyClient* client);
+    // The room-creation popup: mode 0 creates a room (from the main lobby), 1 changes the
+    // hosted room's settings (from the room's host menu); row is where its cursor starts.
+    void (*openRoomCreate)(CLobbyClient* client, uint32_t mode, int32_t row);
+    // The main lobby's room list, chat and user list, drawn moved by offset over the room.
+    void (*drawLobbyLists)(CLobbyClient* client, const CSpriteState* offset);
 };
 
 struct tag_KLDLOBBYCONTEXT {
@@ -142,6 +148,7 @@ struct tag_KLDLOBBYCONTEXT {
     char displayName[33] = {};
     uint32_t hosting = 0;
     uint32_t ownMemberIndex = 0;
+    tag_KLDPEERMEMBERBLOCK members{}; // the room's battle-session members, as the host sends them
     int32_t ownRating = 0;
     uint32_t upnp = 0;
     void (*onRoomEntered)(void* argument, uint32_t hosting) = nullptr;

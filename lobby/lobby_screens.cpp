@@ -4,6 +4,8 @@
 #include "lobby/lobby_connect_option_scene.h"
 #include "lobby/lobby_entrance_scene.h"
 #include "lobby/lobby_login_scene.h"
+#include "lobby/lobby_room_create.h"
+#include "lobby/lobby_room_scene.h"
 #include "lobby/lobby_scene_message.h"
 #include "lobby/lobby_user_information.h"
 
@@ -18,6 +20,12 @@ template <class T> T* StartScreen(CLobbyClient* client) {
 CLobbyUserInformation* UserInformation(CLobbyClient* client) {
     return static_cast<CLobbyUserInformation*>(client->context.popups[LOBBY_POPUP_USER_INFORMATION]);
 }
+CLobbyRoomCreate* RoomCreate(CLobbyClient* client) {
+    return static_cast<CLobbyRoomCreate*>(client->context.popups[LOBBY_POPUP_ROOM_CREATE]);
+}
+CLobbyRoomScene* Room(CLobbyClient* client) {
+    return static_cast<CLobbyRoomScene*>(client->scenes[LOBBY_SCENE_ROOM]);
+}
 } // namespace
 
 void CreateLobbyScreens(CLobbyClient* client) {
@@ -27,11 +35,34 @@ void CreateLobbyScreens(CLobbyClient* client) {
     client->scenes[LOBBY_SCENE_LOGIN] = StartScreen<CLobbyLoginScene>(client);
     context.popups[LOBBY_POPUP_MESSAGE] = StartScreen<CLobbySceneMessage>(client);
     context.popups[LOBBY_POPUP_USER_INFORMATION] = StartScreen<CLobbyUserInformation>(client);
+    client->scenes[LOBBY_SCENE_ROOM] = StartScreen<CLobbyRoomScene>(client);
+    context.popups[LOBBY_POPUP_ROOM_CREATE] = StartScreen<CLobbyRoomCreate>(client);
     CLobbyScreenHooks& hooks = context.hooks;
     hooks.openUserInformation = [](CLobbyClient* c, uint32_t userId, uint32_t kickAllowed) {
         if (CLobbyUserInformation* popup = UserInformation(c)) popup->OpenLobbyForm(userId, kickAllowed);
     };
     hooks.openMemberInformation = [](CLobbyClient* c, const tag_KLDPEERMEMBER& member) {
         if (CLobbyUserInformation* popup = UserInformation(c)) popup->OpenMemberForm(member);
+    };
+    hooks.openRoomCreate = [](CLobbyClient* c, uint32_t mode, int32_t row) {
+        if (CLobbyRoomCreate* popup = RoomCreate(c)) popup->Open(mode, row);
+    };
+    hooks.roomCreateNotify = [](CLobbyClient* c, uint32_t kind, const uint8_t* payload) {
+        if (CLobbyRoomCreate* popup = RoomCreate(c)) popup->OnNotify(kind, const_cast<uint8_t*>(payload));
+    };
+    hooks.markLobbyRoom = [](CLobbyClient* c) {
+        if (CLobbyRoomScene* room = Room(c)) room->lobbyRoom = 1;
+    };
+    hooks.markDirectRoom = [](CLobbyClient* c) {
+        if (CLobbyRoomScene* room = Room(c)) room->lobbyRoom = 0;
+    };
+    hooks.enterRoomAsGuest = [](CLobbyClient* c) {
+        if (CLobbyRoomScene* room = Room(c)) room->EnterAsGuest();
+    };
+    hooks.enterDirectRoomAsHost = [](CLobbyClient* c, const char* name) {
+        if (CLobbyRoomScene* room = Room(c)) {
+            room->lobbyRoom = 0;
+            room->EnterAsHost(name, nullptr);
+        }
     };
 }

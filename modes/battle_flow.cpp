@@ -71,7 +71,7 @@ void StepBattleWorld(const CBattleRoster& r) {
         if (r.role(i) == ROLE_COMPUTER)
             static_cast<CComChara*>(f)->Update(enemies, n, r.stage);
         else
-            static_cast<CPlayerChara*>(f)->Update(nullptr, r.camera(i), enemies, n);
+            static_cast<CPlayerChara*>(f)->Update(r.input ? r.input(i) : nullptr, r.camera(i), enemies, n);
         if (r.afterControl) r.afterControl(i);
     }
     MoveFighters(r);

@@ -8,6 +8,7 @@
 
 struct CBattleCamera;
 struct CChara;
+struct CPlayerInput;
 struct CStage;
 
 // The words a mode's states share (each mode keeps one inside its own record). Several serve
@@ -49,6 +50,8 @@ struct CBattleRoster {
     CBattleCamera* (*camera)(uint8_t slot);
     // The mode's rule after each fighter's control in the battle frame (revivals); may be null.
     void (*afterControl)(uint8_t slot);
+    // The input record that drives a human's fighter; null (or a null answer) reads its pad.
+    CPlayerInput* (*input)(uint8_t slot) = nullptr;
 };
 
 // The other fighters on the field, in list order: all of them, or those of another team.

@@ -11,6 +11,8 @@
 #include "fighter/chara.h"
 #include "modes/mode_services.h"
 
+#include <cmath>
+
 namespace {
 bool SplitActive = false;
 
@@ -42,19 +44,38 @@ void DrawFighters(const CBattleRoster& r, CChara* viewer, const CkldVector3& eye
 }
 } // namespace
 
+namespace {
+// The fixed view's chase camera as the HUD reads it: its eye, look-at and up, and the heading
+// its look direction gives.
+CBattleCamera CameraOfView(const CFixedView& v) {
+    CBattleCamera c{};
+    c.eye = c.goalEye = v.eye;
+    c.lookAt = c.goalLookAt = v.lookAt;
+    c.up = v.up;
+    const CkldVector3 d = v.lookAt - v.eye;
+    c.angles.y = std::atan2(-d.x, -d.z) * 180.0f / 3.14159265f;
+    return c;
+}
+} // namespace
+
 void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& rect, bool plain, float timeLeft,
-                    uint32_t clockStyle, bool hud) {
+                    uint32_t clockStyle, bool hud, const CFixedView* fixed) {
     CChara* viewer = r.fighters[viewSlot];
-    CBattleCamera* camera = r.camera(viewSlot);
+    CBattleCamera fixedCamera;
+    if (fixed) fixedCamera = CameraOfView(*fixed);
+    CBattleCamera* camera = fixed ? &fixedCamera : r.camera(viewSlot);
     CStage* stage = r.stage;
     if (!viewer || !camera || !stage) return;
     const uint8_t shaderLevel = ModeShell.getShaderLevel();
     Set3DMode();
     CCameraOverride* skill = viewer->GetActiveCamera();
-    stage->SetQuakeCamera(camera, skill);
+    if (fixed)
+        SetupCamera(0, 1, &fixed->eye, &fixed->lookAt, &fixed->up, 0);
+    else
+        stage->SetQuakeCamera(camera, skill);
     ModeShell.setModelShaderConstants();
     SetEffectShaderConstants();
-    stage->Draw(skill ? skill->darkening : 0, shaderLevel);
+    stage->Draw(fixed ? fixed->darkening : skill ? skill->darkening : 0, shaderLevel);
     DrawShots(shaderLevel);
     CChara* others[BATTLE_MAX_FIGHTERS];
     const uint8_t n = GatherOthers(r, viewSlot, others);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/graphics/quad_geometry.h"
+#include "engine/math/vector.h"
 #include "modes/battle_flow.h"
 
 #include <cstdint>
@@ -14,8 +15,16 @@ constexpr float kNearFighterDistance = 6.0f;
 // The view of the fighter in `viewSlot` into the screen rectangle; `plain` draws every
 // fighter at once (no near fading, while the intro sweep runs). The HUD's clock style: 0
 // seconds, 1 minutes and seconds; `hud` false leaves the HUD out (scripted scenes).
+// A view given whole by another peer: drawn from it as it is (the stage's quake and the skill
+// camera already in it), with the stage's darkening it names.
+struct CFixedView {
+    CkldVector3 eye;
+    CkldVector3 lookAt;
+    CkldVector3 up;
+    uint8_t darkening;
+};
 void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& rect, bool plain, float timeLeft,
-                    uint32_t clockStyle, bool hud = true);
+                    uint32_t clockStyle, bool hud = true, const CFixedView* fixed = nullptr);
 // The split screen of two humans: view v (0 top, 1 bottom) gets its half of the back buffer
 // and a projection of that aspect; the whole back buffer and the game's projection (60
 // degrees, the window's aspect) come back after.

@@ -15,6 +15,7 @@ CModeShellServices Defaults() {
     s.waitLoadingScreen = [] {};
     s.enterLoadingLock = [] {};
     s.leaveLoadingLock = [] {};
+    s.getDrawDue = [] { return 1u; };
     s.setModelShaderConstants = [] {};
     s.drawAfterimage = [](const TexelRect*, uint32_t) {};
     s.getShaderLevel = [] { return uint8_t(2); };

@@ -31,6 +31,8 @@ struct CModeShellServices {
     void (*enterLoadingLock)();
     void (*leaveLoadingLock)();
 
+    // Whether the frame loop's draw gate decided by its timer to draw in this pass.
+    uint32_t (*getDrawDue)();
     void (*setModelShaderConstants)();
     void (*drawAfterimage)(const TexelRect* rect, uint32_t flag);
     uint8_t (*getShaderLevel)();

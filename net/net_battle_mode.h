@@ -82,6 +82,11 @@ struct CNetBattleMode {
     int16_t sentTime = 0;
     uint8_t backdropAlpha = 0;
     uint8_t screenAlpha = 0;
+    // The slot whose view each player sees while its own fighter is out (its own by default).
+    uint8_t watchSlots[NET_SLOTS] = {0, 1, 2, 3};
+    // A client's frame gate: a draw came due since the last drawn frame.
+    uint32_t drawPending = 0;
+    float chatMacroCooldown = 0;
 
     // Under inputLock.
     CPlayerInput inputRows[NET_SLOTS] = {};

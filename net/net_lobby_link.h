@@ -23,4 +23,6 @@ struct CNetLobbyLink {
     void (*sendRoomWaiting)(void* client);
     // Sends the room's member list to the room's peers.
     void (*sendMemberList)(void* client);
+    // Counts a result (0, 1 or 2) of the player's own battle in its room entry.
+    void (*countOwnResult)(void* client, uint32_t result);
 };

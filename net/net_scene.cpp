@@ -12,6 +12,7 @@
 #include "modes/battle_reset.h"
 #include "modes/mode_services.h"
 #include "modes/versus_pictures.h"
+#include "net/net_battle_frame.h"
 #include "net/net_battle_mode.h"
 #include "net/net_battle_senders.h"
 #include "net/net_battle_setup.h"
@@ -31,8 +32,8 @@ const NetStateHandler NetBattleStateTable[NET_STATE_HANDLERS] = {
     NetBattleUpdateWaitingRoom,
     NetBattleUpdateSelect,
     NetBattleUpdateLoad,
-    nullptr,
-    nullptr,
+    NetBattleUpdateIntro,
+    NetBattleUpdateBattle,
     NetBattleUpdateAfterBattle,
 };
 
@@ -68,6 +69,10 @@ void ClearNetSceneRecords(CNetBattleMode* m) {
     memset(m->viewRecords, 0, sizeof m->viewRecords);
     memset(m->deltaRecords, 0, sizeof m->deltaRecords);
     m->snapshotArrived = 0;
+    m->drawPending = 0;
+    m->chatMacroCooldown = 0;
+    for (uint8_t slot = 0; slot < NET_SLOTS; ++slot)
+        m->watchSlots[slot] = slot;
     m->battleTime = 0;
     m->screenTimer = 0;
     m->sentTime = 0;
@@ -86,7 +91,10 @@ int32_t RunNetScenePass(CNetBattleMode* m) {
         const CPlayerInput* pad = GetPlayerInput(0);
         return pad && pad->pressed ? -1 : 0;
     }
-    UpdateInput();
+    if (state == NET_STATE_INTRO || state == NET_STATE_BATTLE)
+        NetTakeInputRows(m, ModeShell.getDrawDue());
+    else
+        UpdateInput();
     const NetStateHandler handler = state < NET_STATE_HANDLERS ? NetBattleStateTable[state] : nullptr;
     // A state this scene has no screen for ends it rather than leave the player on a blank one.
     const int32_t result = handler ? handler(m) : -1;

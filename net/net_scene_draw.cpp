@@ -8,6 +8,7 @@
 #include "modes/mode_scene.h"
 #include "modes/mode_services.h"
 #include "modes/mode_texts.h"
+#include "net/net_battle_draw.h"
 #include "net/net_battle_mode.h"
 #include "net/net_battle_setup.h"
 #include "net/net_lock.h"
@@ -222,6 +223,11 @@ void DrawNetScene(CNetBattleMode* m) {
         DrawMenuBackdrop(m->backdropAlpha);
         Set2DMode();
         DrawNetSelect(m, sub, l.scale);
+        break;
+    case NET_STATE_INTRO:
+    case NET_STATE_BATTLE:
+    case NET_STATE_AFTER_BATTLE:
+        NetBattleDrawBattle(m);
         break;
     case NET_STATE_FAILURE:
         DrawCentredMessage(512, 384, l.scale, 255, FailureText(sub));

@@ -2,10 +2,13 @@
 #include "engine/graphics/quad_geometry.h"
 #include "engine/task_list.h"
 #include "platform/sys.h"
+#include "net/net_battle_frame.h"
+#include "net/net_battle_mode.h"
 #include "platform/window.h"
 #include "shell/config_store.h"
 #include "shell/game.h"
 #include "shell/game_services.h"
+#include "shell/scene_switch.h"
 
 // "游戏启动失败" and "错误" in the game's code page.
 const char StartupFailedText[] = "\xD3\xCE\xCF\xB7\xC6\xF4\xB6\xAF\xCA\xA7\xB0\xDC";
@@ -23,6 +26,8 @@ uint32_t GetDrawDue() {
 
 uint32_t IsDrawDue() {
     DrawDueFlag = GetConfig()->FrameRate60 ? AppWindow.IsFrameDue60() : AppWindow.IsFrameDue30();
+    // In the network scene a client draws its battle only when the host's snapshot is there.
+    if (SceneMode == SCENE_NETWORK) return CheckHostSnapshotFrame(&GameNetMode, DrawDueFlag);
     return DrawDueFlag;
 }
 

@@ -66,6 +66,7 @@ void InstallModeShellServices() {
     s.waitLoadingScreen = WaitLoadingScreen;
     s.enterLoadingLock = EnterLoadingLock;
     s.leaveLoadingLock = LeaveLoadingLock;
+    s.getDrawDue = GetDrawDue;
     s.setModelShaderConstants = SetModelShaderConstants;
     s.drawAfterimage = DrawAfterimage;
     s.getShaderLevel = GetShaderLevel;

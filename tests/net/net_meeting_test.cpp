@@ -24,16 +24,10 @@ class NetMeetingTest : public ::testing::Test {
         port = PickNetPort();
         ASSERT_NE(port, 0);
         ASSERT_TRUE(host.Host("127.0.0.1", port, "alice"));
-        // One join at a time, so the slots go in order.
-        for (int n = 0; n < 2; ++n) {
-            clients[n] = std::make_unique<NetModePeer>();
-            const std::string address = "127.0.0." + std::to_string(n + 2);
-            ASSERT_TRUE(clients[n]->Join(address.c_str(), "127.0.0.1", port, "bob"));
-            ASSERT_TRUE(WaitFor([&] {
-                host.session.FlushBroadcast();
-                return clients[n]->OwnSlot() == n + 1 && host.Table().playerCount == n + 2;
-            }));
-        }
+        for (auto& c : clients)
+            c = std::make_unique<NetModePeer>();
+        NetModePeer* const joining[] = {clients[0].get(), clients[1].get()};
+        ASSERT_TRUE(JoinInOrder(host, port, joining, 2));
         for (NetModePeer* p : {&host, clients[0].get(), clients[1].get()})
             SetNetModeState(&p->mode, NET_STATE_INTRO, 0);
         MarkLoadStart(&host.mode);

@@ -5,6 +5,7 @@
 #include "net/net_mode_handlers.h"
 #include "platform/byte_order.h"
 #include "platform/net_socket.h"
+#include "tests/support/net_fixture.h"
 
 #include <cstdio>
 #include <cstring>
@@ -182,6 +183,19 @@ int NetModePeer::ReadyPeers() {
     for (CNetPeer* p = session.peers.GetFirst(); p; p = session.peers.Next(p))
         n += p->ready && !p->own;
     return n;
+}
+
+bool JoinInOrder(NetModePeer& host, uint16_t port, NetModePeer* const* clients, int count) {
+    for (int n = 0; n < count; ++n) {
+        const std::string address = "127.0.0." + std::to_string(n + 2);
+        if (!clients[n]->Join(address.c_str(), "127.0.0.1", port, "bob")) return false;
+        if (!WaitFor([&] {
+                host.session.FlushBroadcast();
+                return clients[n]->OwnSlot() == n + 1 && host.Table().playerCount == n + 2;
+            }))
+            return false;
+    }
+    return true;
 }
 
 NetModeBench::NetModeBench(bool hosting, uint8_t state) {

@@ -35,6 +35,10 @@ struct NetModePeer {
     int ReadyPeers();
 };
 
+// Clients from 127.0.0.2 on joined to a host that listens on 127.0.0.1, one at a time so the
+// slots go in order; false when one does not get its slot within the wait.
+bool JoinInOrder(NetModePeer& host, uint16_t port, NetModePeer* const* clients, int count);
+
 // Every call the receivers make, as text: "<call> <fighter> ...", fighters named by the
 // NetModePeer fighter table they were found in (f0-f3, c0/c1 for a child of the fighter).
 struct NetWorldCall {

@@ -1,0 +1,353 @@
+// The network battle's own frame without a network: the client's draw gate, the intro's
+// timeline on the host, the lives rule, the end of the battle, the per-pass input rows and the
+// chat macro keys' rest.
+#include "fighter/chara.h"
+#include "modes/battle_intro.h"
+#include "modes/mode_scene.h"
+#include "modes/mode_services.h"
+#include "net/net_battle_frame.h"
+#include "net/net_battle_mode.h"
+#include "net/net_lock.h"
+#include "engine/game_profile.h"
+#include "engine/input/input.h"
+#include "platform/input.h"
+#include "platform/input_keys.h"
+#include "tests/support/fighter_kit.h"
+#include "tests/support/net_mode_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+// Input records fed by injected keys, as the game polls them.
+class InjectedInput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ShutdownInput();
+        InputInjectEnable(true);
+        InputInjectReset();
+        ASSERT_EQ(InitInput(nullptr), 1);
+        SetFrameTime(17);
+    }
+    void TearDown() override {
+        InputInjectReset();
+        UpdateInput();
+        ShutdownInput();
+        InputInjectEnable(false);
+        ResetModeShellServices();
+    }
+};
+
+TEST(NetDrawGate, AClientInTheBattleStatesDrawsOnlyAfterADueDrawAndANewSnapshot) {
+    struct Case {
+        bool host;
+        uint8_t state, sub;
+        uint32_t arrived, pending, due;
+        uint32_t drawn, arrivedAfter, pendingAfter;
+    };
+    const Case cases[] = {
+        {true, NET_STATE_BATTLE, 0, 0, 0, 1, 1, 0, 0},
+        {true, NET_STATE_BATTLE, 0, 1, 1, 0, 0, 1, 1},
+        {false, NET_STATE_SELECT, 0, 0, 0, 1, 1, 0, 0},
+        {false, NET_STATE_LOADING, 0, 0, 0, 0, 0, 0, 0},
+        {false, NET_STATE_FAILURE, NET_FAILURE_FULL, 0, 0, 1, 1, 0, 0},
+        {false, NET_STATE_FAILURE, NET_FAILURE_LEFT, 0, 0, 1, 0, 0, 1},
+        {false, NET_STATE_BATTLE, 0, 1, 1, 0, 1, 0, 0},
+        {false, NET_STATE_INTRO, 0, 1, 0, 1, 0, 1, 1}, // the due draw waits for the next pass
+        {false, NET_STATE_BATTLE, 0, 0, 1, 1, 0, 0, 1},
+        {false, NET_STATE_AFTER_BATTLE, 0, 1, 0, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        NetModeBench b(c.host, c.state);
+        b.mode.subState = c.sub;
+        b.mode.snapshotArrived = c.arrived;
+        b.mode.drawPending = c.pending;
+        SCOPED_TRACE(testing::Message() << "host " << c.host << " state " << int(c.state) << " arrived " << c.arrived
+                                        << " pending " << c.pending << " due " << c.due);
+        EXPECT_EQ(CheckHostSnapshotFrame(&b.mode, c.due), c.drawn);
+        EXPECT_EQ(b.mode.snapshotArrived, c.arrivedAfter);
+        EXPECT_EQ(b.mode.drawPending, c.pendingAfter);
+    }
+}
+
+TEST(NetDrawGate, AClientDrawsOneFramePerSnapshotNeverMoreThanItsOwnRate) {
+    NetModeBench b(false, NET_STATE_BATTLE);
+    uint32_t drawn = 0;
+    // Ten passes due, a snapshot every other pass: five frames.
+    for (int pass = 0; pass < 10; ++pass) {
+        if (pass % 2 == 0) b.mode.snapshotArrived = 1;
+        drawn += CheckHostSnapshotFrame(&b.mode, 1);
+    }
+    EXPECT_EQ(drawn, 5u);
+    // Snapshots on every pass but a draw due only every third: one frame per due draw.
+    drawn = 0;
+    for (int pass = 0; pass < 9; ++pass) {
+        b.mode.snapshotArrived = 1;
+        drawn += CheckHostSnapshotFrame(&b.mode, pass % 3 == 0 ? 1 : 0);
+    }
+    EXPECT_EQ(drawn, 3u);
+}
+
+// The host's intro run to the battle with no fighters, 17 ms a frame: each sub-state's first
+// frame time in ms.
+struct IntroRun {
+    std::vector<std::pair<uint8_t, uint32_t>> subStates; // (sub-state, ms at entry)
+    uint32_t battleAt = 0;
+    uint32_t voice = 0;
+};
+
+IntroRun RunHostIntro(NetModeBench& b, uint32_t skipAtMs = 0) {
+    IntroRun run;
+    b.mode.backdropAlpha = 255;
+    uint8_t last = 0xFF;
+    for (uint32_t t = 0; t < 20000; t += 17) {
+        const uint8_t sub = GetNetModeSubState(&b.mode);
+        if (GetNetModeState(&b.mode) == NET_STATE_BATTLE) {
+            run.battleAt = t;
+            break;
+        }
+        if (sub != last) run.subStates.push_back({sub, t});
+        if (sub == INTRO_FROM_BLACK) run.voice = b.mode.menuCursor;
+        last = sub;
+        GetPlayerInput(0)->pressed = skipAtMs && t >= skipAtMs && sub == INTRO_SWEEP ? PAD_CONFIRM : 0;
+        EXPECT_EQ(NetBattleUpdateIntro(&b.mode), 0);
+    }
+    GetPlayerInput(0)->pressed = 0;
+    return run;
+}
+
+class NetIntroTest : public InjectedInput {};
+
+TEST_F(NetIntroTest, TheHostsIntroFollowsItsTimelineToTheBattle) {
+    NetModeBench b(true, NET_STATE_INTRO);
+    const IntroRun run = RunHostIntro(b);
+    ASSERT_EQ(run.subStates.size(), 6u);
+    for (uint8_t i = 0; i < 6; ++i)
+        EXPECT_EQ(run.subStates[i].first, i);
+    // 17 fade steps of 15 from 255, then the 4.5 s flight, 17 steps to black and back.
+    EXPECT_EQ(run.subStates[1].second, 17u * 17u);
+    const uint32_t flightEnd = run.subStates[2].second;
+    EXPECT_GE(flightEnd - run.subStates[1].second, 4500u);
+    EXPECT_LT(flightEnd - run.subStates[1].second, 4500u + 17u * 2);
+    const uint32_t ready = run.subStates[4].second;
+    EXPECT_GE(run.subStates[5].second - ready, 1960u);
+    EXPECT_LT(run.subStates[5].second - ready, 1960u + 17u * 2);
+    EXPECT_GE(run.battleAt - ready, 2600u);
+    EXPECT_LT(run.battleAt - ready, 2600u + 17u * 2);
+    EXPECT_LT(run.voice, 18u);
+    EXPECT_EQ(b.mode.screenTimer, 0u);
+    EXPECT_EQ(b.mode.menuCursor, 0u);
+    EXPECT_EQ(GetNetModeSubState(&b.mode), 0);
+}
+
+TEST_F(NetIntroTest, AnyButtonSkipsTheCameraFlightButThePauseQuestionWaitsForTheBattle) {
+    NetModeBench b(true, NET_STATE_INTRO);
+    b.mode.backdropAlpha = 0;
+    SetNetModeState(&b.mode, NET_STATE_INTRO, INTRO_SWEEP);
+    NetBattleUpdateIntro(&b.mode);
+    GetPlayerInput(0)->pressed = NET_BUTTON_PAUSE;
+    NetBattleUpdateIntro(&b.mode);
+    GetPlayerInput(0)->pressed = 0;
+    EXPECT_EQ(GetNetModeSubState(&b.mode), INTRO_TO_BLACK);
+    EXPECT_EQ(b.mode.questionBox.open, 0u);
+}
+
+TEST_F(NetIntroTest, AClientsIntroWaitsForItsHost) {
+    NetModeBench b(false, NET_STATE_INTRO);
+    b.mode.backdropAlpha = 255;
+    for (int i = 0; i < 2000; ++i)
+        NetBattleUpdateIntro(&b.mode);
+    EXPECT_EQ(GetNetModeState(&b.mode), NET_STATE_INTRO);
+    EXPECT_EQ(GetNetModeSubState(&b.mode), 0);
+    EXPECT_EQ(b.mode.backdropAlpha, 255);
+}
+
+// A bench host with bare fighters in the occupied slots, by team.
+struct LivesBench {
+    NetModeBench b{true, NET_STATE_BATTLE};
+    FighterPtr fighters[NET_SLOTS];
+    explicit LivesBench(std::initializer_list<int> teams) {
+        uint8_t i = 0;
+        for (int team : teams) {
+            if (team >= 0) {
+                fighters[i] = NewFighter();
+                fighters[i]->team = uint8_t(team);
+                fighters[i]->hp = 100;
+                b.mode.fighters[i] = fighters[i].get();
+                b.mode.table.rows[i].state = i == 0 ? NET_ROW_OWN : NET_ROW_COMPUTER;
+                b.mode.table.rows[i].team = uint8_t(team);
+            }
+            ++i;
+        }
+    }
+    ~LivesBench() {
+        for (CChara*& f : b.mode.fighters)
+            f = nullptr;
+    }
+    void Down(uint8_t slot, float timer) {
+        fighters[slot]->state = CHARA_DOWN;
+        fighters[slot]->hp = 0;
+        fighters[slot]->stateTimer = timer;
+    }
+};
+
+TEST(NetLivesRule, ADownFighterCostsItsTeamALifeAndTheLastOneTakesTheTeamOut) {
+    struct Case {
+        const char* what;
+        uint8_t rule;
+        uint8_t lives;
+        float downTimer;
+        uint8_t livesAfter;
+        bool mateDown;
+    };
+    const Case cases[] = {
+        {"lives left: back on the field", 1, 3, 0, 2, false},
+        {"the last life: the team-mate goes down", 1, 1, 0, 0, true},
+        {"still falling: nothing yet", 1, 2, 0.5f, 2, false},
+        {"no lives left: nothing more", 1, 0, 0, 0, false},
+        {"battle by health: no rule", 0, 2, 0, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LivesBench l({0, 0, 1});
+        l.b.mode.table.livesRule = c.rule;
+        memset(l.b.mode.teamLives, c.lives, sizeof l.b.mode.teamLives);
+        l.Down(0, c.downTimer);
+        NetApplyLivesRule(&l.b.mode, 0);
+        EXPECT_EQ(l.b.mode.teamLives[0], c.livesAfter);
+        EXPECT_EQ(l.b.mode.teamLives[1], c.lives);
+        EXPECT_EQ(l.fighters[1]->state == CHARA_DOWN, c.mateDown);
+        EXPECT_NE(l.fighters[2]->state, CHARA_DOWN);
+    }
+}
+
+TEST(NetBattleEnd, TheWinnersSlotsCountTheWinUpTo99AndEveryPeerEntersTheResult) {
+    struct Case {
+        const char* what;
+        std::initializer_list<int> teams;
+        uint8_t winCount;
+        uint8_t counts[NET_SLOTS];
+    };
+    const Case cases[] = {
+        {"team 1 stands alone", {0, 1, 1, -1}, 5, {5, 6, 6, 5}},
+        {"at 99 the count stays", {1, 0, 0, -1}, 99, {99, 99, 99, 99}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LivesBench l(c.teams);
+        memset(l.b.mode.winCounts, c.winCount, sizeof l.b.mode.winCounts);
+        l.Down(0, 0);
+        l.b.mode.battleTime = 60;
+        l.b.mode.screenTimer = 1234;
+        l.b.mode.questionBox.open = 1;
+        EXPECT_EQ(NetBattleUpdateBattle(&l.b.mode), 0);
+        EXPECT_EQ(GetNetModeState(&l.b.mode), NET_STATE_AFTER_BATTLE);
+        EXPECT_EQ(GetNetModeSubState(&l.b.mode), 0);
+        EXPECT_EQ(l.b.mode.screenTimer, 0u);
+        EXPECT_EQ(l.b.mode.questionBox.open, 0u);
+        for (uint8_t i = 0; i < NET_SLOTS; ++i)
+            EXPECT_EQ(l.b.mode.winCounts[i], c.counts[i]) << "slot " << int(i);
+    }
+}
+
+TEST(NetBattleClock, TheTimeCountsDownToZeroButA1000SecondBattleNeverEndsByTime) {
+    struct Case {
+        float time;
+        uint32_t frameMs;
+        float after;
+        uint8_t state;
+    };
+    const Case cases[] = {
+        {60.0f, 500, 59.5f, NET_STATE_BATTLE},
+        {0.2f, 500, 0.0f, NET_STATE_AFTER_BATTLE},
+        {1000.0f, 500, 1000.0f, NET_STATE_BATTLE},
+    };
+    for (const Case& c : cases) {
+        // Two teams living by their lives, no fighter to move.
+        NetModeBench b(true, NET_STATE_BATTLE);
+        b.mode.table.livesRule = 1;
+        b.mode.table.playersPerTeam[0] = b.mode.table.playersPerTeam[1] = 1;
+        b.mode.teamLives[0] = b.mode.teamLives[1] = 2;
+        b.mode.battleTime = c.time;
+        SetFrameTime(c.frameMs);
+        NetBattleUpdateBattle(&b.mode);
+        EXPECT_FLOAT_EQ(b.mode.battleTime, c.after) << c.time;
+        EXPECT_EQ(GetNetModeState(&b.mode), c.state) << c.time;
+    }
+    SetFrameTime(17);
+}
+
+class NetInputRowsTest : public InjectedInput {};
+
+TEST_F(NetInputRowsTest, TheOwnRowTakesThePadOnDrawnPassesAndStaleRowsLoseTheirEdges) {
+    NetModeBench b(true, NET_STATE_BATTLE);
+    b.mode.table.rows[0].state = NET_ROW_OWN;
+    CPlayerInput& remote = b.mode.inputRows[1];
+    remote.pressed = 0x0010;
+    remote.held = 0x0010;
+    remote.pressTimers[4] = 3;
+    b.mode.inputFresh[1] = 1; // a message came in this frame
+    b.mode.inputRows[2].pressed = 0x0020;
+    b.mode.inputRows[2].pressTimers[5] = 3;
+    InputInjectKey(DIK_Z, true);
+    NetTakeInputRows(&b.mode, 0);
+    // No draw: the pad is not read, but the timers run and row 2's edge is gone.
+    EXPECT_EQ(b.mode.inputRows[0].held, 0);
+    EXPECT_EQ(b.mode.inputFresh[0], 0u);
+    EXPECT_EQ(remote.pressed, 0x0010);
+    EXPECT_FLOAT_EQ(remote.holdTimers[4], 0.017f);
+    EXPECT_EQ(b.mode.inputRows[2].pressed, 0);
+    EXPECT_FLOAT_EQ(b.mode.inputRows[2].pressTimers[5], 0);
+    NetTakeInputRows(&b.mode, 1);
+    EXPECT_NE(b.mode.inputRows[0].held, 0);
+    EXPECT_EQ(b.mode.inputRows[0].pressed, b.mode.inputRows[0].held);
+    EXPECT_EQ(b.mode.inputFresh[0], 1u);
+    InputInjectKey(DIK_Z, false);
+    // The timers stop at 600 s.
+    remote.idleTimers[0] = 599.99f;
+    NetTakeInputRows(&b.mode, 0);
+    EXPECT_FLOAT_EQ(remote.idleTimers[0], 600.0f);
+}
+
+class NetChatMacroTest : public InjectedInput {};
+
+TEST_F(NetChatMacroTest, HeldF1SendsMacroZeroOnceEvery1500MsAndF1WithF2SendBoth) {
+    CGameProfile saved = *GetGameProfile();
+    snprintf(GetGameProfile()->ChatMacros[0].text, sizeof GetGameProfile()->ChatMacros[0].text, "hello");
+    snprintf(GetGameProfile()->ChatMacros[1].text, sizeof GetGameProfile()->ChatMacros[1].text, "thanks");
+    NetModeBench b(true, NET_STATE_BATTLE);
+    FighterPtr own = NewFighter();
+    b.mode.fighters[0] = own.get();
+    b.mode.table.rows[0].state = NET_ROW_OWN;
+    ClearRecordedWorldCalls();
+    SetFrameTime(100);
+    InputInjectKey(DIK_F1, true);
+    UpdateInput();
+    // 3 s of frames of 100 ms: sent at 0, after 1.5 s of rest, after another.
+    for (int frame = 0; frame < 31; ++frame)
+        HandleChatMacroKeys(&b.mode);
+    size_t shown = 0;
+    for (const NetWorldCall& c : RecordedWorldCalls())
+        shown += c.what.rfind("chat", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(shown, 2u);
+    ClearRecordedWorldCalls();
+    b.mode.chatMacroCooldown = 0;
+    InputInjectKey(DIK_F2, true);
+    UpdateInput();
+    HandleChatMacroKeys(&b.mode);
+    std::vector<std::string> texts;
+    for (const NetWorldCall& c : RecordedWorldCalls())
+        texts.push_back(c.what);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("hello"), std::string::npos);
+    EXPECT_NE(texts[1].find("thanks"), std::string::npos);
+    InputInjectKey(DIK_F1, false);
+    InputInjectKey(DIK_F2, false);
+    b.mode.fighters[0] = nullptr;
+    *GetGameProfile() = saved;
+    SetFrameTime(17);
+}
+} // namespace
