@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <cstdlib>
@@ -1125,14 +1126,13 @@ class WindowedNetBattleTest : public WindowedNetTest {
         ASSERT_TRUE(WaitForScreen(host, VS_SLOTS, 20000, log)) << *log << host.game.Errors();
         for (Peer* c : clients)
             ASSERT_TRUE(WaitForScreen(*c, VS_SLOTS, 20000, log)) << *log << c->game.Errors();
-        // The page takes keys once it has faded in.
+        // The page takes keys once it has faded in. Every player gives its ready word (a press
+        // more does no harm); the host's takes everybody to the settings page once all are ready.
         usleep(1000 * 1000);
-        for (Peer* c : clients)
-            PressOn(*c, "z");
-        usleep(500 * 1000);
-        // The host's own ready word takes everybody to the settings page once all are ready.
         bool settings = false;
-        for (int tries = 0; tries < 5 && !settings; ++tries) {
+        for (int tries = 0; tries < 12 && !settings; ++tries) {
+            for (Peer* c : clients)
+                PressOn(*c, "z");
             PressOn(host, "z");
             settings = WaitForScreen(host, VS_SETTINGS, 4000, log);
         }
@@ -1149,14 +1149,14 @@ class WindowedNetBattleTest : public WindowedNetTest {
         all.insert(all.end(), clients.begin(), clients.end());
         return all;
     }
-    // Every game keeps drawing the battle while its player moves and shoots; each screenshot
-    // differs from the host's (its own view).
+    // Every game keeps drawing the battle while its player runs about (nobody shoots, so the
+    // battle goes on); each screenshot differs from the host's (its own view).
     void FightAWhile(const std::vector<Peer*>& clients, int rounds, std::string* log) {
-        static const char* const kKeys[] = {"Left", "z", "Right", "z", "Up", "x"};
+        static const char* const kKeys[] = {"Left", "Up", "Right", "Down"};
         for (int r = 0; r < rounds; ++r)
             for (Peer* p : AllOf(clients)) {
                 p->display.Focus(p->window);
-                p->display.PressKey(kKeys[r % 6], 300);
+                p->display.PressKey(kKeys[r % 4], 300);
             }
         XScreenshot hostView;
         ASSERT_TRUE(WaitForScreen(host, VS_WORLD, 20000, log)) << *log << host.game.Errors();
@@ -1214,21 +1214,37 @@ TEST_F(WindowedNetBattleTest, TheBattleEndsWithTheResultEverywhereAndTheHostsMen
     ASSERT_FALSE(HasFatalFailure());
     StartNetBattle({&client}, &log);
     ASSERT_FALSE(HasFatalFailure());
-    // Both shoot until somebody is hit: the result banner shows on both games.
+    // Both shoot until somebody is hit: the result banner shows on both games, then the host's
+    // menu opens by itself.
     bool banner[2] = {false, false}, menu = false;
     Peer* both[2] = {&host, &client};
-    for (int waited = 0; waited <= 150000 && !menu && host.game.Running(); waited += 500) {
+    const auto start = std::chrono::steady_clock::now();
+    auto since = [&] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    for (long hostEnd = -1;
+         !menu && host.game.Running() && since() < 150 && (hostEnd < 0 || since() < hostEnd + 30);) {
         for (int i = 0; i < 2; ++i) {
             Peer& p = *both[i];
             if (!banner[0]) {
                 p.display.Focus(p.window);
-                p.display.PressKey(waited % 3000 < 1500 ? "z" : "Left", 120);
+                p.display.PressKey(since() % 4 < 2 ? "z" : "Left", 120);
             }
             std::string reason;
             if (!p.display.Screenshot(p.window, &shot, &reason)) continue;
             banner[i] |= ShowsResultBanner(shot);
             if (i == 0) menu = ShowsAfterBattleMenu(shot);
         }
+        if (banner[0] && hostEnd < 0) hostEnd = since();
+        usleep(100000);
+    }
+    // A client decides its end from the host's snapshots: its result may show a little later.
+    for (int waited = 0; waited <= 10000 && !banner[1] && client.game.Running(); waited += 100) {
+        XScreenshot view;
+        std::string reason;
+        banner[1] = client.display.Screenshot(client.window, &view, &reason) && ShowsResultBanner(view);
+        usleep(100000);
     }
     EXPECT_TRUE(banner[0]) << "no result on the host: " << host.game.Errors();
     EXPECT_TRUE(banner[1]) << "no result on the client: " << client.game.Errors();
