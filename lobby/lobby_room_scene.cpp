@@ -26,7 +26,7 @@ int32_t SendToSessionPeers(const void* payload, int32_t size, uint16_t kind) {
 uint32_t SessionPeerCount() {
     LockPeerList();
     CNetPeerList* list = GetPeerList();
-    const uint32_t n = list ? list->count : 0;
+    const uint32_t n = list && list->count ? list->count - 1u : 0u; // the list holds this process too
     UnlockPeerList();
     return n;
 }

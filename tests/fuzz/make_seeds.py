@@ -159,6 +159,46 @@ SEEDS["lobby_messages_fuzz"] = {
     "chat.bin": lobby_message(1020, 0, b"n".ljust(25, b"\0") + b"hi".ljust(256, b"\0")),
 }
 
+def lobby_client_frame(kind, payload, key=0x21):
+    return b"\x02" + lobby_frame(kind, 0, payload, key) + b"\x03"
+
+
+def room_creation(name, limit, password):
+    data = name.ljust(25, b"\0") + struct.pack("<H", limit) + b"come in".ljust(256, b"\0")
+    return data + password.ljust(9, b"\0") + bytes([0, 13, 1, 1, 3]) + bytes(126 + 2 + 37 * 9)
+
+
+# The server's frames target: first byte = chunk length (and sender in its top bit).
+SEEDS["lobby_server_frames_fuzz"] = {
+    "room_and_chat.bin": bytes([7]) + lobby_client_frame(1002, room_creation(b"arena", 4, b"pw"))
+    + lobby_client_frame(1020, b"n".ljust(25, b"\0") + b"hi".ljust(256, b"\0"))
+    + lobby_client_frame(1008, struct.pack("<I", 1)) + lobby_client_frame(1016, struct.pack("<I", 0)),
+    "join_and_kick.bin": bytes([0x85]) + lobby_client_frame(1006, struct.pack("<I", 1) + b"pw".ljust(9, b"\0"))
+    + lobby_client_frame(1005, struct.pack("<I", 1) + bytes(37)) + lobby_client_frame(1014, struct.pack("<I", 1))
+    + lobby_client_frame(1007, b"") + lobby_client_frame(1003, b""),
+    "change.bin": bytes([63]) + lobby_client_frame(1002, room_creation(b"r", 2, b""))
+    + lobby_client_frame(1004, room_creation(b"r", 8, b"new")[25:423]) + lobby_client_frame(1009, struct.pack("<I", 1)),
+}
+SEEDS["lobby_server_messages_fuzz"] = {
+    "login.bin": bytes([0]) + b"alice".ljust(33, b"\0") + b"pw".ljust(17, b"\0") + struct.pack("<HI", 15000, 0x0100007F),
+    "create.bin": bytes([1]) + room_creation(b"arena", 4, b"pw"),
+    "change.bin": bytes([2]) + room_creation(b"arena", 4, b"pw")[25:423],
+    "password.bin": bytes([3]) + struct.pack("<I", 1) + b"pw".ljust(9, b"\0"),
+    "chat.bin": bytes([4]) + b"n".ljust(25, b"\0") + b"hi".ljust(256, b"\0"),
+    "flag.bin": bytes([5 + 7]) + struct.pack("<I", 1),
+}
+SEEDS["lobby_room_messages_fuzz"] = {
+    # kind index (1008, 1016, 1021, 1022, 1025, 1026, 1027), flags (1 from the host, 2 enter as
+    # host, 4 enter as guest, 8 own identifier "id", high nibble the own result), payload
+    "game_flag.bin": bytes([0, 1]) + struct.pack("<I", 1),
+    "chat.bin": bytes([2, 3]) + b"peer".ljust(25, b"\0") + b"hello".ljust(256, b"\0"),
+    "members.bin": bytes([6, 13]) + struct.pack("<h", 2)
+    + (b"host".ljust(25, b"\0") + bytes(12) + b"hid".ljust(45, b"\0"))
+    + (b"me".ljust(25, b"\0") + bytes(12) + b"id".ljust(45, b"\0"))
+    + bytes(82 * 6),
+    "result.bin": bytes([1, 0x10]) + struct.pack("<I", 2),
+}
+
 for target, files in SEEDS.items():
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)

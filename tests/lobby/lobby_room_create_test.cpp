@@ -103,6 +103,17 @@ class RoomCreateTest : public LobbyScreenFixture {
         client.socket = near;
     }
     bool NothingSent() { return SocketWaitReadable(far, 50) != 1; }
+    // A server message through the client's dispatcher, scrambled as the server sends it.
+    int Deliver(uint16_t kind, const void* payload, uint32_t size) {
+        std::vector<uint8_t> p(static_cast<const uint8_t*>(payload),
+                               static_cast<const uint8_t*>(payload) + size);
+        p.push_back(0);
+        ScramblePacket(p.data(), size, client.sessionKey);
+        client.Lock();
+        const int answer = client.DispatchFrame(p.data(), 1, kind, size);
+        client.Unlock();
+        return answer;
+    }
 };
 
 TEST_F(RoomCreateTest, RowsWrapAndChangeModeSkipsTheName) {
@@ -266,10 +277,15 @@ TEST_F(RoomCreateTest, AnEmptyNameSendsNothing) {
 
 TEST_F(RoomCreateTest, TheServersRecordOpensTheRoomOrClosesItAgain) {
     Connect();
-    uint8_t record[770] = {};
+    // The server lists the room, then answers the creation with its record: the player hosts it.
+    tag_KLDROOMDATA record{};
+    record.id = 3;
+    record.members.count = 1;
+    record.members.entries[0].id = record.members.entries[1].id = 7;
+    ASSERT_EQ(Deliver(1011, &record, 37), 1);
     // Hosting cannot start while the battle session is not running: the room is closed again.
     OpenCreate();
-    client.context.hooks.roomCreateNotify(&client, kLobbyKindChangeRoom, record);
+    Deliver(kLobbyKindChangeRoom, &record, sizeof record);
     auto expected = TestClientFrame(kLobbyKindCloseRoom, {}, kLobbyInitialKey);
     EXPECT_EQ(ReadExactly(far, expected.size()), expected);
     EXPECT_EQ(client.context.messageBox.number, uint32_t(CREATE_MSG_FAILED));
@@ -277,7 +293,7 @@ TEST_F(RoomCreateTest, TheServersRecordOpensTheRoomOrClosesItAgain) {
     EXPECT_EQ(client.sceneIndex, uint32_t(LOBBY_SCENE_MAIN));
 
     // A record while the popup is closed changes nothing.
-    client.context.hooks.roomCreateNotify(&client, kLobbyKindChangeRoom, record);
+    Deliver(kLobbyKindChangeRoom, &record, sizeof record);
     EXPECT_TRUE(NothingSent());
 
     ASSERT_TRUE(NetStartup("QZV"));
@@ -291,7 +307,7 @@ TEST_F(RoomCreateTest, TheServersRecordOpensTheRoomOrClosesItAgain) {
         *static_cast<uint32_t*>(argument) = hosting;
     };
     OpenCreate();
-    client.context.hooks.roomCreateNotify(&client, kLobbyKindChangeRoom, record);
+    Deliver(kLobbyKindChangeRoom, &record, sizeof record);
     auto* room = static_cast<CLobbyRoomScene*>(client.scenes[LOBBY_SCENE_ROOM]);
     EXPECT_EQ(client.sceneIndex, uint32_t(LOBBY_SCENE_ROOM));
     EXPECT_EQ(room->lobbyRoom, 1u);
@@ -303,11 +319,11 @@ TEST_F(RoomCreateTest, TheServersRecordOpensTheRoomOrClosesItAgain) {
     EXPECT_EQ(client.context.messageBox.number, uint32_t(LOBBY_MSG_NONE));
 
     // The host asking for its own room's record opens the change form; a guest sees the room.
-    client.context.hooks.roomCreateNotify(&client, kLobbyKindRoomRecord, record);
+    Deliver(kLobbyKindRoomRecord, &record, sizeof record);
     EXPECT_EQ(popup->IsOpen(), 1u);
     EXPECT_EQ(popup->mode, uint32_t(ROOM_CREATE_CHANGE));
     EXPECT_EQ(popup->row, CREATE_ROW_CONDITION);
-    client.context.hooks.roomCreateNotify(&client, kLobbyKindChangeRoom, record);
+    Deliver(kLobbyKindChangeRoom, &record, sizeof record);
     EXPECT_EQ(popup->IsOpen(), 0u) << "the changed record closes the host's popup";
     client.context.hosting = 0;
     uint32_t shown = 0;
@@ -315,9 +331,8 @@ TEST_F(RoomCreateTest, TheServersRecordOpensTheRoomOrClosesItAgain) {
         *static_cast<uint32_t*>(c->context.onRoomEnteredArgument) = roomId;
     };
     client.context.onRoomEnteredArgument = &shown;
-    record[0] = 0x2A;
-    client.context.hooks.roomCreateNotify(&client, kLobbyKindRoomRecord, record);
-    EXPECT_EQ(shown, 0x2Au);
+    Deliver(kLobbyKindRoomRecord, &record, sizeof record);
+    EXPECT_EQ(shown, 3u) << "a member who does not host sees the room's information";
     EXPECT_EQ(popup->IsOpen(), 0u);
     client.context.onRoomEntered = nullptr;
     SocketClose(far);

@@ -535,6 +535,22 @@ TEST_F(RoomSceneTest, F1SlidesTheLobbyOverALobbyRoomOnly) {
     EXPECT_NEAR(room->slide, 0.2f, 1e-5);
 }
 
+TEST_F(RoomSceneTest, DrawingWithoutFontOrLayersSkipsWhatIsMissing) {
+    room->EnterAsHost("me", nullptr);
+    LobbyRoomWith(8);
+    client.context.members.count = 300; // drawn clamped
+    for (uint32_t lobbyRoom : {0u, 1u})
+        for (float slide : {0.0f, 0.2f}) {
+            room->lobbyRoom = lobbyRoom;
+            room->slide = slide;
+            room->firstRow = 40; // past the members: nothing to draw
+            EXPECT_EQ(room->Draw(nullptr), 1u);
+        }
+    auto* create = client.context.popups[LOBBY_POPUP_ROOM_CREATE];
+    static_cast<CLobbyRoomCreate*>(create)->condition = 100; // outside the table: no layer
+    EXPECT_EQ(create->Draw(nullptr), 1u);
+}
+
 TEST(LobbyDim, HalvesEachChannelAndKeepsTheAlpha) {
     const struct {
         uint32_t in, out;
