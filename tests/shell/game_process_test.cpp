@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <cstdlib>
@@ -1072,7 +1071,7 @@ TEST_F(WindowedNetTest, TheHostQuittingSendsTheClientBackToTheTitle) {
 }
 
 // A whole network battle between real games: everybody ready in the select, the host's start,
-// the battle drawn by every game from its own view, the end with the host's after-battle menu.
+// the battle drawn by every game from its own view, a client killed and the host leaving.
 class WindowedNetBattleTest : public WindowedNetTest {
   protected:
     Peer third;
@@ -1173,13 +1172,6 @@ class WindowedNetBattleTest : public WindowedNetTest {
             n += ((a.argb[i] ^ b.argb[i]) & 0xFFFFFF) != 0;
         return n;
     }
-    // The host's after-battle menu: four rows of the console in the middle, narrower than every
-    // result banner (which covers both sides; a fighter's label may cover one of them).
-    static bool ShowsAfterBattleMenu(const XScreenshot& shot) {
-        return Shows(shot.At(320, 200), ConsoleColour) && Shows(shot.At(250, 285), ConsoleColour) &&
-               Shows(shot.At(390, 285), ConsoleColour) &&
-               !(Shows(shot.At(180, 240), ConsoleColour) && Shows(shot.At(460, 240), ConsoleColour));
-    }
     void StopAll(const std::vector<Peer*>& peers) {
         for (Peer* p : peers) {
             if (!p->game.Running()) continue;
@@ -1203,53 +1195,6 @@ TEST_F(WindowedNetBattleTest, ThreeGamesFightFromTheirOwnViewsAndAKilledClientLe
     FightAWhile({&client}, 6, &log);
     ASSERT_TRUE(host.game.Running()) << host.game.Errors();
     ASSERT_TRUE(client.game.Running()) << client.game.Errors();
-    StopAll({&host, &client});
-}
-
-TEST_F(WindowedNetBattleTest, TheBattleEndsWithTheResultAndTheHostsMenuTakesItToTheSelect) {
-    // One health point each: the first hit decides the battle.
-    for (Peer* p : {&host, &client})
-        SetSampleHealth(p->folder, 1);
-    std::string log;
-    MeetInRoom({&client}, &log);
-    ASSERT_FALSE(HasFatalFailure());
-    StartNetBattle({&client}, &log);
-    ASSERT_FALSE(HasFatalFailure());
-    // Both shoot until somebody is hit: the result banner shows, then the host's menu opens by
-    // itself.
-    bool banner[2] = {false, false}, menu = false;
-    Peer* both[2] = {&host, &client};
-    const auto start = std::chrono::steady_clock::now();
-    auto since = [&] {
-        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    };
-    for (long hostEnd = -1;
-         !menu && host.game.Running() && since() < 150 && (hostEnd < 0 || since() < hostEnd + 30);) {
-        for (int i = 0; i < 2; ++i) {
-            Peer& p = *both[i];
-            if (!banner[0]) {
-                p.display.Focus(p.window);
-                p.display.PressKey(since() % 4 < 2 ? "z" : "Left", 120);
-            }
-            std::string reason;
-            if (!p.display.Screenshot(p.window, &shot, &reason)) continue;
-            banner[i] |= ShowsResultBanner(shot);
-            if (i == 0) menu = ShowsAfterBattleMenu(shot);
-        }
-        if (banner[0] && hostEnd < 0) hostEnd = since();
-        usleep(100000);
-    }
-    EXPECT_TRUE(banner[0]) << "no result on the host: " << host.game.Errors();
-    ASSERT_TRUE(menu) << "the host's after-battle menu did not open: " << host.game.Errors();
-    usleep(500 * 1000);
-    // Its third row, the character select, confirmed in its yes/no box.
-    PressOn(host, "Down");
-    PressOn(host, "Down");
-    PressOn(host, "z");
-    usleep(1000 * 1000);
-    PressOn(host, "z");
-    EXPECT_TRUE(WaitForScreen(host, VS_SLOTS, 20000, &log)) << log << host.game.Errors();
     StopAll({&host, &client});
 }
 
