@@ -67,6 +67,11 @@ enum : uint32_t {
     LOBBY_MSG_YES_NO,
     LOBBY_MSG_CHOICE
 };
+// Requests more than one screen sends: a room's record (u32 room id) and a user's details
+// (u32 user id).
+constexpr uint16_t kLobbyKindRoomRecord = 1009;
+constexpr uint16_t kLobbyKindUserDetails = 1015;
+
 // The type of each message number.
 extern const uint8_t kLobbyMessageTypes[LOBBY_MSG_COUNT];
 

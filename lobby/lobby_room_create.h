@@ -9,7 +9,6 @@
 
 constexpr uint16_t kLobbyKindCreateRoom = 1002;
 constexpr uint16_t kLobbyKindChangeRoom = 1004;
-constexpr uint16_t kLobbyKindRoomRecord = 1009;
 
 enum : int32_t {
     CREATE_ROW_NAME = 0,

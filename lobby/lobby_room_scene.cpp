@@ -18,7 +18,6 @@
 namespace {
 constexpr tag_KLDFIELDSETTINGS kChatField = {20.0f, 2, 1, 40};
 constexpr float kSlideEnd = 0.4f;
-constexpr char kNameFormat[] = "\xa1\xbe%s\xa1\xbf"; // the name in lenticular brackets
 
 int32_t SendToSessionPeers(const void* payload, int32_t size, uint16_t kind) {
     return NetSend(nullptr, payload, size, kind);
@@ -38,10 +37,6 @@ void CopyText(char* to, size_t size, const char* from) {
 } // namespace
 
 const CLobbyRoomPeers kGameRoomPeers = {SendToSessionPeers, StopHosting, SessionPeerCount};
-
-uint32_t DimLobbyColour(uint32_t argb) {
-    return ((argb >> 1) & 0x7F7F7Fu) | (argb & 0xFF000000u);
-}
 
 CLobbyRoomScene::CLobbyRoomScene(const CLobbyRoomScene& source)
     : CLobbySceneBase(source), focus(source.focus), slide(source.slide), chatView(source.chatView),
@@ -334,27 +329,6 @@ void CLobbyRoomScene::DrawBar(CSceneObject* bar, float track, int32_t n, int32_t
     bar->Draw(&moved);
 }
 
-void CLobbyRoomScene::DrawChatLog(float x, float y) {
-    CFontTexture* font = context->font;
-    const tag_KLDCHATLOG& log = client->roomChat;
-    const float s = DrawScale();
-    const uint32_t colour = SceneColour();
-    int32_t row = 0;
-    const uint32_t count = std::min(log.count, kLobbyChatLines);
-    for (uint32_t i = uint32_t(std::max(chatView, 0)); i < count && row < kRoomChatRows; ++i) {
-        const tag_KLDCHATLINE& line = log.lines[i];
-        if (!line.text[0]) continue;
-        char name[40];
-        snprintf(name, sizeof name, kNameFormat, line.name);
-        font->DrawText(x * s, (y + 20.0f * float(row)) * s, 0.0f, x * s, colour, 14, s, name, 17, nullptr,
-                       nullptr);
-        if (++row >= kRoomChatRows) break;
-        font->DrawTextWrapped(x * s, (y + 20.0f * float(row)) * s, x * s, 20.0f, 40, 10000.0f, colour, 14, s,
-                              line.text, 17, nullptr, nullptr);
-        row += int32_t(CountWrappedLines(line.text, 40));
-    }
-}
-
 void CLobbyRoomScene::DrawMembers() {
     CFontTexture* font = context->font;
     const float s = DrawScale();
@@ -391,7 +365,7 @@ void CLobbyRoomScene::DrawContents() {
     const CLobbySceneBase* create = context->popups[LOBBY_POPUP_ROOM_CREATE];
     if (slide <= 0.0f && !(create && create->IsOpen()) && field && LobbyFieldActive(field))
         field->DrawInWidth(276 * s, 688 * s, 14, s, 566 * s, SceneColour());
-    DrawChatLog(48, 112);
+    DrawChatRows(client->roomChat, chatView, 48, 112, kRoomChatRows);
     DrawMembers();
 }
 

@@ -16,7 +16,6 @@ constexpr uint16_t kRoomKindChat = 1021;
 constexpr uint16_t kRoomKindMembers = 1027;
 constexpr uint16_t kLobbyKindCloseRoom = 1003;
 constexpr uint16_t kLobbyKindLeaveRoom = 1007;
-constexpr uint16_t kLobbyKindUserDetails = 1015;
 
 enum : uint32_t {
     ROOM_MSG_DETAILS = 3,
@@ -101,10 +100,6 @@ class CLobbyRoomScene : public CLobbySceneBase {
     void StartBattle();
     void LeaveRoom();
     void DrawContents();
-    void DrawChatLog(float x, float y);
     void DrawMembers();
     void DrawBar(CSceneObject* bar, float track, int32_t n, int32_t v, bool always);
 };
-
-// The dimmed form of a colour: each channel halved, the alpha kept.
-uint32_t DimLobbyColour(uint32_t argb);

@@ -9,6 +9,7 @@
 
 class CLobbyClient;
 struct tag_KLDLOBBYCONTEXT;
+struct tag_KLDCHATLOG;
 
 class CLobbySceneBase : public CSceneResource {
   public:
@@ -49,12 +50,20 @@ class CLobbySceneBase : public CSceneResource {
     // scene: anchor 17 left and top, 20 right and top.
     void DrawOutlined(float x, float y, uint32_t size, const char* text, uint8_t anchor = 17) const;
 
+    // A chat log from line view on at layout (x, y), one row of 20 units for a speaker's name
+    // in brackets and then the rows of the text (40 bytes a row), until rows are used; a text
+    // that runs past the last row is drawn whole. Lines without text are skipped.
+    void DrawChatRows(const tag_KLDCHATLOG& log, int32_t view, float x, float y, int32_t rows) const;
+
     // The smaller of the scene's two scales: the scale texts are drawn with.
     float DrawScale() const;
     // The scene colour as an ARGB word, and black with the scene's alpha for outlines.
     uint32_t SceneColour() const;
     uint32_t OutlineColour() const;
 };
+
+// Each colour channel halved, the alpha kept: the lobby's rows that are not selected.
+uint32_t DimLobbyColour(uint32_t argb);
 
 // Colours a layer (when there is one) white or the lobby's grey.
 void SetLayerLit(CSceneObject* layer, bool lit);

@@ -68,3 +68,15 @@ inline CLobbyUser* AddLobbyUser(CLobbyClient& client, uint32_t id, const char* n
     users->SetAt(user, at);
     return user;
 }
+
+// Adds a room of the template's kind to the client's list (the client owns it).
+inline CLobbyRoom* AddLobbyRoom(CLobbyClient& client, uint32_t id, const char* name) {
+    auto* room = new CLobbyRoom(*client.context.roomTemplate);
+    room->data.id = id;
+    snprintf(room->data.name, sizeof room->data.name, "%s", name);
+    CList<CLobbyRoom*>* rooms = client.context.rooms;
+    const uint32_t at = rooms->count;
+    rooms->Resize(at + 1);
+    rooms->SetAt(room, at);
+    return room;
+}
