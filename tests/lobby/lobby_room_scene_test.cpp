@@ -275,7 +275,7 @@ TEST_F(RoomSceneTest, ResultsCountOnTheirEntryOnly) {
         room->CountMemberResult(row.id, row.result);
         for (int e = 0; e < 3; ++e)
             for (uint32_t r = 0; r < 3; ++r)
-                EXPECT_EQ(block.entries[e].counters[r], e == row.entry && r == row.result ? 1u : 0u)
+                EXPECT_EQ(uint32_t(block.entries[e].counters[r]), e == row.entry && r == row.result ? 1u : 0u)
                     << (row.id ? row.id : "own") << " result " << row.result << " entry " << e;
     }
     // The battle counts the own result through the link; a peer's reported result is dropped.
@@ -285,8 +285,8 @@ TEST_F(RoomSceneTest, ResultsCountOnTheirEntryOnly) {
     link.countOwnResult(link.client, 1);
     const uint32_t result = 0;
     Receive(kRoomKindResult, &result, 4, false);
-    EXPECT_EQ(client.context.members.entries[0].counters[0], 0u);
-    EXPECT_EQ(client.context.members.entries[0].counters[1], 1u);
+    EXPECT_EQ(uint32_t(client.context.members.entries[0].counters[0]), 0u);
+    EXPECT_EQ(uint32_t(client.context.members.entries[0].counters[1]), 1u);
 }
 
 TEST_F(RoomSceneTest, OnlyTheHostSetsTheRoomGameFlag) {

@@ -301,6 +301,7 @@ TEST_F(LobbyScreenFixture, TheFrameGoesToTheBoxThenTheOpenPopupThenTheScene) {
     auto* scene = new RecordingScene();
     scene->log = &log;
     scene->label = "scene";
+    delete client.scenes[LOBBY_SCENE_LOGIN];
     client.scenes[LOBBY_SCENE_LOGIN] = scene;
     client.sceneIndex = LOBBY_SCENE_LOGIN;
     const struct {

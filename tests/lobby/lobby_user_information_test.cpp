@@ -78,6 +78,7 @@ TEST_F(UserInformationTest, AConfirmedRemovalSendsTheUserAndCloses) {
 
 TEST_F(UserInformationTest, TheLobbyFormClosesWhenTheUserLeavesTheMemberFormStays) {
     Open(kStrangerId);
+    delete *client.context.users->GetAt(2); // the user leaves, as the server's message does it
     client.context.users->RemoveAt(2);
     EXPECT_EQ(Step(popup, 0), 1u);
     EXPECT_EQ(popup->IsOpen(), 0u);
