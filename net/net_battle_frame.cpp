@@ -17,8 +17,10 @@
 #include "net/net_battle_mode.h"
 #include "net/net_battle_senders.h"
 #include "net/net_battle_setup.h"
+#include "net/net_lobby_link.h"
 #include "net/net_lock.h"
 #include "net/net_session.h"
+#include "net/net_wire.h"
 #include "platform/input_keys.h"
 
 #include <algorithm>
@@ -198,6 +200,20 @@ void AdvanceRowTimers(CPlayerInput& row, float dt) {
         }
     }
 }
+// On the lobby's road the room counts the result: 0 won, 1 lost, 2 nobody won. The room's host
+// counts its own; a member tells the room's peers.
+void ReportLobbyResult(CNetBattleMode* m, bool won, uint8_t winner) {
+    CNetLobbyLink* lobby = m->lobbyClient.load();
+    if (!lobby) return;
+    const uint32_t result = won ? 0 : winner == NET_NO_WINNER ? 2 : 1;
+    if (lobby->isRoomHost && lobby->isRoomHost(lobby->client)) {
+        if (lobby->countOwnResult) lobby->countOwnResult(lobby->client, result);
+        return;
+    }
+    uint8_t bytes[4];
+    WireU32(bytes, result);
+    if (m->session) m->session->Send(nullptr, bytes, sizeof bytes, NET_MSG_ROOM_RESULT);
+}
 } // namespace
 
 const CBattleRoster& NetRoster(CNetBattleMode* m) {
@@ -244,6 +260,7 @@ void NetEndBattle(CNetBattleMode* m) {
         if (m->winCounts[i] < 99) ++m->winCounts[i];
         if (row.state == NET_ROW_OWN) won = true;
     }
+    ReportLobbyResult(m, won, winner);
     StartBattleEndMusic(won);
 }
 

@@ -7,6 +7,7 @@
 #include "modes/mode_services.h"
 #include "net/net_battle_frame.h"
 #include "net/net_battle_mode.h"
+#include "net/net_lobby_link.h"
 #include "net/net_lock.h"
 #include "engine/game_profile.h"
 #include "engine/input/input.h"
@@ -251,6 +252,34 @@ TEST(NetBattleEnd, TheWinnersSlotsCountTheWinUpTo99AndEveryPeerEntersTheResult) 
         for (uint8_t i = 0; i < NET_SLOTS; ++i)
             EXPECT_EQ(l.b.mode.winCounts[i], c.counts[i]) << "slot " << int(i);
     }
+}
+
+TEST(NetBattleEnd, TheLobbyRoomsHostCountsItsOwnResultWonLostOrDraw) {
+    static std::vector<uint32_t> counted;
+    counted.clear();
+    CNetLobbyLink lobby{};
+    lobby.isRoomHost = [](void*) { return 1u; };
+    lobby.countOwnResult = [](void*, uint32_t result) { counted.push_back(result); };
+    const struct {
+        std::initializer_list<int> teams;
+        uint8_t downSlot;
+    } cases[] = {
+        {{0, 1, -1, -1}, 1}, // the own team stands alone: won
+        {{0, 1, -1, -1}, 0}, // lost
+    };
+    for (const auto& c : cases) {
+        LivesBench l(c.teams);
+        l.b.mode.lobbyClient = &lobby;
+        l.Down(c.downSlot, 0);
+        l.b.mode.battleTime = 60;
+        NetBattleUpdateBattle(&l.b.mode);
+    }
+    // Time out with both teams standing: nobody won.
+    LivesBench l({0, 1, -1, -1});
+    l.b.mode.lobbyClient = &lobby;
+    l.b.mode.battleTime = 0;
+    NetBattleUpdateBattle(&l.b.mode);
+    EXPECT_EQ(counted, (std::vector<uint32_t>{0, 1, 2}));
 }
 
 TEST(NetBattleClock, TheTimeCountsDownToZeroButA1000SecondBattleNeverEndsByTime) {

@@ -1,0 +1,107 @@
+// The network battle's frame with sample fighters on a sample stage: the host moves a remote
+// player's fighter by the input row its messages fill and packs what it sees for the
+// snapshots; a client moves no fighter by itself.
+#include "fighter/chara.h"
+#include "fighter/player_chara.h"
+#include "modes/mode_scene.h"
+#include "modes/mode_services.h"
+#include "net/net_battle.h"
+#include "net/net_battle_frame.h"
+#include "net/net_battle_mode.h"
+#include "net/net_lock.h"
+#include "net/net_snapshots.h"
+#include "tests/support/battle_fixture.h"
+#include "tests/support/net_mode_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+class NetBattleWorldTest : public BattleFixture {
+  protected:
+    void SetUp() override {
+        BattleFixture::SetUp();
+        ASSERT_TRUE(UseStage(0));
+        NetStage = stage;
+    }
+    void TearDown() override {
+        NetStage = nullptr;
+        ResetModeShellServices();
+        BattleFixture::TearDown();
+    }
+    // Two players of teams 0 and 1: this peer's own in slot 0, a remote one in slot 1.
+    void Seat(CNetBattleMode* m) {
+        for (uint8_t i = 0; i < 2; ++i) {
+            m->fighters[i] = AddFighter(i, i, i);
+            ASSERT_NE(m->fighters[i], nullptr);
+            m->table.rows[i].state = i == 0 ? NET_ROW_OWN : NET_ROW_REMOTE;
+            m->table.rows[i].team = i;
+            m->table.playersPerTeam[i] = 1;
+            NetCameras[i] = cameras[i];
+            // The rows as the battle's load leaves them: nothing held, no direction.
+            m->inputRows[i].notHeld = 0xFFFF;
+            m->inputRows[i].direction = -1.0f;
+        }
+        m->table.playerCount = 2;
+        m->table.teamsInPlay = 2;
+        m->battleTime = 60;
+    }
+    static void Unseat(CNetBattleMode* m) {
+        NetLockHeld held(m->tableLock);
+        for (CChara*& f : m->fighters)
+            f = nullptr;
+    }
+    void Walk(CNetBattleMode* m, uint32_t frames) {
+        for (uint32_t n = 0; n < frames; ++n) {
+            {
+                NetLockHeld held(m->inputLock);
+                CPlayerInput& row = m->inputRows[1];
+                row.held = PAD_UP;
+                row.notHeld = uint16_t(~PAD_UP);
+                row.direction = 0;
+                m->inputFresh[1] = 1;
+            }
+            SetFrameTime(17);
+            ASSERT_EQ(NetBattleUpdateBattle(m), 0);
+        }
+    }
+};
+
+TEST_F(NetBattleWorldTest, TheHostMovesTheRemotePlayerByItsInputRowAndPacksItsSnapshot) {
+    NetModeBench b(true, NET_STATE_BATTLE);
+    Seat(&b.mode);
+    const CkldVector3 ownStart = b.mode.fighters[0]->position, remoteStart = b.mode.fighters[1]->position;
+    Walk(&b.mode, 60);
+    EXPECT_GT((b.mode.fighters[1]->position - remoteStart).Length(), 1.0f) << (b.mode.fighters[1]->position - remoteStart).Length();
+    EXPECT_LT((b.mode.fighters[0]->position - ownStart).Length(), 0.5f);
+    EXPECT_EQ(b.mode.inputFresh[1], 0u);
+    EXPECT_EQ(Violations(b.mode.fighters[0]), "");
+    EXPECT_EQ(Violations(b.mode.fighters[1]), "");
+    {
+        NetLockHeld held(b.mode.tableLock);
+        SendHostSnapshots(&b.mode);
+    }
+    EXPECT_EQ(b.mode.snapshot.frame, 1u);
+    // The remote slot's view follows its chase camera: its eye is where that camera is.
+    const NetSlotRecord& view = b.mode.viewRecords[1];
+    const CkldVector3 eye = CkldVector3::Make(view.eye[0], view.eye[1], view.eye[2]);
+    EXPECT_LT((eye - NetCameras[1].eye).Length(), 1.0f);
+    EXPECT_NE(view.look[0] | view.look[1] | view.look[2], 0);
+    Unseat(&b.mode);
+}
+
+TEST_F(NetBattleWorldTest, AClientMovesNoFighterByItself) {
+    ModeShell.getDrawDue = [] { return 0u; }; // no pad message due
+    NetModeBench b(false, NET_STATE_BATTLE);
+    Seat(&b.mode);
+    b.mode.ownSlot = 1;
+    b.mode.table.rows[0].state = NET_ROW_REMOTE;
+    b.mode.table.rows[1].state = NET_ROW_OWN;
+    const CkldVector3 start = b.mode.fighters[1]->position;
+    Walk(&b.mode, 60);
+    EXPECT_LT((b.mode.fighters[1]->position - start).Length(), 0.01f);
+    EXPECT_LT(b.mode.battleTime, 60.0f);
+    Unseat(&b.mode);
+}
+} // namespace
