@@ -16,6 +16,7 @@
 #include "modes/mode_scene.h"
 #include "modes/mode_services.h"
 #include "net/net_battle.h"
+#include "net/net_battle_frame.h"
 #include "net/net_battle_mode.h"
 #include "net/net_battle_senders.h"
 #include "net/net_battle_setup.h"
@@ -28,27 +29,10 @@ namespace {
 const uint8_t kRowActions[NET_AFTER_ROWS] = {NET_AFTER_REMATCH, NET_AFTER_ROOM, NET_AFTER_SELECT,
                                              NET_AFTER_LEAVE};
 
-// The mode whose fighters the shared after-battle step works on (main thread only).
-const CNetBattleMode* StepMode = nullptr;
-
-uint8_t OccupiedRole(uint8_t slot) {
-    const CNetBattleMode* m = StepMode;
-    return m && slot < NET_SLOTS && m->table.rows[slot].state != NET_ROW_EMPTY && m->fighters[slot]
-               ? ROLE_HUMAN
-               : ROLE_OUT;
-}
-
-CBattleCamera* SlotCamera(uint8_t slot) {
-    return &NetCameras[slot < NET_SLOTS ? slot : 0];
-}
-
 // The host's fighters finish their moves, take their end poses from the knock-out time on,
 // and every chase camera follows. tableLock held.
 void HostWindDown(CNetBattleMode* m) {
-    StepMode = m;
-    const CBattleRoster roster{m->fighters, NET_SLOTS, NetStage, OccupiedRole, SlotCamera, nullptr};
-    StepAfterBattleWorld(roster, m->screenTimer >= NET_AFTER_KNOCKOUT_MS, GetNetWinningTeam(m));
-    StepMode = nullptr;
+    StepAfterBattleWorld(NetRoster(m), m->screenTimer >= NET_AFTER_KNOCKOUT_MS, GetNetWinningTeam(m));
 }
 
 // A client only animates: the host's snapshots place the fighters. tableLock held.
@@ -92,6 +76,13 @@ void ReleaseForNext(CNetBattleMode* m) {
     ResetBattleResources();
 }
 
+// The host's choice to its clients. A client whose own battle has not ended yet is moved to
+// this state first, so that it follows the choice rather than stay in its battle alone.
+void SendChoice(CNetBattleMode* m, uint8_t action) {
+    SendSceneState(m, 0, NET_STATE_AFTER_BATTLE);
+    SendSceneState(m, 1, action);
+}
+
 // The host's screen fades to black, then its choice is carried out. True when the state was
 // left, with the handler's result in *result.
 bool HostCarryOut(CNetBattleMode* m, int32_t* result) {
@@ -107,7 +98,7 @@ bool HostCarryOut(CNetBattleMode* m, int32_t* result) {
         RestoreRandomEntries(m);
         SendPlayerTable(m);
         ReleaseForNext(m);
-        SendSceneState(m, 1, action);
+        SendChoice(m, action);
         if (action == NET_AFTER_SELECT)
             SetNetModeState(m, NET_STATE_SELECT, 0);
         else
@@ -116,7 +107,7 @@ bool HostCarryOut(CNetBattleMode* m, int32_t* result) {
     case NET_AFTER_REMATCH:
         RedrawRandomPicks(m);
         SendPlayerTable(m);
-        SendSceneState(m, 1, action);
+        SendChoice(m, action);
         SetNetModeState(m, NET_STATE_LOADING, 0);
         ReleaseForNext(m);
         return true;
@@ -166,13 +157,15 @@ int32_t NetBattleUpdateAfterBattle(CNetBattleMode* m) {
     NetLockHeld held(m->tableLock);
     if (!m->isHost) {
         ClientWindDown(m);
-        return 0;
+    } else {
+        HostWindDown(m);
+        if (!ModeShell.isConfirmOverlayOpen()) {
+            if (m->screenTimer <= NET_AFTER_MENU_MS)
+                m->screenTimer += GetFrameMs();
+            else if (sub == 0)
+                NetAfterBattleMenuInput(m);
+        }
     }
-    HostWindDown(m);
-    if (ModeShell.isConfirmOverlayOpen()) return 0;
-    if (m->screenTimer <= NET_AFTER_MENU_MS)
-        m->screenTimer += GetFrameMs();
-    else if (sub == 0)
-        NetAfterBattleMenuInput(m);
+    HandleChatMacroKeys(m);
     return 0;
 }

@@ -176,6 +176,7 @@ void NetBattleReleaseBattle(CNetBattleMode* m) {
         NetStage = nullptr;
     }
     SetBattleStage(nullptr);
+    m->chatMacroCooldown = 0;
     SetNetModeSubState(m, 0);
     m->backdropAlpha = 0;
     m->selectSpin = 0;

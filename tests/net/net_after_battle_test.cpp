@@ -9,6 +9,7 @@
 #include "net/net_scene.h"
 #include "net/net_session.h"
 #include "platform/input_keys.h"
+#include "platform/sys.h"
 #include "tests/support/net_scene_fixture.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,24 @@ TEST_F(NetAfterBattleTest, RandomPicksAreDrawnAgainForTheSameBattleAndRestoredOt
                    ct.stagePosition == t.stagePosition;
         })) << r.name;
     }
+}
+
+TEST_F(NetAfterBattleTest, AClientWhoseBattleHasNotEndedYetFollowsTheHostsChoice) {
+    ScenePeer host, a, b;
+    StartAfterBattle(host, a, b);
+    SetNetModeState(&b.mode, NET_STATE_BATTLE, 0);
+    peers = {&host, &a};
+    Choose(host, 2, true);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(RunHostOut(host), 0);
+    // The choice reaches the late client in the after-battle state, which then follows it.
+    bool told = false;
+    for (int i = 0; i < 2000 && !told; ++i) {
+        told = b.State() == NET_STATE_AFTER_BATTLE && b.Sub() == NET_AFTER_SELECT;
+        if (!told) SysSleep(1);
+    }
+    ASSERT_TRUE(told) << int(b.State()) << " " << int(b.Sub());
+    EXPECT_TRUE(PassOnly({&b}, [&] { return b.State() == NET_STATE_SELECT; }));
 }
 
 TEST_F(NetAfterBattleTest, TheQuestionBoxWayOutGoesBackToTheRoomWithoutTheMenu) {

@@ -925,6 +925,7 @@ class WindowedNetTest : public WindowedVersusTest {
         unsigned long window = 0;
     };
     Peer host, client;
+    uint16_t port = 0;
 
     void SetUp() override {
         if (!XDisplayToolsInstalled())
@@ -938,7 +939,7 @@ class WindowedNetTest : public WindowedVersusTest {
                                                       {"Texture\\Battle\\Select_01.dds", BackdropColour}}));
         }
         // Both on a port of their own (tests run side by side), each with a name to show.
-        const uint16_t port = PickNetPort();
+        port = PickNetPort();
         ASSERT_NE(port, 0);
         WriteNetSettings(host, "alice", port);
         WriteNetSettings(client, "bob", port);
@@ -1077,6 +1078,155 @@ TEST_F(WindowedNetTest, TheHostQuittingSendsTheClientBackToTheTitle) {
     EXPECT_EQ(client.game.WaitExit(30000), 0) << client.game.Errors();
 }
 
+// A whole network battle between real games: everybody ready in the select, the host's start,
+// the battle drawn by every game from its own view, a client killed and the host leaving.
+class WindowedNetBattleTest : public WindowedNetTest {
+  protected:
+    Peer third;
+
+    void SetUp() override {
+        WindowedNetTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::string reason;
+        ASSERT_TRUE(third.display.Start(800, 600, &reason)) << reason;
+        ASSERT_TRUE(MakeGameFolder(third.folder, &reason)) << reason;
+        ASSERT_TRUE(UseMarkedSplashPicture(third.folder, &reason)) << reason;
+        ASSERT_TRUE(UseMarkedTextures(third.folder, {{"Texture\\Battle\\Select_07.dds", NetSheetColour},
+                                                     {"Texture\\Battle\\Select_01.dds", BackdropColour}}));
+        WriteNetSettings(third, "carol", port);
+        // The select's sheet and the console marked too.
+        for (Peer* p : {&host, &client, &third})
+            ASSERT_TRUE(UseMarkedTextures(p->folder, {{"Texture\\Battle\\Select_04.dds", SlotsColour},
+                                                      {"Texture\\Battle\\Console_01.dds", ConsoleColour}}));
+    }
+    // Screenshots of p until it shows the view (the last one kept in shot).
+    bool WaitForScreen(Peer& p, VersusView view, int timeoutMs, std::string* log) {
+        VersusView last = VS_OTHER;
+        for (int waited = 0; waited <= timeoutMs && p.game.Running(); waited += 100) {
+            std::string reason;
+            if (p.display.Screenshot(p.window, &shot, &reason)) {
+                last = ReadVersusView(shot);
+                if (last == view) return true;
+            }
+            usleep(100000);
+        }
+        *log += std::string("wanted ") + VersusViewNames[view] + ", last saw " + VersusViewNames[last] + "\n";
+        return false;
+    }
+    // The host and its clients meet in the room (the clients one after the other).
+    void MeetInRoom(const std::vector<Peer*>& clients, std::string* log) {
+        StartPeer(host);
+        for (Peer* c : clients)
+            StartPeer(*c);
+        HostRoom(log);
+        int slot = 1;
+        for (Peer* c : clients) {
+            JoinRoom(*c, log);
+            ASSERT_TRUE(WaitForRow(host, slot++, true, 15000)) << "the host's room never showed a client";
+        }
+    }
+    // From the room: the host opens the select, the clients and then the host are ready, the
+    // host starts from the settings page; true once every game draws the battle's world.
+    void StartNetBattle(const std::vector<Peer*>& clients, std::string* log) {
+        PressOn(host, "Down");
+        PressOn(host, "z");
+        ASSERT_TRUE(WaitForScreen(host, VS_SLOTS, 20000, log)) << *log << host.game.Errors();
+        for (Peer* c : clients)
+            ASSERT_TRUE(WaitForScreen(*c, VS_SLOTS, 20000, log)) << *log << c->game.Errors();
+        // The page takes keys once it has faded in. Every player gives its ready word (a press
+        // more does no harm); the host's takes everybody to the settings page once all are ready.
+        usleep(1000 * 1000);
+        bool settings = false;
+        for (int tries = 0; tries < 12 && !settings; ++tries) {
+            for (Peer* c : clients)
+                PressOn(*c, "z");
+            PressOn(host, "z");
+            settings = WaitForScreen(host, VS_SETTINGS, 4000, log);
+        }
+        ASSERT_TRUE(settings) << *log << host.game.Errors();
+        usleep(1000 * 1000);
+        // Up from the first row wraps to the start row.
+        PressOn(host, "Up");
+        PressOn(host, "z");
+        for (Peer* p : AllOf(clients))
+            ASSERT_TRUE(WaitForScreen(*p, VS_WORLD, 90000, log)) << *log << p->game.Errors();
+    }
+    std::vector<Peer*> AllOf(const std::vector<Peer*>& clients) {
+        std::vector<Peer*> all{&host};
+        all.insert(all.end(), clients.begin(), clients.end());
+        return all;
+    }
+    // Every game keeps drawing the battle while its player runs about (nobody shoots, so the
+    // battle goes on); each screenshot differs from the host's (its own view).
+    void FightAWhile(const std::vector<Peer*>& clients, int rounds, std::string* log) {
+        static const char* const kKeys[] = {"Left", "Up", "Right", "Down"};
+        for (int r = 0; r < rounds; ++r)
+            for (Peer* p : AllOf(clients)) {
+                p->display.Focus(p->window);
+                p->display.PressKey(kKeys[r % 4], 300);
+            }
+        XScreenshot hostView;
+        ASSERT_TRUE(WaitForScreen(host, VS_WORLD, 20000, log)) << *log << host.game.Errors();
+        hostView = shot;
+        for (Peer* c : clients) {
+            ASSERT_TRUE(WaitForScreen(*c, VS_WORLD, 20000, log)) << *log << c->game.Errors();
+            EXPECT_GT(DifferingPixels(hostView, shot), hostView.argb.size() / 20)
+                << "the client sees the host's view";
+        }
+    }
+    static size_t DifferingPixels(const XScreenshot& a, const XScreenshot& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.argb.size() && i < b.argb.size(); ++i)
+            n += ((a.argb[i] ^ b.argb[i]) & 0xFFFFFF) != 0;
+        return n;
+    }
+    void StopAll(const std::vector<Peer*>& peers) {
+        for (Peer* p : peers) {
+            if (!p->game.Running()) continue;
+            p->game.Signal(SIGTERM);
+            EXPECT_EQ(p->game.WaitExit(30000), 0) << p->game.Errors();
+        }
+    }
+};
+
+TEST_F(WindowedNetBattleTest, ThreeGamesFightFromTheirOwnViewsAndAKilledClientLeavesTheOthersPlaying) {
+    std::string log;
+    MeetInRoom({&client, &third}, &log);
+    ASSERT_FALSE(HasFatalFailure());
+    StartNetBattle({&client, &third}, &log);
+    ASSERT_FALSE(HasFatalFailure());
+    FightAWhile({&client, &third}, 6, &log);
+    ASSERT_FALSE(HasFatalFailure());
+    // A client killed outright mid-battle: the host frees its slot, the others play on.
+    third.game.Signal(SIGKILL);
+    third.game.WaitExit(10000);
+    FightAWhile({&client}, 6, &log);
+    ASSERT_TRUE(host.game.Running()) << host.game.Errors();
+    ASSERT_TRUE(client.game.Running()) << client.game.Errors();
+    StopAll({&host, &client});
+}
+
+TEST_F(WindowedNetBattleTest, TheHostQuittingMidBattleSendsEveryClientToItsFailureScreen) {
+    std::string log;
+    MeetInRoom({&client, &third}, &log);
+    ASSERT_FALSE(HasFatalFailure());
+    StartNetBattle({&client, &third}, &log);
+    ASSERT_FALSE(HasFatalFailure());
+    host.game.Signal(SIGTERM);
+    EXPECT_EQ(host.game.WaitExit(30000), 0) << host.game.Errors();
+    // Leaving without a text ends the client's scene at once: the title menu comes back.
+    for (Peer* c : {&client, &third}) {
+        bool title = false;
+        for (int waited = 0; waited <= 20000 && !title && c->game.Running(); waited += 200) {
+            std::string reason;
+            title =
+                c->display.Screenshot(c->window, &shot, &reason) && Shows(shot.At(320, 390), kSelectedBox);
+            usleep(200 * 1000);
+        }
+        EXPECT_TRUE(title) << "a client stayed in the battle";
+    }
+    StopAll({&client, &third});
+}
 // The lobby road between real games and a lobby server on loopback. The sample lobby atlas
 // gives every picture a cell of its own colour (its label's), so a screenshot tells the
 // lobby's screens and messages apart by the colour where their picture lies.
