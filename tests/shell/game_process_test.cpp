@@ -23,6 +23,7 @@
 #include <csignal>
 #include <filesystem>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -1361,6 +1362,97 @@ class WindowedLobbyServerTest : public WindowedLobbyTest {
         PressOn(p, "Down");
         PressOn(p, "z");
     }
+    // Pixels of another colour than the labelled picture's in the rectangle of the 1024 x 768
+    // layout: the text drawn over it.
+    static int InkOver(const XScreenshot& shot, const char* label, int x, int y, int w, int h) {
+        const float scale = float(shot.height) / 768.0f;
+        const uint32_t colour = LabelBackground(label);
+        int ink = 0;
+        for (int py = int(y * scale); py < int((y + h) * scale) && py < shot.height; ++py)
+            for (int px = int(x * scale); px < int((x + w) * scale) && px < shot.width; ++px)
+                ink += Shows(shot.At(px, py), colour) ? 0 : 1;
+        return ink;
+    }
+    // The main lobby's or the room's picture where their letters and panels leave it bare (the
+    // main lobby's below its users' column).
+    static bool ShowsScreen(const XScreenshot& shot, const char* label) {
+        return strcmp(label, "MAIN LOBBY") == 0 ? ShowsPicture(shot, label, 700, 600, 290, 90)
+                                                : ShowsPicture(shot, label, 16, 64, 992, 640);
+    }
+    // Screenshots until the text over the picture's rectangle passes least (the picture showing).
+    bool WaitForInk(Peer& p, const char* label, int x, int y, int w, int h, int least, int timeoutMs) {
+        for (int waited = 0; waited <= timeoutMs && p.game.Running(); waited += 200) {
+            std::string reason;
+            if (p.display.Screenshot(p.window, &shot, &reason) && ShowsScreen(shot, label) &&
+                InkOver(shot, label, x, y, w, h) >= least)
+                return true;
+            usleep(200 * 1000);
+        }
+        return false;
+    }
+    // Presses the key until the picture shows: a press taken while a screen still fades in is lost.
+    bool PressUntilPicture(Peer& p, const char* key, const char* label, int x, int y, int w, int h) {
+        for (int tries = 0; tries < 8 && p.game.Running(); ++tries) {
+            PressOn(p, key);
+            if (WaitForPicture(p, label, x, y, w, h, true, 2500)) return true;
+        }
+        return false;
+    }
+    bool PressUntilMessage(Peer& p, const char* key, const char* label) {
+        return PressUntilPicture(p, key, label, 232, 304, 560, 40);
+    }
+    // Confirms an alert until it goes away (a press within its guard time is lost).
+    bool ConfirmMessage(Peer& p, const char* label) {
+        for (int tries = 0; tries < 8 && p.game.Running(); ++tries) {
+            PressOn(p, "z");
+            if (WaitForPicture(p, label, 232, 304, 560, 40, false, 2000)) return true;
+        }
+        return false;
+    }
+    // Both games logged in and on the main lobby.
+    void BothInTheMainLobby(std::string* log) {
+        // Each game hosts its line test on a port of its own.
+        WriteNetSettings(client, "bob", uint16_t(PickNetPort()));
+        StartLobbyPeer(host);
+        StartLobbyPeer(client);
+        EnterLobby(host, log);
+        EnterLobby(client, log);
+        if (HasFatalFailure()) return;
+        LogIn(host, "alice", "pw11");
+        LogIn(client, "bob", "pw22");
+        for (Peer* p : {&host, &client})
+            ASSERT_TRUE(ShowsMainLobby(*p, 20000)) << "the main lobby never showed" << p->game.Errors();
+    }
+    // The main lobby's picture, where its letters and the chat column leave it bare (below the
+    // users' column).
+    bool ShowsMainLobby(Peer& p, int timeoutMs) {
+        return WaitForPicture(p, "MAIN LOBBY", 700, 600, 290, 90, true, timeoutMs);
+    }
+    // The host opens the lobby menu, picks the new room and fills in the creation popup: the
+    // name, the password (none when empty), then the confirm button.
+    void CreateRoom(const char* name, const char* password) {
+        usleep(1000 * 1000);
+        ASSERT_TRUE(PressUntilMessage(host, "Return", "LOBBY MENU")) << "the lobby menu never showed";
+        ASSERT_TRUE(PressUntilPicture(host, "z", "ROOM CREATION", 212, 184, 600, 400))
+            << "the room creation popup never showed";
+        usleep(500 * 1000);
+        TypeRow(host, name);
+        for (int k = 0; k < 3; ++k)
+            PressOn(host, "Down");
+        if (*password) TypeRow(host, password);
+        PressOn(host, "Down");
+        PressOn(host, "Down");
+        PressOn(host, "z");
+        ASSERT_TRUE(WaitForPicture(host, "ROOM", 16, 64, 992, 640, true, 20000))
+            << "the host never reached its room" << host.game.Errors();
+    }
+    // The ink of a row of the room scene's member list (its name, over the picture's letters).
+    static int MemberInk(const XScreenshot& shot, int row) {
+        return InkOver(shot, "ROOM", 828, 110 + 20 * row, 170, 20);
+    }
+    bool WaitForMember(Peer& p, int row, int least, int timeoutMs) {
+        return WaitForInk(p, "ROOM", 828, 110 + 20 * row, 170, 20, least, timeoutMs);
+    }
 };
 
 TEST_F(WindowedLobbyServerTest, BothLogInAWrongPasswordIsRefusedAndTheServerKilledSendsBothToTheLostConnection) {
@@ -1395,6 +1487,58 @@ TEST_F(WindowedLobbyServerTest, BothLogInAWrongPasswordIsRefusedAndTheServerKill
     for (Peer* p : {&host, &client}) {
         EXPECT_TRUE(WaitForMessage(*p, "THE SERVER REFUSED", 15000)) << "no lost-connection message";
         EXPECT_TRUE(ConfirmBackToTitle(*p, "THE SERVER REFUSED")) << "the lost lobby never gave the title menu back";
+        ASSERT_TRUE(p->game.Running()) << p->game.Errors();
+        p->game.Signal(SIGTERM);
+        EXPECT_EQ(p->game.WaitExit(30000), 0) << p->game.Errors();
+    }
+}
+
+TEST_F(WindowedLobbyServerTest, ARoomWithAPasswordIsJoinedThroughItsInformationAndItsMembersChat) {
+    std::string log;
+    BothInTheMainLobby(&log);
+    CreateRoom("den", "pw5");
+    // The host alone: its name in the first row of its member list, the second row bare.
+    std::string reason;
+    ASSERT_TRUE(host.display.Screenshot(host.window, &shot, &reason)) << reason;
+    const int bareRow = MemberInk(shot, 1);
+    // The room reaches the other game's room list with its lock mark; choosing it asks for
+    // its password.
+    ASSERT_TRUE(WaitForPicture(client, "LOCK", 32, 110, 20, 20, true, 20000)) << "the room was never listed";
+    ASSERT_TRUE(PressUntilMessage(client, "z", "ROOM PASSWORD")) << "no password was asked";
+    usleep(500 * 1000);
+    // A wrong password: the server refuses the room's details.
+    TypeRow(client, "bad");
+    EXPECT_TRUE(WaitForMessage(client, "NO DETAILS", 15000)) << "a wrong password was let in";
+    ASSERT_TRUE(ConfirmMessage(client, "NO DETAILS"));
+    // The right password opens the room's information; its join button enters the room.
+    ASSERT_TRUE(PressUntilMessage(client, "z", "ROOM PASSWORD")) << "no password was asked again";
+    usleep(500 * 1000);
+    TypeRow(client, "pw5");
+    ASSERT_TRUE(WaitForPicture(client, "ROOM INFORMATION", 212, 184, 600, 400, true, 15000))
+        << "the right password gave no room information";
+    usleep(500 * 1000);
+    PressOn(client, "Up"); // from the close row to the join button
+    PressOn(client, "z");
+    ASSERT_TRUE(WaitForPicture(client, "ROOM", 16, 64, 992, 640, true, 30000))
+        << "the joiner never reached the room" << client.game.Errors();
+    // Both rooms list both players.
+    for (Peer* p : {&host, &client}) {
+        EXPECT_TRUE(WaitForMember(*p, 0, bareRow + 15, 15000)) << "a room list missed the host";
+        EXPECT_TRUE(WaitForMember(*p, 1, bareRow + 15, 15000)) << "a room list missed the joiner";
+    }
+    // A line typed in the host's chat shows in both rooms' chat.
+    int before[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        Peer& p = i ? client : host;
+        ASSERT_TRUE(p.display.Screenshot(p.window, &shot, &reason)) << reason;
+        before[i] = InkOver(shot, "ROOM", 40, 108, 440, 480);
+    }
+    PressOn(host, "Left"); // from the member list to the chat line
+    TypeRow(host, "hello");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(WaitForInk(i ? client : host, "ROOM", 40, 108, 440, 480, before[i] + 40, 15000))
+            << (i ? "the joiner" : "the host") << " never showed the chat line";
+    for (Peer* p : {&host, &client}) {
         ASSERT_TRUE(p->game.Running()) << p->game.Errors();
         p->game.Signal(SIGTERM);
         EXPECT_EQ(p->game.WaitExit(30000), 0) << p->game.Errors();
