@@ -135,6 +135,8 @@ void ClearOwnRow(CNetBattleMode* m) {
 // return to the room.
 void EndByQuestion(CNetBattleMode* m) {
     SendSceneState(m, 0, NET_STATE_AFTER_BATTLE);
+    // The clients learn that it is decided: they show no result and wait for the choice.
+    SendSceneState(m, 1, 1);
     SetNetModeState(m, NET_STATE_AFTER_BATTLE, 0);
     SetNetModeSubState(m, 1);
     m->menuCursor = 1;
@@ -249,8 +251,13 @@ void NetApplyLivesRule(CNetBattleMode* m, uint8_t slot) {
 
 void NetEndBattle(CNetBattleMode* m) {
     m->screenTimer = 0;
-    if (m->isHost) m->questionBox.open = 0;
-    SetNetModeState(m, NET_STATE_AFTER_BATTLE, 0);
+    if (m->isHost) {
+        m->questionBox.open = 0;
+        // The clients are told: one whose own view of the fighters lags (a change of health
+        // still on its way, or lost) would otherwise stay in its battle alone.
+        SendSceneState(m, 0, NET_STATE_AFTER_BATTLE);
+    }
+    EnterNetAfterBattle(m);
     const uint8_t winner = GetNetWinningTeam(m);
     bool won = false;
     for (uint8_t i = 0; i < NET_SLOTS; ++i) {
@@ -283,7 +290,13 @@ int32_t NetBattleUpdateBattle(CNetBattleMode* m) {
             if (ModeShell.getDrawDue() && !SendOwnInput(m)) return -1;
         }
         CountDown(m);
-        if (IsNetBattleOver(m)) {
+        const bool told = TakeHostBattleEnd(m) != 0;
+        if (told && GetNetModeSubState(m) != 0) {
+            // The host has decided already (its pause question): no result, its choice follows.
+            EnterNetAfterBattle(m);
+            return 0;
+        }
+        if (told || IsNetBattleOver(m)) {
             NetEndBattle(m);
             return 0;
         }

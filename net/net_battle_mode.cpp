@@ -72,6 +72,32 @@ void SetNetModeSubState(CNetBattleMode* m, uint8_t subState) {
     m->subState = subState;
 }
 
+void FollowHostState(CNetBattleMode* m, uint8_t state) {
+    NetLockHeld held(m->modeLock);
+    if (state == NET_STATE_AFTER_BATTLE && m->state == NET_STATE_BATTLE) {
+        m->hostBattleEnded = 1;
+        return;
+    }
+    m->hostBattleEnded = 0;
+    if (state == NET_STATE_AFTER_BATTLE && m->state == NET_STATE_AFTER_BATTLE) return;
+    m->state = state;
+    m->subState = 0;
+}
+
+uint32_t TakeHostBattleEnd(CNetBattleMode* m) {
+    NetLockHeld held(m->modeLock);
+    const uint32_t ended = m->hostBattleEnded;
+    m->hostBattleEnded = 0;
+    return ended;
+}
+
+void EnterNetAfterBattle(CNetBattleMode* m) {
+    NetLockHeld held(m->modeLock);
+    m->state = NET_STATE_AFTER_BATTLE;
+    m->hostBattleEnded = 0;
+    if (m->isHost) m->subState = 0;
+}
+
 NetSenderInfo ReadNetSender(CNetBattleMode* m, CNetPeer* peer) {
     NetSenderInfo info{};
     CNetSession* s = peer && peer->session ? peer->session : m->session;

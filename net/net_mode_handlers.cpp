@@ -112,7 +112,7 @@ int32_t OnSceneState(const NetIncoming& in) {
     NetSceneState s;
     if (!IsFromHostToClient(in) || !DecodeNetSceneState(in.payload, in.size, &s)) return 1;
     if (s.which == 0)
-        SetNetModeState(in.mode, s.value, 0);
+        FollowHostState(in.mode, s.value);
     else
         SetNetModeSubState(in.mode, s.value);
     return 1;

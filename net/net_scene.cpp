@@ -52,6 +52,7 @@ void ClearNetSceneRecords(CNetBattleMode* m) {
         NetLockHeld held(m->modeLock);
         m->state = NET_STATE_ROAD_MENU;
         m->subState = 0;
+        m->hostBattleEnded = 0;
     }
     {
         NetLockHeld held(m->inputLock);

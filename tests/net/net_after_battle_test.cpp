@@ -2,14 +2,18 @@
 // they take everybody, the menu's timeline with its yes/no box, the random picks drawn again
 // or restored, the question box's way out that skips the menu, and who may leave by Escape.
 #include "engine/game_profile.h"
+#include "fighter/chara.h"
 #include "modes/mode_scene.h"
+#include "modes/mode_services.h"
 #include "net/net_after_battle.h"
+#include "net/net_battle_frame.h"
 #include "net/net_battle_mode.h"
 #include "net/net_lock.h"
 #include "net/net_scene.h"
 #include "net/net_session.h"
 #include "platform/input_keys.h"
 #include "platform/sys.h"
+#include "tests/support/fighter_kit.h"
 #include "tests/support/net_scene_fixture.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +228,53 @@ TEST_F(NetAfterBattleTest, RandomPicksAreDrawnAgainForTheSameBattleAndRestoredOt
     }
 }
 
+TEST_F(NetAfterBattleTest, AClientWhoseViewOfTheFightersLagsEndsItsBattleWithTheHosts) {
+    ScenePeer host, a;
+    ASSERT_TRUE(host.Start("127.0.0.1"));
+    ASSERT_TRUE(a.Start("127.0.0.2"));
+    peers = {&host, &a};
+    MeetInRoom(host, {&a});
+    ASSERT_FALSE(HasFatalFailure());
+    // Both in their battle, one fighter a side; the client's copy of the host's fighters has
+    // not yet heard that slot 1 went down.
+    FighterPtr fighters[2][2] = {{NewFighter(), NewFighter()}, {NewFighter(), NewFighter()}};
+    ScenePeer* both[2] = {&host, &a};
+    for (int p = 0; p < 2; ++p) {
+        CNetBattleMode& m = both[p]->mode;
+        {
+            NetLockHeld held(m.tableLock);
+            for (uint8_t i = 0; i < 2; ++i) {
+                fighters[p][i]->team = i;
+                fighters[p][i]->hp = 100;
+                m.fighters[i] = fighters[p][i].get();
+                m.table.rows[i].team = i;
+            }
+            m.battleTime = 60;
+            m.screenTimer = 1234;
+        }
+        SetNetModeState(&m, NET_STATE_BATTLE, 0);
+    }
+    fighters[0][1]->hp = 0;
+    fighters[0][1]->state = CHARA_DOWN;
+    const auto drawDue = ModeShell.getDrawDue;
+    ModeShell.getDrawDue = [] { return 0u; }; // no pad message due
+    EXPECT_EQ(NetBattleUpdateBattle(&host.mode), 0);
+    EXPECT_EQ(host.State(), NET_STATE_AFTER_BATTLE);
+    host.session.FlushBroadcast();
+    for (int i = 0; i < 2000 && a.State() == NET_STATE_BATTLE; ++i) {
+        EXPECT_EQ(NetBattleUpdateBattle(&a.mode), 0);
+        SysSleep(1);
+    }
+    EXPECT_EQ(a.State(), NET_STATE_AFTER_BATTLE);
+    EXPECT_EQ(a.Sub(), 0);
+    EXPECT_EQ(a.mode.screenTimer, 0u); // its own result, from the start
+    for (ScenePeer* p : both) {
+        NetLockHeld held(p->mode.tableLock);
+        p->mode.fighters[0] = p->mode.fighters[1] = nullptr;
+    }
+    ModeShell.getDrawDue = drawDue;
+}
+
 TEST_F(NetAfterBattleTest, AClientWhoseBattleHasNotEndedYetFollowsTheHostsChoice) {
     ScenePeer host, a, b;
     StartAfterBattle(host, a, b);
@@ -232,14 +283,15 @@ TEST_F(NetAfterBattleTest, AClientWhoseBattleHasNotEndedYetFollowsTheHostsChoice
     Choose(host, 2, true);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(RunHostOut(host), 0);
-    // The choice reaches the late client in the after-battle state, which then follows it.
+    // The choice reaches the late client, whose battle then ends on it and follows it.
     bool told = false;
     for (int i = 0; i < 2000 && !told; ++i) {
-        told = b.State() == NET_STATE_AFTER_BATTLE && b.Sub() == NET_AFTER_SELECT;
+        told = b.Sub() == NET_AFTER_SELECT;
         if (!told) SysSleep(1);
     }
     ASSERT_TRUE(told) << int(b.State()) << " " << int(b.Sub());
-    EXPECT_TRUE(PassOnly({&b}, [&] { return b.State() == NET_STATE_SELECT; }));
+    EXPECT_TRUE(PassOnly({&b}, [&] { return b.State() == NET_STATE_SELECT; }))
+        << int(b.State()) << " " << int(b.Sub());
 }
 
 TEST_F(NetAfterBattleTest, TheQuestionBoxWayOutGoesBackToTheRoomWithoutTheMenu) {

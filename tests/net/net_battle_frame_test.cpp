@@ -254,6 +254,50 @@ TEST(NetBattleEnd, TheWinnersSlotsCountTheWinUpTo99AndEveryPeerEntersTheResult) 
     }
 }
 
+// A client told of the host's end in the middle of its battle: its own pass takes the end
+// (with the result, however stale its view of the fighters), and a choice the host sent
+// with it is never lost to the client's own end.
+TEST(NetBattleEnd, AClientToldOfTheHostsEndEndsItsBattleAndKeepsTheHostsChoice) {
+    struct Case {
+        const char* what;
+        bool ownViewOver; // the client's own copy of the fighters already shows the end
+        std::string sub;  // a host sub-state message after its after-battle state, or none
+        uint8_t subAfter;
+        bool result; // the result entered: its timer restarted
+    };
+    const std::string after = std::string("\x00", 1) + char(NET_STATE_AFTER_BATTLE);
+    const Case cases[] = {
+        {"a stale view: the host's word ends it", false, "", 0, true},
+        {"the choice right behind, the own view over", true, std::string("\x01\x03", 2), 3, false},
+        {"the host's pause question: decided, no result", false, std::string("\x01\x01", 2), 1, false},
+    };
+    ModeShell.getDrawDue = [] { return 0u; }; // no pad message due
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LivesBench l({0, 1, -1, -1});
+        l.b.mode.isHost = 0;
+        l.b.mode.ownSlot = 0;
+        l.b.mode.battleTime = 60;
+        l.b.mode.screenTimer = 1234;
+        ASSERT_EQ(l.b.Deliver(l.b.host, NET_MSG_SCENE_STATE, after), 1);
+        if (!c.sub.empty()) {
+            ASSERT_EQ(l.b.Deliver(l.b.host, NET_MSG_SCENE_STATE, c.sub), 1);
+        }
+        // Until its own pass the client is in its battle.
+        EXPECT_EQ(GetNetModeState(&l.b.mode), NET_STATE_BATTLE);
+        if (c.ownViewOver) l.Down(1, 0);
+        EXPECT_EQ(NetBattleUpdateBattle(&l.b.mode), 0);
+        EXPECT_EQ(GetNetModeState(&l.b.mode), NET_STATE_AFTER_BATTLE);
+        EXPECT_EQ(GetNetModeSubState(&l.b.mode), c.subAfter);
+        EXPECT_EQ(l.b.mode.screenTimer, c.result ? 0u : 1234u);
+        // Once over, a repeated word from the host changes nothing.
+        ASSERT_EQ(l.b.Deliver(l.b.host, NET_MSG_SCENE_STATE, after), 1);
+        EXPECT_EQ(GetNetModeState(&l.b.mode), NET_STATE_AFTER_BATTLE);
+        EXPECT_EQ(GetNetModeSubState(&l.b.mode), c.subAfter);
+    }
+    ResetModeShellServices();
+}
+
 TEST(NetBattleEnd, TheLobbyRoomsHostCountsItsOwnResultWonLostOrDraw) {
     static std::vector<uint32_t> counted;
     counted.clear();
