@@ -168,7 +168,7 @@ TEST_F(LobbyServerProcessTest, PlayersMeetInARoomAndTheirResultsLast) {
     {
         NetLockHeld held(bob.client.lock);
         const tag_KLDROOMDATA& d = bob.client.FindRoom(roomId)->data;
-        EXPECT_EQ(d.hasPassword, 1u);
+        EXPECT_EQ(+d.hasPassword, 1u);
         EXPECT_EQ(std::string(d.password, sizeof d.password), std::string(sizeof d.password, '\0'));
         EXPECT_STREQ(d.members.entries[0].name, "alice");
     }
@@ -270,8 +270,8 @@ TEST_F(LobbyServerProcessTest, PlayersMeetInARoomAndTheirResultsLast) {
     EXPECT_FALSE(again.LogIn("alice", "pw2"));
     ASSERT_TRUE(again.LogIn("alice", "pw1"));
     NetLockHeld held(again.client.lock);
-    EXPECT_EQ(again.client.context.ownUser->detail.counters[0], 1u);
-    EXPECT_EQ(again.client.context.ownUser->detail.summary.rating, 100);
+    EXPECT_EQ(+again.client.context.ownUser->detail.counters[0], 1u);
+    EXPECT_EQ(+again.client.context.ownUser->detail.summary.rating, 100);
 }
 
 TEST_F(LobbyServerProcessTest, HostileStreamsEndOnlyTheirOwnConnection) {

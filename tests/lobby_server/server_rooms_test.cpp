@@ -148,9 +148,9 @@ TEST_F(LobbyServerRooms, OnlyTheHostChangesKicksClosesOrStartsItsRoom) {
         Send(r.sender, r.kind, r.payload);
         ASSERT_EQ(server.rooms.size(), 1u) << r.why;
         const RoomData& d = server.rooms[0].data;
-        EXPECT_EQ(d.memberLimit, 4) << r.why;
-        EXPECT_EQ(d.battle, 0u) << r.why;
-        EXPECT_EQ(d.members.count, 2) << r.why;
+        EXPECT_EQ(+d.memberLimit, 4) << r.why;
+        EXPECT_EQ(+d.battle, 0u) << r.why;
+        EXPECT_EQ(+d.members.count, 2) << r.why;
         EXPECT_EQ(bob->roomId, room) << r.why;
         for (const Sent& f : Taken(alice))
             EXPECT_NE(f.code, CODE_ACCEPTED) << r.why;
@@ -158,8 +158,8 @@ TEST_F(LobbyServerRooms, OnlyTheHostChangesKicksClosesOrStartsItsRoom) {
     }
     // The host's own change goes through to the members.
     Send(alice, KIND_ROOM_CHANGE, change);
-    EXPECT_EQ(server.rooms[0].data.memberLimit, 8);
-    EXPECT_EQ(server.rooms[0].data.hasPassword, 1u);
+    EXPECT_EQ(+server.rooms[0].data.memberLimit, 8);
+    EXPECT_EQ(+server.rooms[0].data.hasPassword, 1u);
     std::vector<Sent> b = Taken(bob);
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(b[1].kind, KIND_ROOM_CHANGE);
@@ -219,7 +219,7 @@ TEST_F(LobbyServerRooms, JoinsAreCheckedAgainstTheServersOwnRecords) {
     EXPECT_EQ(Taken(carol).back().code, CODE_REFUSED);
     Send(carol, KIND_ROOM_JOIN, Join(room + 1));
     EXPECT_EQ(Taken(carol).back().code, CODE_REFUSED);
-    EXPECT_EQ(server.rooms[0].data.members.count, 1);
+    EXPECT_EQ(+server.rooms[0].data.members.count, 1);
 }
 
 TEST_F(LobbyServerRooms, ThePasswordLetsInUntilItChanges) {

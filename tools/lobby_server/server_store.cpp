@@ -100,7 +100,8 @@ int StoreOpen(Store* s, const char* path, std::string* error) {
 }
 
 void StoreClose(Store* s) {
-    if (s->db) sqlite3_close(s->db);
+    // The _v2 close also frees a handle whose statements are still being finalized.
+    if (s->db) sqlite3_close_v2(s->db);
     s->db = nullptr;
 }
 
