@@ -37,22 +37,7 @@ void HostWindDown(CNetBattleMode* m) {
 
 // A client only animates: the host's snapshots place the fighters. tableLock held.
 void ClientWindDown(CNetBattleMode* m) {
-    if (NetStage) NetStage->Update();
-    UpdateEffects();
-    UpdateShots();
-    for (uint8_t i = 0; i < NET_SLOTS; ++i) {
-        CChara* f = m->fighters[i];
-        if (!f || m->table.rows[i].state == NET_ROW_EMPTY) continue;
-        f->UpdateGauges(1);
-        f->UpdateAimVector();
-        f->UpdateAimBoneAngle();
-        if (f->CanAct()) {
-            f->UpdateAnimRate();
-            f->UpdatePose();
-        }
-    }
-    HitShotsOnShots(0);
-    HitShotsOnStage(NetStage);
+    StepClientWorld(m, true);
 }
 
 // The same battle again: a character or stage drawn at random is drawn anew (its flag stays).

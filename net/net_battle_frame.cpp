@@ -62,7 +62,6 @@ void NetAfterControl(uint8_t slot) {
     NetApplyLivesRule(m, slot);
 }
 
-
 // The host's own fighter speaks intro line 0 and stops it when the camera flight ends.
 uint8_t NetIntroLine(uint8_t slot) {
     return RosterMode && RosterMode->table.rows[slot].state == NET_ROW_OWN ? 0 : 0xFF;
@@ -171,24 +170,6 @@ void CountDown(CNetBattleMode* m) {
         m->battleTime = std::max(0.0f, m->battleTime - GetFrameSeconds());
 }
 
-void StepClientWorld(CNetBattleMode* m) {
-    if (NetStage) NetStage->Update();
-    UpdateEffects();
-    UpdateShots();
-    for (CChara* f : m->fighters) {
-        if (!f) continue;
-        f->UpdateGauges(1);
-        f->UpdateAimVector();
-        f->UpdateAimBoneAngle();
-        if (f->CanAct()) {
-            f->UpdateAnimRate();
-            f->UpdatePose();
-        }
-    }
-    HitShotsOnShots(0);
-    HitShotsOnStage(NetStage);
-}
-
 void AdvanceRowTimers(CPlayerInput& row, float dt) {
     for (uint32_t bit = 0; bit < INPUT_BUTTON_BITS; ++bit) {
         const ButtonMask mask = ButtonMask(1u << bit);
@@ -218,10 +199,30 @@ void ReportLobbyResult(CNetBattleMode* m, bool won, uint8_t winner) {
 }
 } // namespace
 
+void StepClientWorld(CNetBattleMode* m, bool occupiedOnly) {
+    if (NetStage) NetStage->Update();
+    UpdateEffects();
+    UpdateShots();
+    for (uint8_t i = 0; i < NET_SLOTS; ++i) {
+        CChara* f = m->fighters[i];
+        if (!f || (occupiedOnly && m->table.rows[i].state == NET_ROW_EMPTY)) continue;
+        f->UpdateGauges(1);
+        f->UpdateAimVector();
+        f->UpdateAimBoneAngle();
+        if (f->CanAct()) {
+            f->UpdateAnimRate();
+            f->UpdatePose();
+        }
+    }
+    HitShotsOnShots(0);
+    HitShotsOnStage(NetStage);
+}
+
 const CBattleRoster& NetRoster(CNetBattleMode* m) {
     static CBattleRoster roster;
     RosterMode = m;
-    roster = CBattleRoster{m->fighters, NET_SLOTS, NetStage, NetRole, NetCamera, NetAfterControl, NetInputRow};
+    roster =
+        CBattleRoster{m->fighters, NET_SLOTS, NetStage, NetRole, NetCamera, NetAfterControl, NetInputRow};
     return roster;
 }
 
@@ -242,7 +243,8 @@ void NetApplyLivesRule(CNetBattleMode* m, uint8_t slot) {
         // The team's last life: its standing members go down with it.
         for (uint8_t j = 0; j < NET_SLOTS; ++j) {
             CChara* g = m->fighters[j];
-            if (j != slot && g && m->table.rows[j].state != NET_ROW_EMPTY && g->GetTeam() == team) g->KnockDown();
+            if (j != slot && g && m->table.rows[j].state != NET_ROW_EMPTY && g->GetTeam() == team)
+                g->KnockDown();
         }
     }
     --m->teamLives[team];
@@ -300,7 +302,7 @@ int32_t NetBattleUpdateBattle(CNetBattleMode* m) {
             NetEndBattle(m);
             return 0;
         }
-        StepClientWorld(m);
+        StepClientWorld(m, false);
         HandleChatMacroKeys(m);
         return 0;
     }

@@ -29,6 +29,9 @@ int32_t NetBattleUpdateBattle(CNetBattleMode* m);
 // The end of the battle on this peer (tableLock held): the after-battle state, the win counts,
 // the result music.
 void NetEndBattle(CNetBattleMode* m);
+// A client's world frame: the stage, effects and shots move and the fighters only animate (the
+// host's snapshots place them); with `occupiedOnly` the fighters of empty rows are left.
+void StepClientWorld(CNetBattleMode* m, bool occupiedOnly);
 // The lives rule after a human's or computer's control in the host's battle frame.
 void NetApplyLivesRule(CNetBattleMode* m, uint8_t slot);
 // F1 to F8 send the profile's chat macros, then rest for 1.5 s.
