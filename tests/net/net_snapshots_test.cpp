@@ -97,15 +97,7 @@ class NetSnapshotLoopback : public ::testing::Test {
     std::unique_ptr<NetModePeer> clients[2];
 
     void SetUp() override {
-        port = PickNetPort();
-        ASSERT_NE(port, 0);
-        ASSERT_TRUE(host.Host("127.0.0.1", port, "alice"));
-        for (auto& c : clients)
-            c = std::make_unique<NetModePeer>();
-        NetModePeer* const joining[] = {clients[0].get(), clients[1].get()};
-        ASSERT_TRUE(JoinInOrder(host, port, joining, 2));
-        for (NetModePeer* p : {&host, clients[0].get(), clients[1].get()})
-            SetNetModeState(&p->mode, NET_STATE_BATTLE, 0);
+        ASSERT_TRUE(HostWithTwoClients(host, clients, &port, NET_STATE_BATTLE));
         NetLockHeld held(host.mode.tableLock);
         host.mode.battleTime = 60;
         host.mode.sentTime = 60;

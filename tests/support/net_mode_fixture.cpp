@@ -198,6 +198,19 @@ bool JoinInOrder(NetModePeer& host, uint16_t port, NetModePeer* const* clients, 
     return true;
 }
 
+bool HostWithTwoClients(NetModePeer& host, std::unique_ptr<NetModePeer> (&clients)[2], uint16_t* port,
+                        uint8_t state) {
+    *port = PickNetPort();
+    if (*port == 0 || !host.Host("127.0.0.1", *port, "alice")) return false;
+    for (auto& c : clients)
+        c = std::make_unique<NetModePeer>();
+    NetModePeer* const joining[] = {clients[0].get(), clients[1].get()};
+    if (!JoinInOrder(host, *port, joining, 2)) return false;
+    for (NetModePeer* p : {&host, clients[0].get(), clients[1].get()})
+        SetNetModeState(&p->mode, state, 0);
+    return true;
+}
+
 NetModeBench::NetModeBench(bool hosting, uint8_t state) {
     mode.world = GetRecordingWorld();
     InitNetBattleMode(&mode, &session);

@@ -10,6 +10,7 @@
 #include "net/net_session.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct NetModePeer {
 // Clients from 127.0.0.2 on joined to a host that listens on 127.0.0.1, one at a time so the
 // slots go in order; false when one does not get its slot within the wait.
 bool JoinInOrder(NetModePeer& host, uint16_t port, NetModePeer* const* clients, int count);
+// A host on a free loopback port and two clients joined to it in order, all three then set to
+// `state`; false when any step fails.
+bool HostWithTwoClients(NetModePeer& host, std::unique_ptr<NetModePeer> (&clients)[2], uint16_t* port,
+                        uint8_t state);
 
 // Every call the receivers make, as text: "<call> <fighter> ...", fighters named by the
 // NetModePeer fighter table they were found in (f0-f3, c0/c1 for a child of the fighter).
