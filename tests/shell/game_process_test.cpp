@@ -20,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -224,15 +226,25 @@ TEST_F(WindowedGameTest, FailuresAfterTheSplashStartsEndItOnAKeyThenTheMessageAn
 // sprites show where they are drawn on the 640 x 480 window.
 const uint32_t TitleColour = 0xFFE02020;
 
-// Entries of a pack (the main pack unless another is named) replaced by one plain colour each.
+// A rectangle of a 1024 x 1024 texture (left, top, right, bottom) painted in a colour of its own.
+struct MarkedRegion {
+    int left, top, right, bottom;
+    uint32_t colour;
+};
+
+// Entries of a pack (the main pack unless another is named) replaced by one plain colour each,
+// with the regions (given for every entry) painted over it.
 bool UseMarkedTextures(const TempFolder& folder, const std::vector<std::pair<std::string, uint32_t>>& marks,
-                       const char* pack = "Data/GameData.gdp") {
+                       const char* pack = "Data/GameData.gdp", const std::vector<MarkedRegion>& regions = {}) {
     size_t found = 0;
     bool written = EditPack(folder.File(pack), [&](std::vector<TestPackEntry>* entries) {
         for (TestPackEntry& e : *entries)
             for (const auto& [name, colour] : marks)
                 if (e.name == name) {
-                    const std::vector<uint32_t> texels(1024 * 1024, colour);
+                    std::vector<uint32_t> texels(1024 * 1024, colour);
+                    for (const MarkedRegion& r : regions)
+                        for (int y = r.top; y < r.bottom; ++y)
+                            std::fill_n(texels.begin() + y * 1024 + r.left, r.right - r.left, r.colour);
                     ImageBytes dds =
                         WriteDdsMasked(1024, 1024, texels, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
                     e.data.assign(dds.begin(), dds.end());
@@ -400,6 +412,8 @@ TEST_F(WindowedTitleTest, TheSampleMenuShowsTheEntryUnderTheCursorByItsLabel) {
 // The versus screens in the real game: the slot set-up's sheet, the backdrop and the console
 // each one plain colour, so a screenshot tells the screens apart by where they draw.
 const uint32_t SlotsColour = 0xFF2040E0, BackdropColour = 0xFF30C040, ConsoleColour = 0xFFE0C020;
+// The console's result captions and menu window pieces, where a test marks them apart.
+const uint32_t ResultColour = 0xFF20E0E0, MenuColour = 0xFFF08020;
 
 enum VersusView { VS_OTHER, VS_BLACK, VS_SLOTS, VS_SETTINGS, VS_PAUSE, VS_READY, VS_LOADING, VS_WORLD };
 const char* const VersusViewNames[] = {"other",      "black",        "slot set-up", "battle settings",
@@ -1036,6 +1050,150 @@ class WindowedNetTest : public WindowedVersusTest {
         }
         return false;
     }
+
+    // The select's sheet and the console marked too: the console's result captions and menu
+    // window pieces in colours of their own, so the result and the after-battle menu show apart
+    // from the battle's gauges.
+    void MarkBattleTextures(Peer& p) {
+        ASSERT_TRUE(UseMarkedTextures(p.folder, {{"Texture\\Battle\\Select_04.dds", SlotsColour}}));
+        ASSERT_TRUE(UseMarkedTextures(p.folder, {{"Texture\\Battle\\Console_01.dds", ConsoleColour}},
+                                      "Data/GameData.gdp",
+                                      {{96, 808, 384, 934, ResultColour},
+                                       {520, 560, 832, 672, ResultColour},
+                                       {384, 680, 784, 808, ResultColour},
+                                       {648, 512, 992, 552, MenuColour},
+                                       {832, 608, 992, 680, MenuColour}}));
+    }
+    // Screenshots of p until it shows the view (the last one kept in shot).
+    bool WaitForScreen(Peer& p, VersusView view, int timeoutMs, std::string* log) {
+        VersusView last = VS_OTHER;
+        for (int waited = 0; waited <= timeoutMs && p.game.Running(); waited += 100) {
+            std::string reason;
+            if (p.display.Screenshot(p.window, &shot, &reason)) {
+                last = ReadVersusView(shot);
+                if (last == view) return true;
+            }
+            usleep(100000);
+        }
+        *log += std::string("wanted ") + VersusViewNames[view] + ", last saw " + VersusViewNames[last] + "\n";
+        return false;
+    }
+    std::vector<Peer*> AllOf(const std::vector<Peer*>& clients) {
+        std::vector<Peer*> all{&host};
+        all.insert(all.end(), clients.begin(), clients.end());
+        return all;
+    }
+    // From the waiting room: the host opens the select; every game shows it.
+    void OpenSelect(const std::vector<Peer*>& clients, std::string* log) {
+        PressOn(host, "Down");
+        PressOn(host, "z");
+        for (Peer* p : AllOf(clients))
+            ASSERT_TRUE(WaitForScreen(*p, VS_SLOTS, 20000, log)) << *log << p->game.Errors();
+        // The page takes keys once it has faded in.
+        usleep(1000 * 1000);
+    }
+    // The host edits the first free slot (button 8 moves there, on its kind row), makes it a
+    // computer, gives its ready word and comes back to its own slot (button 7).
+    void AddComputerOpponent() {
+        for (const char* key : {"w", "Left", "z", "q"})
+            PressOn(host, key);
+    }
+    // From the select: every player gives its ready word (a press more does no harm); the
+    // host's takes everybody to the settings page once all are ready, and the host starts from
+    // there; true once every game draws the battle's world.
+    void PlayFromSelect(const std::vector<Peer*>& clients, std::string* log) {
+        bool settings = false;
+        for (int tries = 0; tries < 12 && !settings; ++tries) {
+            for (Peer* c : clients)
+                PressOn(*c, "z");
+            PressOn(host, "z");
+            settings = WaitForScreen(host, VS_SETTINGS, 4000, log);
+        }
+        ASSERT_TRUE(settings) << *log << host.game.Errors();
+        usleep(1000 * 1000);
+        // Up from the first row wraps to the start row.
+        PressOn(host, "Up");
+        PressOn(host, "z");
+        for (Peer* p : AllOf(clients))
+            ASSERT_TRUE(WaitForScreen(*p, VS_WORLD, 90000, log)) << *log << p->game.Errors();
+    }
+    void StartNetBattle(const std::vector<Peer*>& clients, std::string* log) {
+        OpenSelect(clients, log);
+        if (HasFatalFailure()) return;
+        PlayFromSelect(clients, log);
+    }
+    // The result caption (won, lost or drawn) over the middle of the view.
+    static bool ShowsResult(const XScreenshot& shot) {
+        return Shows(shot.At(320, 240), ResultColour) && Shows(shot.At(300, 230), ResultColour);
+    }
+    // The host's after-battle menu: its window in the middle, the labels of its first and
+    // third rows (the same battle, the select).
+    static bool ShowsAfterBattleMenu(const XScreenshot& shot) {
+        return Shows(shot.At(320, 205), MenuColour) && Shows(shot.At(320, 252), MenuColour) &&
+               !Shows(shot.At(200, 240), MenuColour);
+    }
+    // The players shoot until the battle ends: every game shows its result caption (a client's
+    // follows the host's clock) and the host then its after-battle menu. Keys stop once a result
+    // shows, so that none picks a row of the menu.
+    void PlayToTheEnd(const std::vector<Peer*>& clients, std::string* log) {
+        const std::vector<Peer*> all = AllOf(clients);
+        std::vector<bool> result(all.size(), false);
+        bool menu = false;
+        // Generous: the sanitizer build runs the battle several times slower.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        for (size_t round = 0; !menu && host.game.Running() && std::chrono::steady_clock::now() < deadline;
+             ++round) {
+            const bool over = std::find(result.begin(), result.end(), true) != result.end();
+            if (!over) {
+                Peer& p = *all[round % all.size()];
+                p.display.Focus(p.window);
+                p.display.PressKey(round % 5 == 4 ? "Left" : "z", 80);
+            }
+            for (size_t i = 0; i < all.size(); ++i) {
+                XScreenshot view;
+                std::string reason;
+                if (!all[i]->display.Screenshot(all[i]->window, &view, &reason)) continue;
+                if (ShowsResult(view) && !result[i]) {
+                    result[i] = true;
+                    // The menu opens a few seconds after the caption.
+                    deadline = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+                }
+                if (i == 0) menu = ShowsAfterBattleMenu(view);
+            }
+        }
+        for (size_t i = 0; i < all.size(); ++i)
+            EXPECT_TRUE(result[i]) << "game " << i << " never showed its result: " << all[i]->game.Errors();
+        ASSERT_TRUE(menu) << *log << "the host's after-battle menu never opened: " << host.game.Errors();
+    }
+    // The host's after-battle menu: down to the row, its yes in the question box (which opens
+    // on yes); the box takes keys once it has opened, so confirm until the host shows where the
+    // row leads (`arrived`, a wait of a few seconds).
+    void ChooseAfterBattleRow(int row, const std::function<bool()>& arrived) {
+        usleep(500 * 1000);
+        for (int k = 0; k < row; ++k)
+            PressOn(host, "Down");
+        PressOn(host, "z");
+        bool there = false;
+        for (int tries = 0; tries < 6 && !there && host.game.Running(); ++tries) {
+            usleep(600 * 1000);
+            PressOn(host, "z");
+            there = arrived();
+        }
+        ASSERT_TRUE(there) << "the host's choice led nowhere: " << host.game.Errors();
+    }
+    static size_t DifferingPixels(const XScreenshot& a, const XScreenshot& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.argb.size() && i < b.argb.size(); ++i)
+            n += ((a.argb[i] ^ b.argb[i]) & 0xFFFFFF) != 0;
+        return n;
+    }
+    void StopAll(const std::vector<Peer*>& peers) {
+        for (Peer* p : peers) {
+            if (!p->game.Running()) continue;
+            p->game.Signal(SIGTERM);
+            EXPECT_EQ(p->game.WaitExit(30000), 0) << p->game.Errors();
+        }
+    }
 };
 
 TEST_F(WindowedNetTest, AClientJoinsByTypingTheAddressAndLeavesTheHostsRoomWhenKilled) {
@@ -1080,7 +1238,8 @@ TEST_F(WindowedNetTest, TheHostQuittingSendsTheClientBackToTheTitle) {
 }
 
 // A whole network battle between real games: everybody ready in the select, the host's start,
-// the battle drawn by every game from its own view, a client killed and the host leaving.
+// the battle drawn by every game from its own view, a client killed, the host leaving, and a
+// battle to its end.
 class WindowedNetBattleTest : public WindowedNetTest {
   protected:
     Peer third;
@@ -1095,24 +1254,8 @@ class WindowedNetBattleTest : public WindowedNetTest {
         ASSERT_TRUE(UseMarkedTextures(third.folder, {{"Texture\\Battle\\Select_07.dds", NetSheetColour},
                                                      {"Texture\\Battle\\Select_01.dds", BackdropColour}}));
         WriteNetSettings(third, "carol", port);
-        // The select's sheet and the console marked too.
         for (Peer* p : {&host, &client, &third})
-            ASSERT_TRUE(UseMarkedTextures(p->folder, {{"Texture\\Battle\\Select_04.dds", SlotsColour},
-                                                      {"Texture\\Battle\\Console_01.dds", ConsoleColour}}));
-    }
-    // Screenshots of p until it shows the view (the last one kept in shot).
-    bool WaitForScreen(Peer& p, VersusView view, int timeoutMs, std::string* log) {
-        VersusView last = VS_OTHER;
-        for (int waited = 0; waited <= timeoutMs && p.game.Running(); waited += 100) {
-            std::string reason;
-            if (p.display.Screenshot(p.window, &shot, &reason)) {
-                last = ReadVersusView(shot);
-                if (last == view) return true;
-            }
-            usleep(100000);
-        }
-        *log += std::string("wanted ") + VersusViewNames[view] + ", last saw " + VersusViewNames[last] + "\n";
-        return false;
+            MarkBattleTextures(*p);
     }
     // The host and its clients meet in the room (the clients one after the other).
     void MeetInRoom(const std::vector<Peer*>& clients, std::string* log) {
@@ -1125,37 +1268,6 @@ class WindowedNetBattleTest : public WindowedNetTest {
             JoinRoom(*c, log);
             ASSERT_TRUE(WaitForRow(host, slot++, true, 15000)) << "the host's room never showed a client";
         }
-    }
-    // From the room: the host opens the select, the clients and then the host are ready, the
-    // host starts from the settings page; true once every game draws the battle's world.
-    void StartNetBattle(const std::vector<Peer*>& clients, std::string* log) {
-        PressOn(host, "Down");
-        PressOn(host, "z");
-        ASSERT_TRUE(WaitForScreen(host, VS_SLOTS, 20000, log)) << *log << host.game.Errors();
-        for (Peer* c : clients)
-            ASSERT_TRUE(WaitForScreen(*c, VS_SLOTS, 20000, log)) << *log << c->game.Errors();
-        // The page takes keys once it has faded in. Every player gives its ready word (a press
-        // more does no harm); the host's takes everybody to the settings page once all are ready.
-        usleep(1000 * 1000);
-        bool settings = false;
-        for (int tries = 0; tries < 12 && !settings; ++tries) {
-            for (Peer* c : clients)
-                PressOn(*c, "z");
-            PressOn(host, "z");
-            settings = WaitForScreen(host, VS_SETTINGS, 4000, log);
-        }
-        ASSERT_TRUE(settings) << *log << host.game.Errors();
-        usleep(1000 * 1000);
-        // Up from the first row wraps to the start row.
-        PressOn(host, "Up");
-        PressOn(host, "z");
-        for (Peer* p : AllOf(clients))
-            ASSERT_TRUE(WaitForScreen(*p, VS_WORLD, 90000, log)) << *log << p->game.Errors();
-    }
-    std::vector<Peer*> AllOf(const std::vector<Peer*>& clients) {
-        std::vector<Peer*> all{&host};
-        all.insert(all.end(), clients.begin(), clients.end());
-        return all;
     }
     // Every game keeps drawing the battle while its player runs about (nobody shoots, so the
     // battle goes on); each screenshot differs from the host's (its own view).
@@ -1175,19 +1287,6 @@ class WindowedNetBattleTest : public WindowedNetTest {
                 << "the client sees the host's view";
         }
     }
-    static size_t DifferingPixels(const XScreenshot& a, const XScreenshot& b) {
-        size_t n = 0;
-        for (size_t i = 0; i < a.argb.size() && i < b.argb.size(); ++i)
-            n += ((a.argb[i] ^ b.argb[i]) & 0xFFFFFF) != 0;
-        return n;
-    }
-    void StopAll(const std::vector<Peer*>& peers) {
-        for (Peer* p : peers) {
-            if (!p->game.Running()) continue;
-            p->game.Signal(SIGTERM);
-            EXPECT_EQ(p->game.WaitExit(30000), 0) << p->game.Errors();
-        }
-    }
 };
 
 TEST_F(WindowedNetBattleTest, ThreeGamesFightFromTheirOwnViewsAndAKilledClientLeavesTheOthersPlaying) {
@@ -1204,6 +1303,28 @@ TEST_F(WindowedNetBattleTest, ThreeGamesFightFromTheirOwnViewsAndAKilledClientLe
     FightAWhile({&client}, 6, &log);
     ASSERT_TRUE(host.game.Running()) << host.game.Errors();
     ASSERT_TRUE(client.game.Running()) << client.game.Errors();
+    StopAll({&host, &client});
+}
+
+TEST_F(WindowedNetBattleTest, ABattleAgainstTheComputerEndsWithTheResultEverywhereAndTheHostsMenuLeadsAllToTheSelect) {
+    // One health point each: the first hit on a fighter takes it out, so the computer's shots
+    // or the players' end the battle soon.
+    for (Peer* p : {&host, &client})
+        SetSampleHealth(p->folder, 1);
+    std::string log;
+    MeetInRoom({&client}, &log);
+    ASSERT_FALSE(HasFatalFailure());
+    OpenSelect({&client}, &log);
+    ASSERT_FALSE(HasFatalFailure());
+    AddComputerOpponent();
+    PlayFromSelect({&client}, &log);
+    ASSERT_FALSE(HasFatalFailure());
+    PlayToTheEnd({&client}, &log);
+    ASSERT_FALSE(HasFatalFailure());
+    // The third row, the character select again: the host's choice takes the client along.
+    ChooseAfterBattleRow(2, [&] { return WaitForScreen(host, VS_SLOTS, 3000, &log); });
+    ASSERT_FALSE(HasFatalFailure()) << log;
+    EXPECT_TRUE(WaitForScreen(client, VS_SLOTS, 30000, &log)) << log << client.game.Errors();
     StopAll({&host, &client});
 }
 
