@@ -235,7 +235,8 @@ struct MarkedRegion {
 // Entries of a pack (the main pack unless another is named) replaced by one plain colour each,
 // with the regions (given for every entry) painted over it.
 bool UseMarkedTextures(const TempFolder& folder, const std::vector<std::pair<std::string, uint32_t>>& marks,
-                       const char* pack = "Data/GameData.gdp", const std::vector<MarkedRegion>& regions = {}) {
+                       const char* pack = "Data/GameData.gdp",
+                       const std::vector<MarkedRegion>& regions = {}) {
     size_t found = 0;
     bool written = EditPack(folder.File(pack), [&](std::vector<TestPackEntry>* entries) {
         for (TestPackEntry& e : *entries)
@@ -1156,7 +1157,8 @@ class WindowedNetTest : public WindowedVersusTest {
                 if (ShowsResult(view) && !result[i]) {
                     result[i] = true;
                     // The menu opens a few seconds after the caption.
-                    deadline = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+                    deadline =
+                        std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(30));
                 }
                 if (i == 0) menu = ShowsAfterBattleMenu(view);
             }
@@ -1306,7 +1308,8 @@ TEST_F(WindowedNetBattleTest, ThreeGamesFightFromTheirOwnViewsAndAKilledClientLe
     StopAll({&host, &client});
 }
 
-TEST_F(WindowedNetBattleTest, ABattleAgainstTheComputerEndsWithTheResultEverywhereAndTheHostsMenuLeadsAllToTheSelect) {
+TEST_F(WindowedNetBattleTest,
+       ABattleAgainstTheComputerEndsWithTheResultEverywhereAndTheHostsMenuLeadsAllToTheSelect) {
     // One health point each: the first hit on a fighter takes it out, so the computer's shots
     // or the players' end the battle soon.
     for (Peer* p : {&host, &client})
