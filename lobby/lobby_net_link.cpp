@@ -89,4 +89,8 @@ void FillLobbyNetLink(CLobbyClient* client, CNetLobbyLink* link) {
         if (CLobbyRoomScene* room = RoomScene(lobby)) room->CountMemberResult(nullptr, result);
         lobby->Unlock();
     };
+    link->reportResult = [](void* c, uint32_t result) {
+        // Without a lobby connection the frame goes nowhere.
+        Client(c)->SendFrame(kRoomKindResult, &result, 4);
+    };
 }

@@ -184,18 +184,19 @@ void AdvanceRowTimers(CPlayerInput& row, float dt) {
     }
 }
 // On the lobby's road the room counts the result: 0 won, 1 lost, 2 nobody won. The room's host
-// counts its own; a member tells the room's peers.
+// counts its own; a member tells the room's peers. Every player also tells the lobby server.
 void ReportLobbyResult(CNetBattleMode* m, bool won, uint8_t winner) {
     CNetLobbyLink* lobby = m->lobbyClient.load();
     if (!lobby) return;
     const uint32_t result = won ? 0 : winner == NET_NO_WINNER ? 2 : 1;
     if (lobby->isRoomHost && lobby->isRoomHost(lobby->client)) {
         if (lobby->countOwnResult) lobby->countOwnResult(lobby->client, result);
-        return;
+    } else {
+        uint8_t bytes[4];
+        WireU32(bytes, result);
+        if (m->session) m->session->Send(nullptr, bytes, sizeof bytes, NET_MSG_ROOM_RESULT);
     }
-    uint8_t bytes[4];
-    WireU32(bytes, result);
-    if (m->session) m->session->Send(nullptr, bytes, sizeof bytes, NET_MSG_ROOM_RESULT);
+    if (lobby->reportResult) lobby->reportResult(lobby->client, result);
 }
 } // namespace
 

@@ -25,6 +25,9 @@ struct CNetLobbyLink {
     void (*sendMemberList)(void* client);
     // Counts a result (0, 1 or 2) of the player's own battle in its room entry.
     void (*countOwnResult)(void* client, uint32_t result);
+    // Tells the lobby server the result (0, 1 or 2) of the player's own battle (its kind
+    // 1016), when the lobby connection is open.
+    void (*reportResult)(void* client, uint32_t result);
 
     // One frame of the lobby's screens and their drawing (the lock taken inside).
     uint32_t (*update)(void* client);

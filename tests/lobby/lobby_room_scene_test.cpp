@@ -289,6 +289,18 @@ TEST_F(RoomSceneTest, ResultsCountOnTheirEntryOnly) {
     EXPECT_EQ(uint32_t(client.context.members.entries[0].counters[1]), 1u);
 }
 
+TEST_F(RoomSceneTest, TheBattlesResultGoesToTheLobbyServerWhileConnected) {
+    ASSERT_NE(link.reportResult, nullptr);
+    // No connection: nothing to send to, and nothing breaks.
+    link.reportResult(link.client, 1);
+    Connect();
+    for (uint32_t result : {0u, 1u, 2u}) {
+        link.reportResult(link.client, result);
+        ExpectLobbyFrame(1016, TestU32(result));
+    }
+    SocketClose(far);
+}
+
 TEST_F(RoomSceneTest, OnlyTheHostSetsTheRoomGameFlag) {
     const uint32_t one = 1;
     Receive(kRoomKindGameFlag, &one, 4, false);

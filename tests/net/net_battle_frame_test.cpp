@@ -298,12 +298,9 @@ TEST(NetBattleEnd, AClientToldOfTheHostsEndEndsItsBattleAndKeepsTheHostsChoice) 
     ResetModeShellServices();
 }
 
-TEST(NetBattleEnd, TheLobbyRoomsHostCountsItsOwnResultWonLostOrDraw) {
-    static std::vector<uint32_t> counted;
-    counted.clear();
-    CNetLobbyLink lobby{};
-    lobby.isRoomHost = [](void*) { return 1u; };
-    lobby.countOwnResult = [](void*, uint32_t result) { counted.push_back(result); };
+// Three battles of two teams on the lobby's road: the own team won, lost, and a time-out
+// with both teams standing, where nobody won.
+void EndThreeLobbyBattles(CNetLobbyLink* lobby) {
     const struct {
         std::initializer_list<int> teams;
         uint8_t downSlot;
@@ -313,17 +310,42 @@ TEST(NetBattleEnd, TheLobbyRoomsHostCountsItsOwnResultWonLostOrDraw) {
     };
     for (const auto& c : cases) {
         LivesBench l(c.teams);
-        l.b.mode.lobbyClient = &lobby;
+        l.b.mode.lobbyClient = lobby;
         l.Down(c.downSlot, 0);
         l.b.mode.battleTime = 60;
         NetBattleUpdateBattle(&l.b.mode);
     }
-    // Time out with both teams standing: nobody won.
     LivesBench l({0, 1, -1, -1});
-    l.b.mode.lobbyClient = &lobby;
+    l.b.mode.lobbyClient = lobby;
     l.b.mode.battleTime = 0;
     NetBattleUpdateBattle(&l.b.mode);
+}
+
+TEST(NetBattleEnd, TheLobbyRoomsHostCountsItsOwnResultWonLostOrDraw) {
+    static std::vector<uint32_t> counted;
+    counted.clear();
+    CNetLobbyLink lobby{};
+    lobby.isRoomHost = [](void*) { return 1u; };
+    lobby.countOwnResult = [](void*, uint32_t result) { counted.push_back(result); };
+    EndThreeLobbyBattles(&lobby);
     EXPECT_EQ(counted, (std::vector<uint32_t>{0, 1, 2}));
+}
+
+TEST(NetBattleEnd, TheRoomsHostAndItsGuestsEachTellTheLobbyServerTheirResult) {
+    static std::vector<uint32_t> counted, reported;
+    for (uint32_t host : {1u, 0u}) {
+        counted.clear();
+        reported.clear();
+        CNetLobbyLink lobby{};
+        lobby.client = &host;
+        lobby.isRoomHost = [](void* c) { return *static_cast<uint32_t*>(c); };
+        lobby.countOwnResult = [](void*, uint32_t result) { counted.push_back(result); };
+        lobby.reportResult = [](void*, uint32_t result) { reported.push_back(result); };
+        EndThreeLobbyBattles(&lobby);
+        EXPECT_EQ(reported, (std::vector<uint32_t>{0, 1, 2})) << "host " << host;
+        // A guest's own entry is the host's to count.
+        EXPECT_EQ(counted, host ? reported : std::vector<uint32_t>{}) << "host " << host;
+    }
 }
 
 TEST(NetBattleClock, TheTimeCountsDownToZeroButA1000SecondBattleNeverEndsByTime) {

@@ -26,7 +26,11 @@
 #include <functional>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -1662,6 +1666,122 @@ TEST_F(WindowedLobbyServerTest, ARoomWithAPasswordIsJoinedThroughItsInformationA
     for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(WaitForInk(i ? client : host, "ROOM", 40, 108, 440, 480, before[i] + 40, 15000))
             << (i ? "the joiner" : "the host") << " never showed the chat line";
+    for (Peer* p : {&host, &client}) {
+        ASSERT_TRUE(p->game.Running()) << p->game.Errors();
+        p->game.Signal(SIGTERM);
+        EXPECT_EQ(p->game.WaitExit(30000), 0) << p->game.Errors();
+    }
+}
+
+// Lobby users the test speaks for over the lobby protocol: they log in, find a room by its
+// name and join it. While they wait in it a thread answers the server's keep-alives for them,
+// so that the server keeps them in the room however long the games take.
+class ScriptedLobbyUsers {
+  public:
+    ~ScriptedLobbyUsers() {
+        {
+            std::lock_guard<std::mutex> held(lock_);
+            stop_ = true;
+        }
+        if (keeper_.joinable()) keeper_.join();
+    }
+    // Logs a new user in; false when the server does not take it.
+    bool LogIn(uint16_t port, const std::string& name) {
+        auto user = std::make_unique<BareLobbyClient>();
+        if (!user->Connect(port) || !user->LogIn(name.c_str(), "pw", 15000)) return false;
+        std::lock_guard<std::mutex> held(lock_);
+        users_.push_back(std::move(user));
+        if (!keeper_.joinable()) keeper_ = std::thread([this] { Keep(); });
+        return true;
+    }
+    // User i asks to join the room of that name; the server's answer code (0 when none came).
+    int Join(size_t i, const char* roomName) {
+        std::lock_guard<std::mutex> held(lock_);
+        BareLobbyClient& user = *users_.at(i);
+        // What the server sent before the answer to a details request of no room is read.
+        ServerFrame f;
+        if (!user.Send(1009, TestU32(0))) return 0;
+        for (int frames = 0; frames < 200 && user.Read(&f) && f.kind != 1009; ++frames)
+            Note(f);
+        const auto room = rooms_.find(roomName);
+        if (room == rooms_.end()) return 0;
+        std::vector<uint8_t> request = TestU32(room->second);
+        request.resize(41, 0);
+        if (!user.Send(1005, request) || !user.ReadUntil(1005, &f)) return 0;
+        return f.code;
+    }
+
+  private:
+    // Keeps the rooms' ids by their names from the room entries.
+    void Note(const ServerFrame& f) {
+        if (f.kind != 1011 && f.kind != 1002 && f.kind != 1008) return;
+        for (size_t at = 0; at + 37 <= f.payload.size(); at += 37) {
+            uint32_t id;
+            memcpy(&id, &f.payload[at], 4);
+            rooms_[std::string(reinterpret_cast<const char*>(&f.payload[at + 4]),
+                               strnlen(reinterpret_cast<const char*>(&f.payload[at + 4]), 25))] = id;
+        }
+    }
+    void Keep() {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> held(lock_);
+                if (stop_) return;
+                for (auto& user : users_) {
+                    ServerFrame f;
+                    while (user->Read(&f, 0))
+                        Note(f);
+                    user->Send(1024, {});
+                }
+            }
+            usleep(1000 * 1000);
+        }
+    }
+    std::map<std::string, uint32_t> rooms_;
+    std::mutex lock_;
+    std::vector<std::unique_ptr<BareLobbyClient>> users_;
+    std::thread keeper_;
+    bool stop_ = false;
+};
+
+TEST_F(WindowedLobbyServerTest, AFullRoomRefusesTheJoinWithItsMessageAndTheLobbyStaysOpen) {
+    std::string log;
+    BothInTheMainLobby(&log);
+    CreateRoom("den", "");
+    // Three users of the test's own log in; two take the room's second and third places.
+    ScriptedLobbyUsers users;
+    for (const char* name : {"sam", "tom", "ugo"})
+        ASSERT_TRUE(users.LogIn(lobbyPort, name)) << name << " was not let in";
+    for (size_t i = 0; i < 2; ++i)
+        ASSERT_EQ(users.Join(i, "den"), 1) << "a place of the room was refused";
+    // With one place left the room's information offers its join button.
+    ASSERT_TRUE(PressUntilPicture(client, "z", "ROOM INFORMATION", 212, 184, 600, 400))
+        << "the room's information never showed" << client.game.Errors();
+    EXPECT_TRUE(WaitForPicture(client, "JOIN", 522, 520, 240, 44, true, 5000))
+        << "a room with a place had no join";
+    // The last place goes while the player looks: the join asked for is refused with its
+    // message, and confirming it leaves the player on the main lobby.
+    ASSERT_EQ(users.Join(2, "den"), 1) << "the room's last place was refused";
+    usleep(500 * 1000);
+    PressOn(client, "Up"); // from the close row to the join button
+    PressOn(client, "z");
+    ASSERT_TRUE(WaitForMessage(client, "NO DETAILS", 15000)) << "the full room let the player in";
+    ASSERT_TRUE(ConfirmMessage(client, "NO DETAILS"));
+    EXPECT_TRUE(ShowsMainLobby(client, 10000)) << "the main lobby did not come back";
+    // Asked again, the room's information shows the full room without its join button; its
+    // button only closes it, without a message.
+    ASSERT_TRUE(PressUntilPicture(client, "z", "ROOM INFORMATION", 212, 184, 600, 400))
+        << "the full room's information never showed";
+    EXPECT_TRUE(WaitForPicture(client, "JOIN", 522, 520, 240, 44, false, 5000))
+        << "the full room offered its join";
+    usleep(500 * 1000);
+    PressOn(client, "Up");
+    PressOn(client, "z");
+    EXPECT_TRUE(WaitForPicture(client, "ROOM INFORMATION", 212, 184, 600, 400, false, 5000));
+    EXPECT_TRUE(ShowsMainLobby(client, 10000)) << "the main lobby did not come back";
+    EXPECT_FALSE(WaitForMessage(client, "JOINING THE ROOM", 2000)) << "the full room was joined";
+    // The host's room stays its own: it still shows the room scene.
+    EXPECT_TRUE(WaitForPicture(host, "ROOM", 16, 64, 992, 640, true, 5000)) << host.game.Errors();
     for (Peer* p : {&host, &client}) {
         ASSERT_TRUE(p->game.Running()) << p->game.Errors();
         p->game.Signal(SIGTERM);
