@@ -37,7 +37,7 @@ void HostWindDown(CNetBattleMode* m) {
 
 // A client only animates: the host's snapshots place the fighters. tableLock held.
 void ClientWindDown(CNetBattleMode* m) {
-    StepClientWorld(m, true);
+    StepClientWorld(m, false);
 }
 
 // The same battle again: a character or stage drawn at random is drawn anew (its flag stays).

@@ -200,13 +200,13 @@ void ReportLobbyResult(CNetBattleMode* m, bool won, uint8_t winner) {
 }
 } // namespace
 
-void StepClientWorld(CNetBattleMode* m, bool occupiedOnly) {
+void StepClientWorld(CNetBattleMode* m, bool inBattle) {
     if (NetStage) NetStage->Update();
     UpdateEffects();
     UpdateShots();
     for (uint8_t i = 0; i < NET_SLOTS; ++i) {
         CChara* f = m->fighters[i];
-        if (!f || (occupiedOnly && m->table.rows[i].state == NET_ROW_EMPTY)) continue;
+        if (!f || (!inBattle && m->table.rows[i].state == NET_ROW_EMPTY)) continue;
         f->UpdateGauges(1);
         f->UpdateAimVector();
         f->UpdateAimBoneAngle();
@@ -216,6 +216,9 @@ void StepClientWorld(CNetBattleMode* m, bool occupiedOnly) {
         }
     }
     HitShotsOnShots(0);
+    if (inBattle)
+        for (CChara* f : m->fighters)
+            HitTestBeamsOnChara(f);
     HitShotsOnStage(NetStage);
 }
 
@@ -303,7 +306,7 @@ int32_t NetBattleUpdateBattle(CNetBattleMode* m) {
             NetEndBattle(m);
             return 0;
         }
-        StepClientWorld(m, false);
+        StepClientWorld(m, true);
         HandleChatMacroKeys(m);
         return 0;
     }

@@ -30,8 +30,9 @@ int32_t NetBattleUpdateBattle(CNetBattleMode* m);
 // the result music.
 void NetEndBattle(CNetBattleMode* m);
 // A client's world frame: the stage, effects and shots move and the fighters only animate (the
-// host's snapshots place them); with `occupiedOnly` the fighters of empty rows are left.
-void StepClientWorld(CNetBattleMode* m, bool occupiedOnly);
+// host's snapshots place them). In the battle every fighter animates and the beams held on a
+// fighter end where they touch it; after the battle only the fighters of occupied rows animate.
+void StepClientWorld(CNetBattleMode* m, bool inBattle);
 // The lives rule after a human's or computer's control in the host's battle frame.
 void NetApplyLivesRule(CNetBattleMode* m, uint8_t slot);
 // F1 to F8 send the profile's chat macros, then rest for 1.5 s.

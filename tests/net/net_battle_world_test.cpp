@@ -1,6 +1,7 @@
 // The network battle's frame with sample fighters on a sample stage: the host moves a remote
 // player's fighter by the input row its messages fill and packs what it sees for the
-// snapshots; a client moves no fighter by itself.
+// snapshots; a client moves no fighter by itself and ends the beams held on a fighter at it.
+#include "battle/shot_list.h"
 #include "fighter/chara.h"
 #include "fighter/player_chara.h"
 #include "modes/mode_scene.h"
@@ -73,7 +74,8 @@ TEST_F(NetBattleWorldTest, TheHostMovesTheRemotePlayerByItsInputRowAndPacksItsSn
     Seat(&b.mode);
     const CkldVector3 ownStart = b.mode.fighters[0]->position, remoteStart = b.mode.fighters[1]->position;
     Walk(&b.mode, 60);
-    EXPECT_GT((b.mode.fighters[1]->position - remoteStart).Length(), 1.0f) << (b.mode.fighters[1]->position - remoteStart).Length();
+    EXPECT_GT((b.mode.fighters[1]->position - remoteStart).Length(), 1.0f)
+        << (b.mode.fighters[1]->position - remoteStart).Length();
     EXPECT_LT((b.mode.fighters[0]->position - ownStart).Length(), 0.5f);
     EXPECT_EQ(b.mode.inputFresh[1], 0u);
     EXPECT_EQ(Violations(b.mode.fighters[0]), "");
@@ -102,6 +104,31 @@ TEST_F(NetBattleWorldTest, AClientMovesNoFighterByItself) {
     Walk(&b.mode, 60);
     EXPECT_LT((b.mode.fighters[1]->position - start).Length(), 0.01f);
     EXPECT_LT(b.mode.battleTime, 60.0f);
+    Unseat(&b.mode);
+}
+TEST_F(NetBattleWorldTest, AClientEndsABeamHeldOnAFighterWhereItTouchesIt) {
+    ModeShell.getDrawDue = [] { return 0u; };
+    NetModeBench b(false, NET_STATE_BATTLE);
+    Seat(&b.mode);
+    b.mode.ownSlot = 1;
+    b.mode.table.rows[0].state = NET_ROW_REMOTE;
+    b.mode.table.rows[1].state = NET_ROW_OWN;
+    Walk(&b.mode, 1); // the fighters posed
+    CChara* target = b.mode.fighters[1];
+    CkldVector3 body;
+    target->GetBodySphereCentre(&body);
+    // A held beam 400 long through the fighter from 100 before it; a plain beam beside it.
+    const CkldVector3 from = body - CkldVector3::Make(0, 0, 100), through = CkldVector3::Make(0, 0, 400);
+    CShot* held = CreateShot(&from, &through, 0, 94, b.mode.fighters[0], target, 0xFFFF);
+    CShot* plain = CreateShot(&from, &through, 0, 5, b.mode.fighters[0], target, 0xFFFF);
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(plain, nullptr);
+    held->step = plain->step = through;
+    Walk(&b.mode, 1);
+    EXPECT_LT(held->step.Length(), 100.0f) << "the held beam went through the fighter";
+    EXPECT_GT(held->step.Length(), 50.0f);
+    EXPECT_GT(plain->step.Length(), 300.0f) << "a beam held on nobody was cut";
+    ClearShots();
     Unseat(&b.mode);
 }
 } // namespace
