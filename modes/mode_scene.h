@@ -23,6 +23,8 @@ enum : ButtonMask {
     PAD_BUTTON3 = 0x0040,
     PAD_BUTTON4 = 0x0080,
     PAD_BUTTON5 = 0x0100,
+    PAD_BUTTON7 = 0x0400,
+    PAD_BUTTON8 = 0x0800,
     PAD_MENU = 0x2000,
 };
 

@@ -20,6 +20,7 @@
 #include "net/net_lobby_link.h"
 #include "net/net_lock.h"
 #include "net/net_session.h"
+#include "net/net_snapshots.h"
 #include "net/net_wire.h"
 #include "platform/input_keys.h"
 
@@ -58,7 +59,10 @@ CPlayerInput* NetInputRow(uint8_t slot) {
 void NetAfterControl(uint8_t slot) {
     CNetBattleMode* m = RosterMode;
     if (!m) return;
-    if (NetRole(slot) == ROLE_HUMAN) m->inputFresh[slot] = 0;
+    if (NetRole(slot) == ROLE_HUMAN && m->inputFresh[slot]) {
+        NetStepWatchedSlot(m, slot, m->inputRows[slot].pressed);
+        m->inputFresh[slot] = 0;
+    }
     NetApplyLivesRule(m, slot);
 }
 

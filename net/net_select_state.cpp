@@ -17,11 +17,7 @@
 #include <cstdlib>
 
 namespace {
-enum : ButtonMask {
-    PAD_BUTTON2 = 0x0020,
-    PAD_BUTTON7 = 0x0400,
-    PAD_BUTTON8 = 0x0800,
-};
+enum : ButtonMask { PAD_BUTTON2 = 0x0020 };
 enum : uint32_t { ROW_CHARACTER = 0, ROW_TEAM = 1, ROW_HANDICAP = 2, ROW_KIND = 3 };
 enum : uint32_t { SETTINGS_ROWS = 13, ROW_STAGE = 0, ROW_MUSIC = 1, ROW_LIVES_RULE = 2, ROW_LIVES = 3 };
 enum : uint32_t { ROW_RESET = 11, ROW_START = 12 };

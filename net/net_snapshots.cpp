@@ -1,6 +1,7 @@
 // The host's snapshot pass.
 #include "net/net_snapshots.h"
 #include "fighter/chara.h"
+#include "modes/mode_scene.h"
 #include "net/net_battle.h"
 #include "net/net_battle_mode.h"
 #include "net/net_event_senders.h"
@@ -28,8 +29,8 @@ void PackFighters(CNetBattleMode* m) {
         if (row.state == NET_ROW_EMPTY || !f) continue;
         tag_KLDCHARANETSTATE state;
         uint8_t view[CHARA_NET_VIEW_BYTES] = {};
-        const uint32_t changed = f->PackNetState(&state, &m->deltaRecords[i], view, &NetCameras[i], NetStage,
-                                                 row.screenShake);
+        const uint32_t changed =
+            f->PackNetState(&state, &m->deltaRecords[i], view, &NetCameras[i], NetStage, row.screenShake);
         memcpy(m->snapshot.states[i], state.bytes, NET_STATE_SIZE);
         DecodeNetSlotRecord(view, &m->viewRecords[i]);
         if (changed && m->session)
@@ -87,6 +88,18 @@ uint8_t NetViewSlotFor(const CNetBattleMode* m, uint8_t slot) {
     const uint8_t watched = m->watchSlots[slot];
     if (watched >= NET_SLOTS || m->table.rows[watched].state == NET_ROW_EMPTY) return slot;
     return IsOut(m->fighters[slot]) ? watched : slot;
+}
+
+void NetStepWatchedSlot(CNetBattleMode* m, uint8_t slot, uint16_t pressed) {
+    if (slot >= NET_SLOTS || !IsOut(m->fighters[slot])) return;
+    const uint8_t step = (pressed & PAD_BUTTON8) ? 1 : (pressed & PAD_BUTTON7) ? NET_SLOTS - 1 : 0;
+    if (step == 0) return;
+    uint8_t w = m->watchSlots[slot] < NET_SLOTS ? m->watchSlots[slot] : slot;
+    for (uint8_t n = 0; n < NET_SLOTS; ++n) {
+        w = uint8_t((w + step) % NET_SLOTS);
+        if (m->table.rows[w].state != NET_ROW_EMPTY && m->fighters[w]) break;
+    }
+    m->watchSlots[slot] = w;
 }
 
 uint32_t SendHostSnapshots(CNetBattleMode* m) {

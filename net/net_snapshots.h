@@ -21,6 +21,9 @@ uint16_t ChooseSnapshotKind(uint8_t state, float battleTime, int16_t* sentTime);
 // The view record a client gets: its own, or while its fighter is out the one of the occupied
 // slot it watches (tableLock held).
 uint8_t NetViewSlotFor(const CNetBattleMode* m, uint8_t slot);
+// While the slot's fighter is out, button 8 moves the slot it watches to the next occupied
+// slot with a fighter and button 7 to the one before, wrapping (its own slot among them).
+void NetStepWatchedSlot(CNetBattleMode* m, uint8_t slot, uint16_t pressed);
 
 // The host's pass, with tableLock held: 1 (0 on a peer that does not host).
 uint32_t SendHostSnapshots(CNetBattleMode* m);

@@ -131,4 +131,37 @@ TEST_F(NetBattleWorldTest, AClientEndsABeamHeldOnAFighterWhereItTouchesIt) {
     ClearShots();
     Unseat(&b.mode);
 }
+TEST_F(NetBattleWorldTest, TheHostStepsTheSlotADownedRemotePlayerWatchesByItsFreshButtons) {
+    NetModeBench b(true, NET_STATE_BATTLE);
+    Seat(&b.mode);
+    // A third player, so that the battle goes on with the remote one out.
+    b.mode.fighters[2] = AddFighter(2, 2, 2);
+    ASSERT_NE(b.mode.fighters[2], nullptr);
+    b.mode.table.rows[2].state = NET_ROW_REMOTE;
+    b.mode.table.rows[2].team = 2;
+    b.mode.table.playersPerTeam[2] = 1;
+    b.mode.table.teamsInPlay = 3;
+    NetCameras[2] = cameras[2];
+    b.mode.inputRows[2].notHeld = 0xFFFF;
+    b.mode.inputRows[2].direction = -1.0f;
+    b.mode.fighters[1]->hp = 0;
+    auto press = [&](uint16_t buttons, bool fresh) {
+        {
+            NetLockHeld held(b.mode.inputLock);
+            b.mode.inputRows[1].pressed = buttons;
+            b.mode.inputFresh[1] = fresh ? 1 : 0;
+        }
+        SetFrameTime(17);
+        ASSERT_EQ(NetBattleUpdateBattle(&b.mode), 0);
+        ASSERT_EQ(GetNetModeState(&b.mode), NET_STATE_BATTLE);
+    };
+    press(PAD_BUTTON8, true);
+    EXPECT_EQ(b.mode.watchSlots[1], 2);
+    press(PAD_BUTTON8, false); // a row that did not come again is not taken twice
+    EXPECT_EQ(b.mode.watchSlots[1], 2);
+    press(PAD_BUTTON7, true);
+    EXPECT_EQ(b.mode.watchSlots[1], 1);
+    EXPECT_EQ(b.mode.inputFresh[1], 0u);
+    Unseat(&b.mode);
+}
 } // namespace

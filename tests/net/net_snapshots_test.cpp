@@ -4,6 +4,7 @@
 // left gives up at once.
 #include "engine/input/input.h"
 #include "fighter/chara.h"
+#include "modes/mode_scene.h"
 #include "modes/mode_services.h"
 #include "net/net_battle_frame.h"
 #include "net/net_battle_mode.h"
@@ -88,6 +89,39 @@ TEST(NetSnapshotView, AnOutPlayerSeesTheSlotItWatchesWhileThatSlotIsOccupied) {
         EXPECT_EQ(NetViewSlotFor(&b.mode, c.slot), c.view) << int(c.slot) << " watching " << int(c.watch);
     }
     b.mode.fighters[1] = b.mode.fighters[2] = nullptr;
+}
+
+// Buttons 8 and 7 step an out player's watched slot forward and back over the occupied slots
+// that have a fighter, its own among them; a standing player's stays.
+TEST(NetSnapshotView, AnOutPlayersButtonsStepTheSlotItWatches) {
+    NetModeBench b(true, NET_STATE_BATTLE);
+    FighterPtr standing = NewFighter(), down = NewFighter(), other = NewFighter();
+    standing->hp = 50;
+    down->hp = 0;
+    other->hp = 50;
+    // Slots 0 and 3 occupied with fighters, slot 1 empty, slot 2 the downed player.
+    b.mode.table.rows[0].state = NET_ROW_OWN;
+    b.mode.table.rows[2].state = b.mode.table.rows[3].state = NET_ROW_REMOTE;
+    b.mode.fighters[0] = standing.get();
+    b.mode.fighters[2] = down.get();
+    b.mode.fighters[3] = other.get();
+    const struct {
+        uint8_t slot, watch;
+        uint16_t pressed;
+        uint8_t after;
+    } cases[] = {
+        {2, 2, PAD_BUTTON8, 3}, {2, 3, PAD_BUTTON8, 0}, {2, 0, PAD_BUTTON8, 2}, // on, wrapping
+        {2, 2, PAD_BUTTON7, 0}, {2, 0, PAD_BUTTON7, 3},                         // back
+        {2, 9, PAD_BUTTON8, 3},                                                 // from a bad index
+        {2, 3, PAD_CONFIRM, 3},                                                 // other buttons
+        {0, 0, PAD_BUTTON8, 0},                                                 // standing
+    };
+    for (const auto& c : cases) {
+        b.mode.watchSlots[c.slot] = c.watch;
+        NetStepWatchedSlot(&b.mode, c.slot, c.pressed);
+        EXPECT_EQ(b.mode.watchSlots[c.slot], c.after) << int(c.slot) << " from " << int(c.watch);
+    }
+    b.mode.fighters[0] = b.mode.fighters[2] = b.mode.fighters[3] = nullptr;
 }
 
 class NetSnapshotLoopback : public ::testing::Test {
