@@ -21,6 +21,7 @@
 #include "net/net_battle_senders.h"
 #include "net/net_battle_setup.h"
 #include "net/net_lock.h"
+#include "net/net_meeting.h"
 #include "net/net_select.h"
 
 #include <cstdlib>
@@ -92,6 +93,7 @@ bool HostCarryOut(CNetBattleMode* m, int32_t* result) {
     case NET_AFTER_REMATCH:
         RedrawRandomPicks(m);
         SendPlayerTable(m);
+        MarkLoadStart(m);
         SendChoice(m, action);
         SetNetModeState(m, NET_STATE_LOADING, 0);
         ReleaseForNext(m);

@@ -138,7 +138,7 @@ int32_t NetBattleUpdateLoad(CNetBattleMode* m) {
         m->battleTime = VersusTimeLimit(t.timeSetting);
         if (m->isHost) PlaceCamerasAndTargets(m);
         SetBattleStage(NetStage);
-        MarkLoadStart(m);
+        MarkOwnLoadDone(m);
         m->snapshot.frame = 0;
         m->backdropAlpha = 255;
         m->menuCursor = 0;

@@ -38,6 +38,12 @@ void MarkLoadStart(CNetBattleMode* m) {
         row.ready = row.state == NET_ROW_REMOTE ? 0 : 1;
 }
 
+void MarkOwnLoadDone(CNetBattleMode* m) {
+    NetLockHeld held(m->tableLock);
+    for (NetPlayerRow& row : m->table.rows)
+        if (row.state != NET_ROW_REMOTE) row.ready = 1;
+}
+
 void NetHostMeet(CNetBattleMode* m, uint32_t timeoutMs, void (*whenAllHere)(CNetBattleMode* m)) {
     const uint32_t start = SysGetMilliseconds();
     bool freed = false;

@@ -7,9 +7,12 @@ struct CNetBattleMode;
 
 enum : uint32_t { NET_MEETING_TIMEOUT_MS = 30000 };
 
-// Before the wait: every remote slot counts as not loaded, the own and the computer slots as
-// loaded.
+// The host orders a load, before the order goes out: every remote slot counts as not loaded
+// until it reports, the own and the computer slots as loaded.
 void MarkLoadStart(CNetBattleMode* m);
+// A peer's own load is done: its own and computer slots count as loaded, and a remote slot
+// keeps the report it may have sent while this peer was still loading.
+void MarkOwnLoadDone(CNetBattleMode* m);
 // The host waits (the table lock free between looks) until every occupied slot has reported;
 // a slot whose connection ended, or that has not reported after timeoutMs, is freed (and the
 // table sent). whenAllHere runs with the table lock held once all are there; then the start

@@ -11,6 +11,7 @@
 #include "net/net_battle_senders.h"
 #include "net/net_battle_setup.h"
 #include "net/net_lock.h"
+#include "net/net_meeting.h"
 #include "net/net_scene.h"
 #include "net/net_select.h"
 
@@ -242,6 +243,8 @@ void StartBattle(CNetBattleMode* m) {
         m->stageRandomPicked = 1;
     }
     SendPlayerTable(m);
+    // A client that loads faster than the host reports while the host still loads.
+    MarkLoadStart(m);
     HostSub(m, 6);
     PlayMenuSound(SOUND_DECIDE);
     FadeSound(SOUND_SELECT_MUSIC, 0, 2, 0, -10000, 100);

@@ -48,6 +48,28 @@ TEST_F(NetMeetingTest, TheHostStartsOnceEveryClientHasReported) {
     EXPECT_EQ(GetNetModeSubState(&clients[0]->mode), 1);
 }
 
+TEST_F(NetMeetingTest, ReportsThatCameWhileTheHostStillLoadedCount) {
+    // Both clients load faster than the host: their reports are in before the host's own load
+    // is done, and the host then starts without waiting out its time.
+    std::atomic<int> met[2] = {-1, -1};
+    std::thread waits[2];
+    for (int n = 0; n < 2; ++n)
+        waits[n] = std::thread([&, n] { met[n] = int(NetClientMeet(&clients[n]->mode, 5000)); });
+    EXPECT_TRUE(WaitFor([&] {
+        const NetPlayerTable t = host.Table();
+        return t.rows[1].ready && t.rows[2].ready;
+    })) << "the reports never came";
+    MarkOwnLoadDone(&host.mode);
+    const uint32_t start = SysGetMilliseconds();
+    NetHostMeet(&host.mode, 20000, nullptr);
+    for (auto& w : waits)
+        w.join();
+    EXPECT_LT(SysGetMilliseconds() - start, 5000u);
+    EXPECT_EQ(met[0], 1);
+    EXPECT_EQ(met[1], 1);
+    EXPECT_EQ(host.Table().playerCount, 3);
+}
+
 TEST_F(NetMeetingTest, ASilentClientLosesItsSlotAfterTheTimeAndAClosedOneAtOnce) {
     // Client 0 reports; client 1 says nothing.
     std::thread wait([&] { NetClientMeet(&clients[0]->mode, 5000); });
