@@ -1581,6 +1581,65 @@ class WindowedLobbyServerTest : public WindowedLobbyTest {
     bool WaitForMember(Peer& p, int row, int least, int timeoutMs) {
         return WaitForInk(p, "ROOM", 828, 110 + 20 * row, 170, 20, least, timeoutMs);
     }
+    // The room's information opened from the main lobby's first room and its join button
+    // confirmed; true once the player is in the room.
+    bool JoinFirstRoom(Peer& p) {
+        if (!PressUntilPicture(p, "z", "ROOM INFORMATION", 212, 184, 600, 400)) return false;
+        usleep(500 * 1000);
+        PressOn(p, "Up"); // from the close row to the join button
+        PressOn(p, "z");
+        return WaitForPicture(p, "ROOM", 16, 64, 992, 640, true, 30000);
+    }
+    // The numbers of a user's record as the user information shows them: the rows of the games
+    // played, the wins, the losses and the draws, each the pixels where its number is drawn.
+    struct RecordRows {
+        std::vector<uint32_t> rows[4];
+    };
+    // Opens the user information of the room's member row (its first row, the host's, is
+    // 0), reads its numbers and closes it; false when it never showed or never closed. The
+    // popup's picture is told by its bare strip below the rows, clear of its label's letters.
+    bool ReadMemberRecord(Peer& p, int row, RecordRows* out) {
+        for (int k = 0; k < 3; ++k)
+            PressOn(p, "Up");
+        for (int k = 0; k < row; ++k)
+            PressOn(p, "Down");
+        if (!PressUntilPicture(p, "z", "USER INFORMATION", 300, 606, 440, 48)) return false;
+        // Taken once two screenshots in a row agree (the popup drawn in full).
+        RecordRows last;
+        bool steady = false;
+        for (int tries = 0; tries < 20 && !steady; ++tries) {
+            usleep(300 * 1000);
+            std::string reason;
+            if (!p.display.Screenshot(p.window, &shot, &reason)) continue;
+            RecordRows now;
+            const float scale = float(shot.height) / 768.0f;
+            for (int r = 0; r < 4; ++r)
+                for (int py = int((414 + 32 * r) * scale); py < int((444 + 32 * r) * scale); ++py)
+                    for (int px = int(540 * scale); px < int(664 * scale); ++px)
+                        now.rows[r].push_back(shot.At(px, py) & 0xFFFFFF);
+            steady = tries > 0 && SameRows(now, last);
+            last = now;
+        }
+        if (!steady) return false;
+        *out = last;
+        for (int tries = 0; tries < 8 && p.game.Running(); ++tries) {
+            PressOn(p, "z");
+            if (WaitForPicture(p, "USER INFORMATION", 300, 606, 440, 48, false, 2000)) return true;
+        }
+        return false;
+    }
+    static bool SameRows(const RecordRows& a, const RecordRows& b) {
+        for (int r = 0; r < 4; ++r)
+            if (a.rows[r] != b.rows[r]) return false;
+        return true;
+    }
+    // Pixels of the record's row r that differ between two readings.
+    static size_t ChangedPixels(const RecordRows& a, const RecordRows& b, int r) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.rows[r].size() && i < b.rows[r].size(); ++i)
+            n += a.rows[r][i] != b.rows[r][i];
+        return n;
+    }
 };
 
 TEST_F(WindowedLobbyServerTest, BothLogInAWrongPasswordIsRefusedAndTheServerKilledSendsBothToTheLostConnection) {
@@ -1787,6 +1846,60 @@ TEST_F(WindowedLobbyServerTest, AFullRoomRefusesTheJoinWithItsMessageAndTheLobby
         p->game.Signal(SIGTERM);
         EXPECT_EQ(p->game.WaitExit(30000), 0) << p->game.Errors();
     }
+}
+
+TEST_F(WindowedLobbyServerTest, ARoomsBattleToItsEndBringsBothBackToTheRoomWithTheResultCounted) {
+    // One health point each and a computer opponent: the first hit on a fighter takes it out.
+    for (Peer* p : {&host, &client}) {
+        SetSampleHealth(p->folder, 1);
+        MarkBattleTextures(*p);
+    }
+    std::string log;
+    BothInTheMainLobby(&log);
+    CreateRoom("den", "");
+    std::string reason;
+    ASSERT_TRUE(host.display.Screenshot(host.window, &shot, &reason)) << reason;
+    const int bareRow = MemberInk(shot, 1);
+    ASSERT_TRUE(JoinFirstRoom(client)) << "the joiner never reached the room" << client.game.Errors();
+    for (Peer* p : {&host, &client})
+        ASSERT_TRUE(WaitForMember(*p, 1, bareRow + 15, 15000)) << "a room list missed the joiner";
+    // Each player's own record before the battle, as its user information shows it.
+    RecordRows before[2], after[2];
+    ASSERT_TRUE(ReadMemberRecord(host, 0, &before[0])) << "the host's record never showed";
+    ASSERT_TRUE(ReadMemberRecord(client, 1, &before[1])) << "the joiner's record never showed";
+    // The host starts the room's battle from its room menu and says yes.
+    ASSERT_TRUE(PressUntilMessage(host, "Return", "ROOM MENU")) << "the room menu never showed";
+    ASSERT_TRUE(PressUntilMessage(host, "z", "START THE BATTLE")) << "the battle's question never showed";
+    usleep(500 * 1000);
+    PressOn(host, "Left"); // from no to yes
+    PressOn(host, "z");
+    for (Peer* p : {&host, &client})
+        ASSERT_TRUE(WaitForScreen(*p, VS_SLOTS, 30000, &log)) << log << p->game.Errors();
+    usleep(1000 * 1000);
+    AddComputerOpponent();
+    PlayFromSelect({&client}, &log);
+    ASSERT_FALSE(HasFatalFailure());
+    PlayToTheEnd({&client}, &log);
+    ASSERT_FALSE(HasFatalFailure());
+    // The menu's second row goes back to the room, and both games show it with both members.
+    ChooseAfterBattleRow(1, [&] { return WaitForPicture(host, "ROOM", 16, 64, 992, 640, true, 3000); });
+    ASSERT_FALSE(HasFatalFailure()) << log;
+    for (Peer* p : {&host, &client}) {
+        EXPECT_TRUE(WaitForMember(*p, 0, bareRow + 15, 30000)) << "a room came back without the host";
+        EXPECT_TRUE(WaitForMember(*p, 1, bareRow + 15, 15000)) << "a room came back without the joiner";
+    }
+    // The battle counted on each record the server keeps: one more game, and one more of
+    // exactly one of the wins, the losses and the draws.
+    ASSERT_TRUE(ReadMemberRecord(host, 0, &after[0])) << "the host's record never showed again";
+    ASSERT_TRUE(ReadMemberRecord(client, 1, &after[1])) << "the joiner's record never showed again";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_GT(ChangedPixels(before[i], after[i], 0), 8u) << (i ? "the joiner" : "the host") << "'s games";
+        int changed = 0;
+        for (int r = 1; r < 4; ++r)
+            changed += ChangedPixels(before[i], after[i], r) > 8 ? 1 : 0;
+        EXPECT_EQ(changed, 1) << (i ? "the joiner" : "the host") << "'s wins, losses and draws";
+    }
+    StopAll({&host, &client});
 }
 #endif
 } // namespace
