@@ -6,6 +6,7 @@
 #include "ui/texture.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr char kPercentFormat[] = "%d\xa3\xa5"; // a full-width percent sign
@@ -122,9 +123,12 @@ uint32_t CLobbyUserInformation::Draw(const CSpriteState* offset) {
         context->font->DrawTextOutlined(448 * s, 244 * s, colour, outline, 30, s, 1.0f, text, 17, nullptr,
                                         nullptr);
     };
+    // The records are packed, their counters unaligned: read through aligned copies.
+    uint32_t counters[3];
     if (form == 0) {
         name(member.name);
-        DrawCounters(member.counters, "-", "-");
+        memcpy(counters, member.counters, sizeof counters);
+        DrawCounters(counters, "-", "-");
         return 1;
     }
     CLobbyUser* user = client ? client->FindUser(userId) : nullptr;
@@ -141,6 +145,7 @@ uint32_t CLobbyUserInformation::Draw(const CSpriteState* offset) {
     char rating[16], figure[16];
     snprintf(rating, sizeof rating, "%d", d.summary.rating);
     snprintf(figure, sizeof figure, "%d", int32_t(d.figure));
-    DrawCounters(d.counters, rating, figure);
+    memcpy(counters, d.counters, sizeof counters);
+    DrawCounters(counters, rating, figure);
     return 1;
 }
