@@ -1598,16 +1598,26 @@ class WindowedLobbyServerTest : public WindowedLobbyTest {
     // Opens the user information of the room's member row (its first row, the host's, is
     // 0), reads its numbers and closes it; false when it never showed or never closed. The
     // popup's picture is told by its bare strip below the rows, clear of its label's letters.
-    bool ReadMemberRecord(Peer& p, int row, RecordRows* out) {
+    bool ReadMemberRecord(Peer& p, int row, RecordRows* out, std::string* why) {
         for (int k = 0; k < 3; ++k)
             PressOn(p, "Up");
         for (int k = 0; k < row; ++k)
             PressOn(p, "Down");
-        if (!PressUntilPicture(p, "z", "USER INFORMATION", 300, 606, 440, 48)) return false;
+        // The details come from the server: a press again only when none came for a while (a
+        // press while it shows would close it).
+        bool shown = false;
+        for (int tries = 0; tries < 4 && !shown && p.game.Running(); ++tries) {
+            PressOn(p, "z");
+            shown = WaitForPicture(p, "USER INFORMATION", 300, 606, 440, 48, true, 10000);
+        }
+        if (!shown) {
+            *why = "the user information never showed";
+            return false;
+        }
         // Taken once two screenshots in a row agree (the popup drawn in full).
         RecordRows last;
         bool steady = false;
-        for (int tries = 0; tries < 20 && !steady; ++tries) {
+        for (int tries = 0; tries < 40 && !steady; ++tries) {
             usleep(300 * 1000);
             std::string reason;
             if (!p.display.Screenshot(p.window, &shot, &reason)) continue;
@@ -1620,12 +1630,16 @@ class WindowedLobbyServerTest : public WindowedLobbyTest {
             steady = tries > 0 && SameRows(now, last);
             last = now;
         }
-        if (!steady) return false;
+        if (!steady) {
+            *why = "the user information's numbers never held still";
+            return false;
+        }
         *out = last;
         for (int tries = 0; tries < 8 && p.game.Running(); ++tries) {
             PressOn(p, "z");
-            if (WaitForPicture(p, "USER INFORMATION", 300, 606, 440, 48, false, 2000)) return true;
+            if (WaitForPicture(p, "USER INFORMATION", 300, 606, 440, 48, false, 3000)) return true;
         }
+        *why = "the user information never closed";
         return false;
     }
     static bool SameRows(const RecordRows& a, const RecordRows& b) {
@@ -1865,8 +1879,8 @@ TEST_F(WindowedLobbyServerTest, ARoomsBattleToItsEndBringsBothBackToTheRoomWithT
         ASSERT_TRUE(WaitForMember(*p, 1, bareRow + 15, 15000)) << "a room list missed the joiner";
     // Each player's own record before the battle, as its user information shows it.
     RecordRows before[2], after[2];
-    ASSERT_TRUE(ReadMemberRecord(host, 0, &before[0])) << "the host's record never showed";
-    ASSERT_TRUE(ReadMemberRecord(client, 1, &before[1])) << "the joiner's record never showed";
+    ASSERT_TRUE(ReadMemberRecord(host, 0, &before[0], &reason)) << "the host: " << reason << host.game.Errors();
+    ASSERT_TRUE(ReadMemberRecord(client, 1, &before[1], &reason)) << "the joiner: " << reason << client.game.Errors();
     // The host starts the room's battle from its room menu and says yes.
     ASSERT_TRUE(PressUntilMessage(host, "Return", "ROOM MENU")) << "the room menu never showed";
     ASSERT_TRUE(PressUntilMessage(host, "z", "START THE BATTLE")) << "the battle's question never showed";
@@ -1890,8 +1904,8 @@ TEST_F(WindowedLobbyServerTest, ARoomsBattleToItsEndBringsBothBackToTheRoomWithT
     }
     // The battle counted on each record the server keeps: one more game, and one more of
     // exactly one of the wins, the losses and the draws.
-    ASSERT_TRUE(ReadMemberRecord(host, 0, &after[0])) << "the host's record never showed again";
-    ASSERT_TRUE(ReadMemberRecord(client, 1, &after[1])) << "the joiner's record never showed again";
+    ASSERT_TRUE(ReadMemberRecord(host, 0, &after[0], &reason)) << "after, the host: " << reason << host.game.Errors();
+    ASSERT_TRUE(ReadMemberRecord(client, 1, &after[1], &reason)) << "after, the joiner: " << reason << client.game.Errors();
     for (int i = 0; i < 2; ++i) {
         EXPECT_GT(ChangedPixels(before[i], after[i], 0), 8u) << (i ? "the joiner" : "the host") << "'s games";
         int changed = 0;
