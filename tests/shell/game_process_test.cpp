@@ -49,6 +49,26 @@ std::vector<std::string> WindowEnvironment(const XDisplay& display) {
     return {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", display.DisplayVariable()};
 }
 
+// Screenshots of the window every 100 ms until `read` tells the view (that screenshot left in
+// *shot); false when the time runs out or the game ends, with what it showed last added to the
+// log (when both a log and the views' names are given).
+template <typename View>
+bool WaitForShownView(XDisplay& display, unsigned long window, GameProcess& game,
+                      View (*read)(const XScreenshot&), View view, int timeoutMs, XScreenshot* shot,
+                      const char* const* names = nullptr, std::string* log = nullptr) {
+    View last{};
+    for (int waited = 0; waited <= timeoutMs && game.Running(); waited += 100) {
+        std::string reason;
+        if (display.Screenshot(window, shot, &reason)) {
+            last = read(*shot);
+            if (last == view) return true;
+        }
+        usleep(100000);
+    }
+    if (log && names) *log += std::string("wanted ") + names[view] + ", last saw " + names[last] + "\n";
+    return false;
+}
+
 TEST(GameProcessTest, QuitSignalDuringTheSplashShutsDownCleanly) {
     TempFolder folder;
     std::string reason;
@@ -113,13 +133,8 @@ class WindowedGameTest : public ::testing::Test {
     }
     // Screenshots until the splash shows this view; false when it never does.
     bool WaitForView(SplashView view, int timeoutMs) {
-        for (int waited = 0; waited <= timeoutMs && game.Running(); waited += 100) {
-            XScreenshot shot;
-            std::string reason;
-            if (display.Screenshot(window, &shot, &reason) && ReadSplashView(shot) == view) return true;
-            usleep(100000);
-        }
-        return false;
+        XScreenshot shot;
+        return WaitForShownView(display, window, game, ReadSplashView, view, timeoutMs, &shot);
     }
 };
 
@@ -295,18 +310,10 @@ class WindowedTitleTest : public WindowedGameTest {
   protected:
     // Screenshots until the window shows the view; false (with what it showed) when not.
     bool WaitForTitle(TitleView view, int timeoutMs, std::string* log) {
-        TitleView last = TITLE_OTHER;
-        for (int waited = 0; waited <= timeoutMs && game.Running(); waited += 100) {
-            XScreenshot shot;
-            std::string reason;
-            if (display.Screenshot(window, &shot, &reason)) {
-                last = ReadTitleView(shot);
-                if (last == view) return CheckNotBlank(shot, log);
-            }
-            usleep(100000);
-        }
-        *log += std::string("wanted ") + TitleViewNames[view] + ", last saw " + TitleViewNames[last] + "\n";
-        return false;
+        XScreenshot shot;
+        return WaitForShownView(display, window, game, ReadTitleView, view, timeoutMs, &shot, TitleViewNames,
+                                log) &&
+               CheckNotBlank(shot, log);
     }
     static bool CheckNotBlank(const XScreenshot& shot, std::string* log) {
         std::vector<uint32_t> colours;
@@ -473,17 +480,8 @@ class WindowedVersusTest : public WindowedGameTest {
     // Screenshots until the window shows the view (the last one kept); false with what it
     // showed instead.
     bool WaitForVersus(VersusView view, int timeoutMs, std::string* log) {
-        VersusView last = VS_OTHER;
-        for (int waited = 0; waited <= timeoutMs && game.Running(); waited += 100) {
-            std::string reason;
-            if (display.Screenshot(window, &shot, &reason)) {
-                last = ReadVersusView(shot);
-                if (last == view) return true;
-            }
-            usleep(100000);
-        }
-        *log += std::string("wanted ") + VersusViewNames[view] + ", last saw " + VersusViewNames[last] + "\n";
-        return false;
+        return WaitForShownView(display, window, game, ReadVersusView, view, timeoutMs, &shot,
+                                VersusViewNames, log);
     }
     // Up skips the logos and is the one button the title menu ignores, so a press that lands
     // after the menu came up picks nothing; the menu takes input once it has faded in.
@@ -715,17 +713,8 @@ class WindowedModesTest : public WindowedVersusTest {
         return file;
     }
     bool WaitForMode(ModeView view, int timeoutMs, std::string* log) {
-        ModeView last = MV_OTHER;
-        for (int waited = 0; waited <= timeoutMs && game.Running(); waited += 100) {
-            std::string reason;
-            if (display.Screenshot(window, &shot, &reason)) {
-                last = ReadModeView(shot);
-                if (last == view) return true;
-            }
-            usleep(100000);
-        }
-        *log += std::string("wanted ") + ModeViewNames[view] + ", last saw " + ModeViewNames[last] + "\n";
-        return false;
+        return WaitForShownView(display, window, game, ReadModeView, view, timeoutMs, &shot, ModeViewNames,
+                                log);
     }
     // From the splash to the title menu, then `lefts` entries to the left of the first (a
     // sanitized game may take its time to load the mode).
@@ -986,17 +975,8 @@ class WindowedNetTest : public WindowedVersusTest {
         usleep(200 * 1000);
     }
     bool WaitForNet(Peer& p, NetView view, int timeoutMs, std::string* log) {
-        NetView last = NV_OTHER;
-        for (int waited = 0; waited <= timeoutMs && p.game.Running(); waited += 100) {
-            std::string reason;
-            if (p.display.Screenshot(p.window, &shot, &reason)) {
-                last = ReadNetView(shot);
-                if (last == view) return true;
-            }
-            usleep(100000);
-        }
-        *log += std::string("wanted ") + NetViewNames[view] + ", last saw " + NetViewNames[last] + "\n";
-        return false;
+        return WaitForShownView(p.display, p.window, p.game, ReadNetView, view, timeoutMs, &shot,
+                                NetViewNames, log);
     }
     // The splash, the logos (skipped with Up, which the menu ignores), the title menu's network
     // entry (three to the right of the story), then the road menu's direct connection.
@@ -1071,17 +1051,8 @@ class WindowedNetTest : public WindowedVersusTest {
     }
     // Screenshots of p until it shows the view (the last one kept in shot).
     bool WaitForScreen(Peer& p, VersusView view, int timeoutMs, std::string* log) {
-        VersusView last = VS_OTHER;
-        for (int waited = 0; waited <= timeoutMs && p.game.Running(); waited += 100) {
-            std::string reason;
-            if (p.display.Screenshot(p.window, &shot, &reason)) {
-                last = ReadVersusView(shot);
-                if (last == view) return true;
-            }
-            usleep(100000);
-        }
-        *log += std::string("wanted ") + VersusViewNames[view] + ", last saw " + VersusViewNames[last] + "\n";
-        return false;
+        return WaitForShownView(p.display, p.window, p.game, ReadVersusView, view, timeoutMs, &shot,
+                                VersusViewNames, log);
     }
     std::vector<Peer*> AllOf(const std::vector<Peer*>& clients) {
         std::vector<Peer*> all{&host};
