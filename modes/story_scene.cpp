@@ -181,9 +181,10 @@ void StorySceneRelease(CTaskNode*) {
     StoryReleaseBattle(true, true);
     StoryReleaseScript(&StoryState.Script);
     ResetBattleResources();
+    // Slots 0 and 1 (the loading or ending picture, the logo) are the title's too: the title
+    // has loaded its own into them by the time this task is removed, so they stay.
     const uint16_t textures[] = {STORY_SELECT_TEXTURE, STORY_PORTRAIT_TEXTURE, STORY_PICTURE_A_SLOT,
-                                 STORY_PICTURE_B_SLOT, STORY_SHEET_TEXTURE,    STORY_LOGO_TEXTURE,
-                                 STORY_ENDING_TEXTURE};
+                                 STORY_PICTURE_B_SLOT, STORY_SHEET_TEXTURE};
     for (uint16_t slot : textures)
         FreeTexture(slot);
     FreeRenderTarget(STORY_SNAPSHOT_TARGET);
