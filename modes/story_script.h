@@ -71,7 +71,7 @@ struct CStoryScript {
     char** ending;
     CStoryStage stages[STORY_STAGE_MAX];
     CStoryEventList events;
-    uint16_t eventCursor; // kept by the event player
+    uint32_t eventCursor; // kept by the event player (as wide as the list's count)
     uint8_t excludedCount;
     uint8_t* excluded; // owned: character ids a random fighter never takes
     StoryScriptFault fault;

@@ -80,14 +80,14 @@ class StoryPlayerTest : public VersusTest {
 
     int Step(std::initializer_list<uint8_t> keys = {}) { return Frame(keys, 0, kFrame); }
     // Frames until the cursor leaves `cursor`: how many it took, or -1 past the limit.
-    int FramesOn(uint16_t cursor, int limit = 400) {
+    int FramesOn(uint32_t cursor, int limit = 400) {
         for (int n = 1; n <= limit; ++n) {
             Step();
             if (StoryState.Script.eventCursor != cursor) return n;
         }
         return -1;
     }
-    uint16_t Cursor() const { return StoryState.Script.eventCursor; }
+    uint32_t Cursor() const { return StoryState.Script.eventCursor; }
     void LeaveStageInto(uint8_t stages, uint8_t state);
 };
 
@@ -275,5 +275,18 @@ TEST_F(StoryPlayerTest, ACursorPastTheListStopsTheStoryWithAMessage) {
     ASSERT_NE(StoryState.Message, nullptr);
     EXPECT_EQ(StoryState.Fighters[0], nullptr);
     EXPECT_EQ(StoryState.Script.stageCount, 0);
+}
+TEST_F(StoryPlayerTest, AListPastSixtyFiveThousandEventsPlaysOnToItsEnd) {
+    // The event after number 65,535 is the next one, not the first stage's first again.
+    std::vector<TestStoryEvent> events(65536, StoryEvent("Wait", {0}));
+    events.push_back(StoryEvent("NextStage"));
+    Play(events);
+    StoryState.State = STORY_STATE_EVENTS_AFTER;
+    StoryState.Script.eventCursor = 65535;
+    Step();
+    EXPECT_EQ(Cursor(), 65536u);
+    ASSERT_TRUE(RunUntil([] { return StoryState.State != STORY_STATE_EVENTS_AFTER; }, 100));
+    EXPECT_EQ(StoryState.State, STORY_STATE_ENDING);
+    EXPECT_EQ(Cursor(), 65537u);
 }
 } // namespace

@@ -65,7 +65,7 @@ TEST_F(StoryTest, TheSampleStoryPlaysFromTheSelectToItsEnding) {
 TEST_F(StoryTest, ALostBattleIsRetriedFromItsIntro) {
     StartStory();
     ASSERT_TRUE(Drive([] { return In(STORY_STATE_BATTLE); }, LOSE));
-    const uint16_t cursor = StoryState.Script.eventCursor;
+    const uint32_t cursor = StoryState.Script.eventCursor;
     // The after-battle menu shows for a loss and waits.
     ASSERT_TRUE(Drive([] { return In(STORY_STATE_AFTER_BATTLE) && StoryState.Flow.MenuOpen; }, LOSE));
     EXPECT_EQ(StoryState.Flow.SubState, 0) << "a loss does not go on by itself";
