@@ -2,7 +2,8 @@
 #include "modes/mission_scoring.h"
 #include "engine/game_profile.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -83,7 +84,8 @@ uint8_t MissionRank(const CBattleSetup& setup, const CMissionMeasures& m) {
     }
     if (kind == MISSION_KIND_ESCORT && m.escortDown) return MISSION_RANK_FAILED;
     const bool counted = kind == MISSION_KIND_DEFEATS || kind == MISSION_KIND_HEALTH ||
-                         kind == MISSION_KIND_REFLECTIONS || kind == MISSION_KIND_ESCORT || IsSkillCountKind(kind);
+                         kind == MISSION_KIND_REFLECTIONS || kind == MISSION_KIND_ESCORT ||
+                         IsSkillCountKind(kind);
     if (!counted) return MISSION_RANK_FAILED;
     const uint32_t measure = MissionCountMeasure(kind, kind, m);
     for (uint8_t i = 0; i < MISSION_RANK_ROWS; ++i)
@@ -92,9 +94,11 @@ uint8_t MissionRank(const CBattleSetup& setup, const CMissionMeasures& m) {
 }
 
 void FormatMissionTime(float seconds, char* out, size_t size) {
-    // Whole hundredths; a clock that is not a number or below 0 shows 0.
-    const double t = seconds > 0 && std::isfinite(seconds) ? double(seconds) : 0.0;
-    const uint64_t hundredths = uint64_t(t * 100.0);
+    // Whole hundredths; a clock that is not a number or below 0 shows 0, one past what the
+    // minutes can count shows the largest time they can.
+    const double most = double(INT32_MAX) * 6000.0 + 5999.0;
+    const double t = seconds > 0 ? std::min(double(seconds) * 100.0, most) : 0.0;
+    const uint64_t hundredths = uint64_t(t);
     const uint64_t minutes = hundredths / 6000, secs = hundredths / 100 % 60, rest = hundredths % 100;
     snprintf(out, size, "%d:%s%d.%s%d", int(minutes), secs < 10 ? "0" : "", int(secs), rest < 10 ? "0" : "",
              int(rest));

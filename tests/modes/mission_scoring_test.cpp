@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -102,7 +103,8 @@ TEST(MissionScoring, EndTestByKind) {
         {"targets reach the count", 2, [](CMissionMeasures* m) { m->targetsDestroyed = 3; }, true},
         {"skill 3 reaches the count", 5, [](CMissionMeasures* m) { m->skillSuccesses[2] = 3; }, true},
         {"another skill does not count", 5, [](CMissionMeasures* m) { m->skillSuccesses[0] = 9; }, false},
-        {"skill successes never end kind 10", 10, [](CMissionMeasures* m) { m->skillSuccesses[0] = 99; }, false},
+        {"skill successes never end kind 10", 10, [](CMissionMeasures* m) { m->skillSuccesses[0] = 99; },
+         false},
         {"player down", 6, [](CMissionMeasures* m) { m->playerDown = true; }, true},
         {"escort down ends kind 8", 8, [](CMissionMeasures* m) { m->escortDown = true; }, true},
         {"escort down means nothing elsewhere", 1, [](CMissionMeasures* m) { m->escortDown = true; }, false},
@@ -132,8 +134,20 @@ TEST(MissionScoring, HealthPercentTruncates) {
 
 TEST(MissionScoring, TimeFormat) {
     const std::pair<float, const char*> rows[] = {
-        {0.0f, "0:00.00"},   {3.75f, "0:03.75"},   {65.5f, "1:05.50"},  {125.25f, "2:05.25"},
-        {600.0f, "10:00.00"}, {59.125f, "0:59.12"}, {-4.0f, "0:00.00"},
+        {0.0f, "0:00.00"},
+        {3.75f, "0:03.75"},
+        {65.5f, "1:05.50"},
+        {125.25f, "2:05.25"},
+        {600.0f, "10:00.00"},
+        {59.125f, "0:59.12"},
+        {-4.0f, "0:00.00"},
+        // Past what the minutes can count (a damaged record, a limit of 1e32 s): the largest
+        // time the format shows; not a number shows 0.
+        {9.9e16f, "2147483647:59.99"},
+        {1e32f, "2147483647:59.99"},
+        {INFINITY, "2147483647:59.99"},
+        {-INFINITY, "0:00.00"},
+        {NAN, "0:00.00"},
     };
     for (const auto& [seconds, text] : rows) {
         char out[24];
@@ -150,9 +164,9 @@ TEST(MissionScoring, BestResultOfTheListByKind) {
     };
     // "%d只", "%d％", "%d次"
     const Row rows[] = {
-        {0, 2, "1:05.50"},       {9, 0, "1:05.50"},       {1, 1, "12\xd6\xbb"},     {6, 0, "12\xa3\xa5"},
-        {8, 3, "12\xa3\xa5"},    {7, 4, "12\xb4\xce"},    {11, 0, "12\xb4\xce"},    {1, 5, "-"},
-        {0, 5, "-"},             {13, 0, "-"},
+        {0, 2, "1:05.50"},    {9, 0, "1:05.50"},    {1, 1, "12\xd6\xbb"},  {6, 0, "12\xa3\xa5"},
+        {8, 3, "12\xa3\xa5"}, {7, 4, "12\xb4\xce"}, {11, 0, "12\xb4\xce"}, {1, 5, "-"},
+        {0, 5, "-"},          {13, 0, "-"},
     };
     for (const Row& r : rows) {
         tag_KLDMISSIONRECORD record{r.rank, {}, 12, 65.5f};
