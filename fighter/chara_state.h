@@ -184,6 +184,7 @@ struct CCharaState {
     float powerTime = 0;
     float powerAuraTimer = 0;
     float escapeFillTime = 0;
+    uint8_t sceneFlag = 0; // set while the fighter plays in a story's scenes around its battle
     uint32_t active = 0;
     float alpha = 0;
     uint16_t msCounter = 0;

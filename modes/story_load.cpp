@@ -195,6 +195,7 @@ void StoryPlaceForEvents(bool beforeBattle) {
             f->SetPosition(beforeBattle ? &e.preEventPosition : &e.postEventPosition);
             f->SetFacing(beforeBattle ? &e.preEventFacing : &e.postEventFacing);
             f->SetMotion(beforeBattle ? e.preMotion : e.postMotion, 1, 1);
+            f->sceneFlag = 1;
         }
 }
 

@@ -233,7 +233,7 @@ void LeaveStage() {
 }
 
 // At the black screen after the battle-rules card: the fighters at their start points in
-// their battle stance, the camera at the intro's first key, the battle music.
+// their battle stance, out of the scenes, the camera at the intro's first key, the battle music.
 void EnterIntro(const CStoryStage* stage) {
     StopAllSounds(1);
     ++StoryState.Script.eventCursor;
@@ -245,6 +245,7 @@ void EnterIntro(const CStoryStage* stage) {
             f->SetPosition(&stage->entries[i].startPosition);
             f->SetFacing(&stage->entries[i].startFacing);
             f->SetMotion(f->GetMotionTable()[0], 1, 1);
+            f->sceneFlag = 0;
         }
     if (StoryState.Fighters[0]) PlaceIntroCamera(StoryState.Fighters[0], &StoryState.Camera);
     PlayStream(BATTLE_MUSIC_SLOT, 0, BattleMusicLoopStart(StoryState.BattleTrack));

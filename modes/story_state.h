@@ -132,7 +132,7 @@ uint8_t StoryWinningTeam();
 const CBattleRoster& StoryRoster();
 
 // Every fighter of the stage at its entry's place of the scenes before (pre) or after the
-// battle, in the entry's motion.
+// battle, in the entry's motion, its scene flag set.
 void StoryPlaceForEvents(bool beforeBattle);
 
 // Draws.

@@ -62,6 +62,29 @@ TEST_F(StoryTest, TheSampleStoryPlaysFromTheSelectToItsEnding) {
     GetGameProfile()->UnlockBits = 0;
 }
 
+TEST_F(StoryTest, TheFightersPlayTheScenesWithTheSceneFlagAndFightWithout) {
+    // Every fighter of the stage: the flag, or -1 when a fighter is missing.
+    auto flags = [] {
+        std::string seen;
+        const CStoryStage* stage = StoryCurrentStage();
+        for (uint8_t i = 0; stage && i < stage->fighterCount; ++i)
+            seen += StoryState.Fighters[i] ? std::to_string(StoryState.Fighters[i]->sceneFlag) : "-1";
+        return seen;
+    };
+    StartStory();
+    ASSERT_TRUE(Drive([] { return In(STORY_STATE_TITLE_CARD); }, WIN));
+    const std::string none(StoryCurrentStage()->fighterCount, '0'), all(none.size(), '1');
+    EXPECT_EQ(flags(), none) << "fresh from the load";
+    ASSERT_TRUE(Drive([] { return In(STORY_STATE_EVENTS_BEFORE); }, WIN));
+    EXPECT_EQ(flags(), all) << "the scenes before the battle";
+    ASSERT_TRUE(Drive([] { return In(STORY_STATE_INTRO); }, WIN));
+    EXPECT_EQ(flags(), none) << "the intro and the battle";
+    ASSERT_TRUE(Drive([] { return In(STORY_STATE_AFTER_BATTLE); }, WIN));
+    EXPECT_EQ(flags(), none);
+    ASSERT_TRUE(Drive([] { return In(STORY_STATE_EVENTS_AFTER); }, WIN));
+    EXPECT_EQ(flags(), all) << "the scenes after the battle";
+}
+
 TEST_F(StoryTest, ALostBattleIsRetriedFromItsIntro) {
     StartStory();
     ASSERT_TRUE(Drive([] { return In(STORY_STATE_BATTLE); }, LOSE));
