@@ -151,7 +151,15 @@ const CBattleRoster& StoryRoster() {
 int StoryUpdateIntro() {
     const CIntroRules rules = {IsLastStage() ? uint8_t(LAST_STAGE_POSE_ROLE) : uint8_t(POSE_ROLE),
                                StoryIntroLine, StoryEndIntroLines};
-    if (StepBattleIntro(&StoryState.Flow, StoryRoster(), rules)) {
+    const CBattleRoster& roster = StoryRoster();
+    const bool fadingIn = StoryState.Flow.SubState == INTRO_FADE_IN;
+    const bool over = StepBattleIntro(&StoryState.Flow, roster, rules);
+    // On the last stage the fighters take their whole intro pose (weapon and aura) as the sweep
+    // starts, not at the pose's own time.
+    if (fadingIn && StoryState.Flow.SubState == INTRO_SWEEP && IsLastStage())
+        for (uint8_t i = 0; i < roster.count; ++i)
+            if (roster.role(i) != ROLE_OUT) roster.fighters[i]->UpdateIntroPose(-1.0f);
+    if (over) {
         if (StoryState.Fighters[0]) StoryState.CameraHeading = StoryState.Fighters[0]->GetFacing()->y;
         StoryState.State = STORY_STATE_BATTLE;
     }

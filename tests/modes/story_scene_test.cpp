@@ -7,6 +7,7 @@
 #include "engine/graphics/text_texture.h"
 #include "fighter/chara.h"
 #include "engine/graphics/render_state.h"
+#include "modes/battle_intro.h"
 #include "modes/battle_menu.h"
 #include "modes/story_draw.h"
 #include "platform/gfx.h"
@@ -83,6 +84,28 @@ TEST_F(StoryTest, TheFightersPlayTheScenesWithTheSceneFlagAndFightWithout) {
     EXPECT_EQ(flags(), none);
     ASSERT_TRUE(Drive([] { return In(STORY_STATE_EVENTS_AFTER); }, WIN));
     EXPECT_EQ(flags(), all) << "the scenes after the battle";
+}
+
+TEST_F(StoryTest, TheLastStagesIntroGivesTheIntroPoseAsTheSweepStarts) {
+    StartStory();
+    for (uint8_t stage : {0, 2}) {
+        SCOPED_TRACE(int(stage));
+        ASSERT_TRUE(
+            Drive([stage] { return In(STORY_STATE_INTRO) && StoryState.Script.currentStage == stage; }, WIN));
+        ASSERT_EQ(StoryState.Script.stageCount, 3);
+        // An intro weapon other than the start weapon, due 4 s into the sweep.
+        const CBattleRoster& r = StoryRoster();
+        for (uint8_t i = 0; i < r.count; ++i) {
+            CChara* f = r.fighters[i];
+            ASSERT_NE(f, nullptr);
+            f->startWeapon = f->weapon = 0;
+            f->introWeapon = 2;
+            f->introWeaponTime = 4.0f;
+        }
+        ASSERT_TRUE(RunUntil([] { return StoryState.Flow.SubState == INTRO_SWEEP; }, 200));
+        for (uint8_t i = 0; i < r.count; ++i)
+            EXPECT_EQ(r.fighters[i]->weapon, stage == 2 ? 2 : 0) << "fighter " << int(i);
+    }
 }
 
 TEST_F(StoryTest, ALostBattleIsRetriedFromItsIntro) {
