@@ -30,20 +30,22 @@ const char TextUnknown[] = "\xa3\xbf\xa3\xbf\xa3\xbf\xa3\xbf\xa3\xbf\xa3\xbf\xa3
 const char TextNoResult[] = "\x81\x5d";
 // "任务内容", "使用角色", "限制时间", "敌方角色", "评分条件"
 const char* const DetailLabels[MISSION_DETAIL_COUNT] = {
-    "\xc8\xce\xce\xf1\xc4\xda\xc8\xdd", "\xca\xb9\xd3\xc3\xbd\xc7\xc9\xab", "\xcf\xde\xd6\xc6\xca\xb1\xbc\xe4",
-    "\xb5\xd0\xb7\xbd\xbd\xc7\xc9\xab", "\xc6\xc0\xb7\xd6\xcc\xf5\xbc\xfe"};
+    "\xc8\xce\xce\xf1\xc4\xda\xc8\xdd", "\xca\xb9\xd3\xc3\xbd\xc7\xc9\xab",
+    "\xcf\xde\xd6\xc6\xca\xb1\xbc\xe4", "\xb5\xd0\xb7\xbd\xbd\xc7\xc9\xab",
+    "\xc6\xc0\xb7\xd6\xcc\xf5\xbc\xfe"};
 // "▲", "▼"
 const char TextUp[] = "\xa1\xf8";
 const char TextDown[] = "\xa8\x8b";
 // "下一次开始难度会变更"
-const char TextEasierNext[] = "\xcf\xc2\xd2\xbb\xb4\xce\xbf\xaa\xca\xbc\xc4\xd1\xb6\xc8\xbb\xe1\xb1\xe4\xb8\xfc";
+const char TextEasierNext[] =
+    "\xcf\xc2\xd2\xbb\xb4\xce\xbf\xaa\xca\xbc\xc4\xd1\xb6\xc8\xbb\xe1\xb1\xe4\xb8\xfc";
 const char TextFileFault[] = "This mission's file cannot be read.";
 
 struct FrameBox {
     float x, y, w, h;
 };
 const FrameBox ListFrames[8] = {
-    {52, 132, 224, 8},   {556, 132, 248, 8},   {852, 132, 120, 8},   {52, 188, 0, 336},
+    {52, 132, 224, 8},    {556, 132, 248, 8},   {852, 132, 120, 8},   {52, 188, 0, 336},
     {100, 188, 408, 336}, {556, 188, 248, 336}, {852, 188, 120, 336}, {52, 572, 920, 160},
 };
 
@@ -54,9 +56,8 @@ void DrawPicture(uint8_t id, float x, float y, float scale, uint32_t colour) {
 
 // Up to three digit pictures from (x, y), 48 pixels apart, the highest first; the x after them.
 float DrawDigits(float x, float y, uint32_t value) {
-    value %= 1000;
-    char text[8];
-    snprintf(text, sizeof text, "%u", unsigned(value));
+    char text[4];
+    MissionCounterDigits(value, text);
     for (const char* c = text; *c; ++c, x += 48)
         DrawPicture(uint8_t(MP_DIGIT_0 + (*c - '0')), x, y, 1.0f, 0xFFFFFFFF);
     return x;
@@ -111,14 +112,23 @@ void DrawResultWindow(float s, CChara* player) {
         DrawLabelValue(340, 256 + 36 * float(i), s, 255, label, lines[i].value);
     }
     const uint8_t rank = ComputeMissionRank();
-    const uint8_t glyph = MissionState.FailureCount < MISSION_EASIER_AFTER ? rank : uint8_t(MISSION_RANK_FAILED - 1);
+    const uint8_t glyph =
+        MissionState.FailureCount < MISSION_EASIER_AFTER ? rank : uint8_t(MISSION_RANK_FAILED - 1);
     const ModePicture& g = MissionPicture(uint8_t(MP_RANK_0 + std::min<uint8_t>(glyph, 4)));
     DrawSpriteScaled(424 * s, 368 * s, &g.rect, s, 0xFFFFFFFF, 0, 0, g.texture);
     const uint32_t index = MissionState.Setup.missionIndex;
-    if (index >= GetGameProfile()->ClearedMissionCount) DrawCentredMessage(512, 580, s, 255, MissionUnlockMessage(index));
+    if (index >= GetGameProfile()->ClearedMissionCount)
+        DrawCentredMessage(512, 580, s, 255, MissionUnlockMessage(index));
     (void)player;
 }
 } // namespace
+
+void MissionCounterDigits(uint32_t value, char out[4]) {
+    if (value >= 1000)
+        snprintf(out, 4, "%03u", unsigned(value % 1000));
+    else
+        snprintf(out, 4, "%u", unsigned(value));
+}
 
 void DrawRemainingCounter(const TexelRect& screen, uint32_t value) {
     const float left = float(screen.left), bottom = float(screen.bottom);
@@ -207,7 +217,8 @@ void MissionDrawBattleView() {
     case MISSION_KIND_SKILL_TARGET_1:
     case MISSION_KIND_SKILL_TARGET_1 + 1:
     case MISSION_KIND_SKILL_TARGET_1 + 2:
-        DrawRemainingCounter(screen, left(s.targetCount, me.skillSuccesses[s.scoringKind - MISSION_KIND_SKILL_TARGET_1]));
+        DrawRemainingCounter(
+            screen, left(s.targetCount, me.skillSuccesses[s.scoringKind - MISSION_KIND_SKILL_TARGET_1]));
         break;
     case MISSION_KIND_REFLECTIONS:
         DrawCountCounter(screen, me.bestReflections);

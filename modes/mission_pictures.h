@@ -11,7 +11,7 @@ enum MissionPictureId : uint8_t {
     MP_MISSION_TITLE,
     MP_SURVIVAL_TITLE,
     MP_RECORDS_HEADER,
-    MP_RANK_0, // .. 4, large
+    MP_RANK_0,                       // .. 4, large
     MP_SMALL_RANK_0 = MP_RANK_0 + 5, // .. 4
     MP_CLEAR_BANNER = MP_SMALL_RANK_0 + 5,
     MP_FAILED_BANNER,
@@ -34,3 +34,6 @@ struct TexelRect;
 void DrawRemainingCounter(const TexelRect& screen, uint32_t value);
 void DrawKillCounter(const TexelRect& screen, uint32_t value);
 void DrawCountCounter(const TexelRect& screen, uint32_t value);
+// The digits a counter shows, highest first: 0-999 as they are, from 1000 on always the last
+// three ("005" for 1005).
+void MissionCounterDigits(uint32_t value, char out[4]);

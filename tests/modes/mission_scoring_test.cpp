@@ -1,5 +1,6 @@
 // Mission end test, ranks and result texts, by scoring kind.
 #include "engine/game_profile.h"
+#include "modes/mission_pictures.h"
 #include "modes/mission_scoring.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,18 @@ TEST(MissionScoring, TimeFormat) {
         char out[24];
         FormatMissionTime(seconds, out, sizeof out);
         EXPECT_STREQ(out, text) << seconds;
+    }
+}
+
+TEST(MissionScoring, CountersShowTheLastThreeDigitsFromAThousandOn) {
+    const std::pair<uint32_t, const char*> rows[] = {
+        {0, "0"},      {7, "7"},      {42, "42"},      {999, "999"},        {1000, "000"},
+        {1005, "005"}, {1042, "042"}, {123456, "456"}, {UINT32_MAX, "295"},
+    };
+    for (const auto& [value, text] : rows) {
+        char out[4];
+        MissionCounterDigits(value, out);
+        EXPECT_STREQ(out, text) << value;
     }
 }
 
