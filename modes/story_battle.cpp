@@ -80,10 +80,20 @@ void BringInReserve() {
     }
 }
 
+bool IsFallen(const CChara* f) {
+    return f->state == CHARA_DOWN || f->hp <= 0;
+}
+
+// With reserves a team stands while one of its field fighters does, on the field or still
+// waiting to come in: the battle does not end while reserves are left.
 bool IsTeamAlive(uint8_t team) {
     const CStoryStage* s = StoryCurrentStage();
     if (s && s->reserveRule == RULE_TEAM_LIVES) return s->teamMembers[team] > 0 && s->livesLeft[team] > 0;
-    return IsTeamStanding(StoryRoster(), team);
+    for (uint8_t i = 0; i < FieldCount(); ++i) {
+        const CChara* f = StoryState.Fighters[i];
+        if (f && f->GetTeam() == team && !IsFallen(f)) return true;
+    }
+    return false;
 }
 
 // The target fighter of the stage, or null when it has none.
@@ -92,10 +102,6 @@ CChara* TargetFighter() {
     if (!s || s->reserveRule != RULE_RESERVES || s->targetFighter == 0 || s->targetFighter >= s->fighterCount)
         return nullptr;
     return StoryState.Fighters[s->targetFighter];
-}
-
-bool IsFallen(const CChara* f) {
-    return f->state == CHARA_DOWN || f->hp <= 0;
 }
 
 bool PlayerWon() {

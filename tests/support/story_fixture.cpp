@@ -1,5 +1,6 @@
 #include "tests/support/story_fixture.h"
 #include "engine/frame_timer.h"
+#include "engine/token_reader.h"
 #include "fighter/chara.h"
 #include "modes/mode_services.h"
 #include "modes/story_state.h"
@@ -65,4 +66,27 @@ bool StoryTest::Drive(const std::function<bool()>& done, Outcome outcome, int li
             Frame();
     }
     return done();
+}
+
+bool StoryTest::LoadOwnStage(const TestStoryStage& stage) {
+    TestStoryScript script;
+    script.sections = {StoryBattle(stage)};
+    const std::string text = MakeStoryScript(script);
+    StoryScriptLoads.loadPicture = [](const char*, uint16_t) { return true; };
+    StoryScriptLoads.loadMusic = [](const char*) { return true; };
+    StoryReleaseScript(&StoryState.Script);
+    CTokenReader reader;
+    if (!reader.LoadMemory(text.data(), uint32_t(text.size()))) return false;
+    if (ReadStoryScript(&reader, &StoryState.Script) != 1) return false;
+    StoryState.State = STORY_STATE_LOAD;
+    StoryState.Flow.SubState = 0;
+    Frame();
+    return StoryState.State == STORY_STATE_TITLE_CARD;
+}
+
+bool StoryTest::EnterBattle() {
+    StoryState.State = STORY_STATE_INTRO;
+    StoryState.Flow.SubState = 0;
+    return RunUntil([] { return StoryState.State != STORY_STATE_INTRO; }) &&
+           StoryState.State == STORY_STATE_BATTLE;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/support/versus_fixture.h"
+#include "tools/writers/story_script_writer.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,12 @@ class StoryTest : public VersusTest {
     bool Drive(const std::function<bool()>& done, Outcome outcome, int limit = 40000);
     // Ends the battle under way: every fighter of the losing side down for good.
     static void Decide(Outcome outcome);
+
+    // A one-stage script of this stage in place of the chosen story's, its battle built by
+    // the scene's own load (the story started first); false when the load stopped.
+    bool LoadOwnStage(const TestStoryStage& stage);
+    // From the title card through the intro into the battle; false when it did not start.
+    bool EnterBattle();
 
     // Every state the scene entered, in order (a state entered twice in a row counts once).
     std::vector<uint8_t> states;
