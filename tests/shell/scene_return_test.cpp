@@ -86,8 +86,8 @@ class SceneReturn : public StoryTest {
         return SceneMode == SCENE_TITLE;
     }
 
-    // The story's battle menu row with this code chosen and answered yes; true once the scene
-    // switch has run.
+    // The open battle menu's row (the story's) chosen and answered yes; true once the scene
+    // switch to the title has run.
     bool StoryMenuLeave(uint32_t row) {
         for (int i = 0; i < 2000 && SceneMode != SCENE_TITLE; ++i) {
             const CModeFlow& f = StoryState.Flow;
