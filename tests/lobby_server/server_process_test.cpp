@@ -137,8 +137,8 @@ TEST_F(LobbyServerProcessTest, PlayersMeetInARoomAndTheirResultsLast) {
     }
 
     {
-        Player carol(server.port);
-        ASSERT_TRUE(carol.Connect());
+        // Two refusals on each connection (a third would close it); the first connection then
+        // logs in.
         struct Row {
             const char* why;
             const char *name, *password;
@@ -148,8 +148,12 @@ TEST_F(LobbyServerProcessTest, PlayersMeetInARoomAndTheirResultsLast) {
             {"an empty password", "carol", ""},
             {"a name too long for the lists", "carolcarolcarolcarolcarol", "pw3"},
         };
-        for (const Row& r : refused)
-            EXPECT_FALSE(carol.LogIn(r.name, r.password)) << r.why;
+        Player carol(server.port), other(server.port);
+        ASSERT_TRUE(carol.Connect());
+        ASSERT_TRUE(other.Connect());
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_FALSE((i < 2 ? carol : other).LogIn(refused[i].name, refused[i].password))
+                << refused[i].why;
         EXPECT_TRUE(carol.LogIn("carol", "pw3"));
     }
 

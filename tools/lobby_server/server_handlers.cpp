@@ -4,8 +4,6 @@
 
 #include "platform/text.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 
 #include <cstdio>
@@ -53,49 +51,6 @@ void SendUserEntry(Server* server, uint16_t kind, const Session* s) {
     SendToAll(server, kind, &u, sizeof u);
 }
 
-// Names must fit a summary's field in both code pages, whole.
-bool NameFits(const char* name, std::string* utf8) {
-    return strlen(name) < 25 && TextCp936ToUtf8(name, *utf8) && utf8->size() < 25;
-}
-
-void OnLogin(Server* server, Session* s, const ClientFrame& f) {
-    LoginRequest login;
-    std::string utf8;
-    Account account;
-    bool ok = !s->loggedIn && DecodeLogin(f.payload.data(), f.payload.size(), &login) &&
-              login.password[0] != '\0' && NameFits(login.name, &utf8);
-    LoginOutcome outcome =
-        ok ? StoreLogin(&server->store, login.name, login.password, &account) : LOGIN_REFUSED;
-    sodium_memzero(login.password, sizeof login.password);
-    ok = ok && (outcome == LOGIN_ACCEPTED || outcome == LOGIN_CREATED) &&
-         !FindSessionByUser(server, account.id);
-    if (!ok) {
-        SendTo(s, KIND_LOGIN, CODE_REFUSED, nullptr, 0);
-        return;
-    }
-    s->account = account;
-    s->gamePort = login.gamePort;
-    memcpy(s->wireName, utf8.data(), utf8.size());
-    memcpy(s->ansiName, login.name, strlen(login.name));
-    if (outcome == LOGIN_CREATED) fprintf(stderr, "lobby server: account %u created\n", unsigned(account.id));
-    UserDetail detail = SessionDetail(s);
-    SendTo(s, KIND_LOGIN, CODE_ACCEPTED, &detail, sizeof detail);
-    // The others learn of the newcomer; the newcomer gets everyone, itself included, and the
-    // rooms.
-    SendUserEntry(server, KIND_USER_JOINED, s);
-    s->loggedIn = true;
-    std::vector<UserSummary> users;
-    for (auto& other : server->sessions)
-        if (other->loggedIn) users.push_back(SessionSummary(other.get(), true));
-    SendTo(s, KIND_USER_LIST, CODE_NONE, users.data(), uint32_t(users.size() * sizeof(UserSummary)));
-    std::vector<uint8_t> rooms;
-    for (const Room& r : server->rooms) {
-        const uint8_t* summary = reinterpret_cast<const uint8_t*>(&r.data);
-        rooms.insert(rooms.end(), summary, summary + kRoomSummarySize);
-    }
-    if (!rooms.empty()) SendTo(s, KIND_ROOM_LIST, CODE_NONE, rooms.data(), uint32_t(rooms.size()));
-}
-
 void OnChat(Server* server, Session* s, const ClientFrame& f) {
     ChatLine line{};
     if (!DecodeChat(f.payload.data(), f.payload.size(), line.text)) return;
@@ -125,6 +80,30 @@ void OnResult(Server* server, Session* s, uint32_t result) {
     SendUserEntry(server, KIND_RESULT, s);
 }
 } // namespace
+
+void AdmitLogin(Server* server, Session* s, const Account& account, bool created) {
+    s->account = account;
+    s->gamePort = s->login.gamePort;
+    memcpy(s->wireName, s->loginUtf8.data(), std::min(s->loginUtf8.size(), sizeof s->wireName - 1));
+    memcpy(s->ansiName, s->login.name, strnlen(s->login.name, sizeof s->ansiName - 1));
+    if (created) fprintf(stderr, "lobby server: account %u created\n", unsigned(account.id));
+    UserDetail detail = SessionDetail(s);
+    SendTo(s, KIND_LOGIN, CODE_ACCEPTED, &detail, sizeof detail);
+    // The others learn of the newcomer; the newcomer gets everyone, itself included, and the
+    // rooms.
+    SendUserEntry(server, KIND_USER_JOINED, s);
+    s->loggedIn = true;
+    std::vector<UserSummary> users;
+    for (auto& other : server->sessions)
+        if (other->loggedIn) users.push_back(SessionSummary(other.get(), true));
+    SendTo(s, KIND_USER_LIST, CODE_NONE, users.data(), uint32_t(users.size() * sizeof(UserSummary)));
+    std::vector<uint8_t> rooms;
+    for (const Room& r : server->rooms) {
+        const uint8_t* summary = reinterpret_cast<const uint8_t*>(&r.data);
+        rooms.insert(rooms.end(), summary, summary + kRoomSummarySize);
+    }
+    if (!rooms.empty()) SendTo(s, KIND_ROOM_LIST, CODE_NONE, rooms.data(), uint32_t(rooms.size()));
+}
 
 void HandleFrame(Server* server, Session* s, const ClientFrame& f) {
     int32_t size = ClientPayloadSize(f.kind);

@@ -105,24 +105,40 @@ void StoreClose(Store* s) {
     s->db = nullptr;
 }
 
+int StoreFindAccount(Store* s, const char* name, Account* out, std::string* hash) {
+    return ReadAccount(s, name, out, hash);
+}
+
+int StoreCreateAccount(Store* s, const char* name, const char* hash, Account* out) {
+    Statement insert(s->db, "INSERT INTO accounts (name, password_hash, created) VALUES (?, ?, ?)");
+    if (!insert.st) return 0;
+    sqlite3_bind_blob(insert.st, 1, name, int(strlen(name)), SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert.st, 2, hash, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(insert.st, 3, sqlite3_int64(time(nullptr)));
+    if (sqlite3_step(insert.st) != SQLITE_DONE) return 0;
+    return ReadAccount(s, name, out, nullptr);
+}
+
+int HashPassword(const char* password, std::string* hash) {
+    char made[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(made, password, strlen(password), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return 0;
+    hash->assign(made);
+    sodium_memzero(made, sizeof made);
+    return 1;
+}
+
+int PasswordMatchesHash(const std::string& hash, const char* password) {
+    return crypto_pwhash_str_verify(hash.c_str(), password, strlen(password)) == 0;
+}
+
 LoginOutcome StoreLogin(Store* s, const char* name, const char* password, Account* out) {
     std::string hash;
-    size_t passwordLength = strlen(password);
-    if (ReadAccount(s, name, out, &hash))
-        return crypto_pwhash_str_verify(hash.c_str(), password, passwordLength) == 0 ? LOGIN_ACCEPTED
-                                                                                     : LOGIN_REFUSED;
-    char made[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(made, password, passwordLength, crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        return LOGIN_FAILED;
-    Statement insert(s->db, "INSERT INTO accounts (name, password_hash, created) VALUES (?, ?, ?)");
-    if (!insert.st) return LOGIN_FAILED;
-    sqlite3_bind_blob(insert.st, 1, name, int(strlen(name)), SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert.st, 2, made, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(insert.st, 3, sqlite3_int64(time(nullptr)));
-    sodium_memzero(made, sizeof made);
-    if (sqlite3_step(insert.st) != SQLITE_DONE) return LOGIN_FAILED;
-    return ReadAccount(s, name, out, nullptr) ? LOGIN_CREATED : LOGIN_FAILED;
+    if (StoreFindAccount(s, name, out, &hash))
+        return PasswordMatchesHash(hash, password) ? LOGIN_ACCEPTED : LOGIN_REFUSED;
+    if (!HashPassword(password, &hash)) return LOGIN_FAILED;
+    return StoreCreateAccount(s, name, hash.c_str(), out) ? LOGIN_CREATED : LOGIN_FAILED;
 }
 
 int StoreAddResult(Store* s, uint32_t accountId, uint32_t result, Account* updated) {

@@ -26,8 +26,19 @@ int StoreOpen(Store* s, const char* path, std::string* error);
 void StoreClose(Store* s);
 
 enum LoginOutcome { LOGIN_ACCEPTED, LOGIN_CREATED, LOGIN_REFUSED, LOGIN_FAILED };
-// Checks the name's password, or creates the account when the name is new.
+// Checks the name's password, or creates the account when the name is new, hashing on the
+// calling thread. The server itself hashes on its workers through the three calls below.
 LoginOutcome StoreLogin(Store* s, const char* name, const char* password, Account* out);
+
+// The account of the name with its password hash; 0 when there is none.
+int StoreFindAccount(Store* s, const char* name, Account* out, std::string* hash);
+// Adds the account of a new name with its hash; 0 when it cannot be stored.
+int StoreCreateAccount(Store* s, const char* name, const char* hash, Account* out);
+
+// The slow salted hashes (argon2id), safe to run on any thread: 1 when made, or when the
+// password matches the hash.
+int HashPassword(const char* password, std::string* hash);
+int PasswordMatchesHash(const std::string& hash, const char* password);
 // Records a result (0 win, 1 loss, 2 draw) of the account and counts it; 1 when stored.
 int StoreAddResult(Store* s, uint32_t accountId, uint32_t result, Account* updated);
 
