@@ -215,10 +215,19 @@ int CLobbyClient::StartConnect() {
 int CLobbyClient::MapPort(uint16_t port) {
     CUpnpPortMapper*& mapper = context.portMapper;
     if (!mapper) {
+        // Without a gateway the mapping is skipped and connecting goes on; the search is not
+        // made again for the lobby's other port.
+        if (upnpUnavailable) return 1;
         mapper = new CUpnpPortMapper();
+        if (upnpSearchAddress) {
+            mapper->searchAddress = upnpSearchAddress;
+            mapper->searchPort = upnpSearchPort;
+            mapper->interfaces = {kAnyAddress};
+        }
         if (!mapper->Discover()) {
             delete mapper;
             mapper = nullptr;
+            upnpUnavailable = true;
             return 1;
         }
     }

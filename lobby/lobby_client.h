@@ -205,6 +205,11 @@ class CLobbyClient {
     std::atomic<bool> shuttingDown{false};
     uint32_t waitTimeoutMs = 30000; // how long a waiting message may stay before it fails
     uint32_t connectTimeoutMs = 8000;
+    // Where the port mapper's search goes (network order; 0: the SSDP multicast group on
+    // every interface), and whether a search found no gateway: the lobby searches once.
+    uint32_t upnpSearchAddress = 0;
+    uint16_t upnpSearchPort = 0;
+    bool upnpUnavailable = false;
 
     CLobbyClient() = default;
     CLobbyClient(const CLobbyClient&) = delete;

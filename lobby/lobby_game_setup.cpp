@@ -11,6 +11,7 @@
 #include "net/net_battle_mode.h"
 #include "net/net_battle_setup.h"
 #include "net/net_session.h"
+#include "platform/net_socket.h"
 #include "ui/font_texture.h"
 #include "ui/graphics_context.h"
 #include "ui/ime_input.h"
@@ -27,6 +28,7 @@ namespace {
 const char kLobbyAtlas[] = "Texture\\Battle\\Network_01.dds";
 const char kLobbyFontFace[] = "SIMHEI";
 const char kDefaultLobbyServer[] = "localhost";
+constexpr uint16_t kSsdpPort = 1900;
 
 CLobbyClient* Client(void* client) {
     return static_cast<CLobbyClient*>(client);
@@ -78,6 +80,28 @@ void GetLobbyServerSetting(char* host, uint32_t size, uint16_t* port) {
     host[length] = 0;
 }
 
+void GetUpnpSearchSetting(uint32_t* address, uint16_t* port) {
+    *address = 0;
+    *port = kSsdpPort;
+    const char* setting = getenv("QZV_UPNP_SEARCH");
+    if (!setting || !setting[0]) return;
+    char text[16] = {};
+    const char* colon = strchr(setting, ':');
+    const size_t length = colon ? size_t(colon - setting) : strlen(setting);
+    unsigned long value = kSsdpPort;
+    if (colon) {
+        char* end = nullptr;
+        value = strtoul(colon + 1, &end, 10);
+        if (end == colon + 1 || *end || value < 1 || value > 65535) return;
+    }
+    if (length >= sizeof text) return;
+    memcpy(text, setting, length);
+    uint32_t parsed = 0;
+    if (!NetParseIpv4(text, &parsed) || parsed == 0) return;
+    *address = parsed;
+    *port = uint16_t(value);
+}
+
 void FillLobbyFrameLink(CLobbyClient* client, CNetLobbyLink* link) {
     if (!link) return;
     link->client = client;
@@ -113,6 +137,9 @@ int CreateNetLobby(CNetBattleMode* m) {
     // The screens made by the set-up take their scale from the window's height in the record.
     LobbyFrameTimer.context = o.system;
     o.client->Setup("QZV", "QZV", o.texture, o.font, host, lobbyPort, GetGameProfile()->NetworkPort);
+    // The player's UPnP setting: the connection maps the game's and the lobby's ports first.
+    o.client->context.upnp = GetGameProfile()->UseUpnp ? 1 : 0;
+    GetUpnpSearchSetting(&o.client->upnpSearchAddress, &o.client->upnpSearchPort);
     o.client->context.onRoomEntered = OnRoomEntered;
     o.client->context.onRoomEnteredArgument = nullptr;
     StartFrameTimer(o.system, 60);

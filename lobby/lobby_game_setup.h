@@ -28,6 +28,10 @@ constexpr uint16_t kLobbyServerPort = 15100;
 // The lobby server the game connects to: the QZV_LOBBY_SERVER environment setting, "host" or
 // "host:port", else localhost on the lobby port. The host is copied into host (NUL-ended).
 void GetLobbyServerSetting(char* host, uint32_t size, uint16_t* port);
+// Where the UPnP search goes: the QZV_UPNP_SEARCH environment setting, "address" or
+// "address:port" (port 1900 when left out), else 0 for the SSDP multicast group on every
+// interface. The address is in network order.
+void GetUpnpSearchSetting(uint32_t* address, uint16_t* port);
 
 // Adds to the link what the lobby road of the network scene drives: the lobby's frame and
 // drawing, its leave and battle flags, the room's character restriction and the text field.

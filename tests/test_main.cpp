@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
     setenv("LP_NUM_THREADS", "0", 0);
     setenv("QZV_TESTDATA", QZV_TESTDATA_DIR, 0);
     setenv("QZV_BINARY_DIR", QZV_BINARY_DIR_PATH, 0);
+    // A game a test starts with its UPnP setting on searches for its gateway on loopback (where
+    // none answers), never on the network's multicast group; a test that wants a gateway starts
+    // the loopback test gateway and points the search at it.
+    setenv("QZV_UPNP_SEARCH", "127.0.0.1:1", 0);
     // Keep the software GL driver loaded to the end, so leak reports from inside it
     // name it and its suppression applies.
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);

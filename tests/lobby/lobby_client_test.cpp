@@ -5,10 +5,13 @@
 #include "net/net_lock.h"
 #include "platform/net_socket.h"
 #include "platform/sys.h"
+#include "tests/support/upnp_gateway.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -134,6 +137,39 @@ TEST_F(LobbyClientConnection, WaitingMessagesTimeOut) {
         client.ShowMessage(row.shown);
         client.Update();
         EXPECT_EQ(client.context.messageBox.number, row.after) << row.shown;
+    }
+}
+
+// With the player's UPnP setting on, connecting first maps the game's and the lobby's ports,
+// TCP and UDP, on the gateway the search finds (here the test gateway on loopback), and the
+// shut-down removes them. Without a gateway the connection goes on and the search is made once.
+TEST_F(LobbyClientConnection, WithUpnpOnConnectingMapsBothPortsAndShutdownRemovesThem) {
+    for (bool gateway : {true, false}) {
+        const char* name = gateway ? "a gateway" : "no gateway";
+        CLobbyClient c;
+        c.Setup("QZV", "QZV", nullptr, nullptr, "127.0.0.1", server.port, 14500);
+        UpnpTestGateway g;
+        g.answerSearch = gateway;
+        ASSERT_TRUE(g.Start()) << name;
+        c.context.upnp = 1;
+        c.upnpSearchAddress = kLoopback;
+        c.upnpSearchPort = g.ssdpPort;
+        ASSERT_EQ(c.Connect("127.0.0.1", server.port), 1) << name;
+        int s = server.Accept();
+        EXPECT_NE(s, kNoSocket) << name;
+        std::set<std::string> mapped;
+        if (gateway)
+            for (uint16_t port : {uint16_t(14500), server.port})
+                for (const char* protocol : {"TCP", "UDP"})
+                    mapped.insert("IP " + std::to_string(port) + " " + protocol);
+        EXPECT_EQ(g.Mapped(), mapped) << name;
+        size_t searches = 0;
+        for (const std::string& r : g.Requests())
+            searches += r.rfind("M-SEARCH", 0) == 0;
+        EXPECT_EQ(searches, 5u) << name;
+        EXPECT_EQ(c.Shutdown(), 1);
+        EXPECT_TRUE(g.Mapped().empty()) << name;
+        SocketClose(s);
     }
 }
 

@@ -3,9 +3,11 @@
 #include "lobby/lobby_game_setup.h"
 
 #include "engine/app_window.h"
+#include "engine/game_profile.h"
 #include "lobby/lobby_client.h"
 #include "lobby/lobby_net_link.h"
 #include "net/net_battle_mode.h"
+#include "platform/net_socket.h"
 #include "ui/graphics_context.h"
 #include "ui/lobby_frame_timer.h"
 #include "ui/lobby_system.h"
@@ -63,6 +65,39 @@ TEST(LobbyServerSetting, TakesAHostAndAnOptionalPortAndFallsBackToTheLobbyPort) 
         setenv("QZV_LOBBY_SERVER", keep.c_str(), 1);
     else
         unsetenv("QZV_LOBBY_SERVER");
+}
+
+TEST(UpnpSearchSetting, TakesAnAddressAndAnOptionalPortElseTheMulticastGroup) {
+    struct Row {
+        const char* setting; // null: not set
+        const char* address; // null: the multicast group (0)
+        uint16_t port;
+    };
+    const Row rows[] = {
+        {nullptr, nullptr, 1900},         {"", nullptr, 1900},
+        {"127.0.0.1", "127.0.0.1", 1900}, {"127.0.0.1:4321", "127.0.0.1", 4321},
+        {"192.168.1.1:0", nullptr, 1900}, {"127.0.0.1:70000", nullptr, 1900},
+        {"router.home", nullptr, 1900},   {"127.0.0.1:", nullptr, 1900},
+        {"0.0.0.0", nullptr, 1900},       {"1.2.3.4.5.6.7.8.9:1", nullptr, 1900},
+    };
+    const char* saved = getenv("QZV_UPNP_SEARCH");
+    const std::string keep = saved ? saved : "";
+    for (const Row& r : rows) {
+        if (r.setting)
+            setenv("QZV_UPNP_SEARCH", r.setting, 1);
+        else
+            unsetenv("QZV_UPNP_SEARCH");
+        uint32_t address = 1, expected = 0;
+        uint16_t port = 0;
+        GetUpnpSearchSetting(&address, &port);
+        if (r.address) NetParseIpv4(r.address, &expected);
+        EXPECT_EQ(address, expected) << (r.setting ? r.setting : "(unset)");
+        EXPECT_EQ(port, r.port) << (r.setting ? r.setting : "(unset)");
+    }
+    if (saved)
+        setenv("QZV_UPNP_SEARCH", keep.c_str(), 1);
+    else
+        unsetenv("QZV_UPNP_SEARCH");
 }
 
 class LobbyNetLinkTest : public LobbyScreenFixture {
@@ -130,8 +165,13 @@ TEST_F(LobbyNetLinkTest, ClosingTheTextFieldEmptiesItAndTakesItsFocus) {
 } // namespace
 
 namespace {
-TEST(NetLobbyObjects, AreMadeWithTheServerSettingAndTheRoomCallbackAndAllFreedAgain) {
+TEST(NetLobbyObjects, AreMadeWithTheServerAndUpnpSettingsAndTheRoomCallbackAndAllFreedAgain) {
     setenv("QZV_LOBBY_SERVER", "127.0.0.1:1", 1);
+    const char* savedSearch = getenv("QZV_UPNP_SEARCH");
+    const std::string keepSearch = savedSearch ? savedSearch : "";
+    setenv("QZV_UPNP_SEARCH", "127.0.0.1:4321", 1);
+    const uint32_t savedUpnp = GetGameProfile()->UseUpnp;
+    GetGameProfile()->UseUpnp = 1;
     // The lobby's sample screens in a folder of their own, the current one while they load.
     TempFolder folder;
     std::filesystem::create_directories(folder.File("Data"));
@@ -147,6 +187,11 @@ TEST(NetLobbyObjects, AreMadeWithTheServerSettingAndTheRoomCallbackAndAllFreedAg
     AppWindow.clientHeight = savedHeight;
     std::filesystem::current_path(savedFolder);
     unsetenv("QZV_LOBBY_SERVER");
+    GetGameProfile()->UseUpnp = savedUpnp;
+    if (savedSearch)
+        setenv("QZV_UPNP_SEARCH", keepSearch.c_str(), 1);
+    else
+        unsetenv("QZV_UPNP_SEARCH");
     CLobbyClient* client = GameNetLobby.client;
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(mode.lobbyClient.load(), &GameNetLobby.link);
@@ -157,6 +202,12 @@ TEST(NetLobbyObjects, AreMadeWithTheServerSettingAndTheRoomCallbackAndAllFreedAg
     EXPECT_EQ(GameNetLobby.system->windowStyle, kLobbyWindowStyle);
     EXPECT_STREQ(client->context.serverHost, "127.0.0.1");
     EXPECT_EQ(client->context.lobbyPort, 1);
+    // The player's UPnP setting, and where its search goes.
+    EXPECT_EQ(client->context.upnp, 1u);
+    uint32_t loopback = 0;
+    NetParseIpv4("127.0.0.1", &loopback);
+    EXPECT_EQ(client->upnpSearchAddress, loopback);
+    EXPECT_EQ(client->upnpSearchPort, 4321);
     EXPECT_EQ(client->context.texture, GameNetLobby.texture);
     EXPECT_EQ(client->context.font, GameNetLobby.font);
     EXPECT_NE(client->context.onRoomEntered, nullptr);

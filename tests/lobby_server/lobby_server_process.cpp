@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +117,13 @@ bool BareLobbyClient::Closed() {
         if (n < 0) return true;
     }
     return false;
+}
+
+int BareLobbyClient::Next(ServerFrame* out, uint32_t timeoutMs) {
+    if (SocketWaitReadable(socket, timeoutMs) != 1) return -1;
+    uint8_t first;
+    if (recv(socket, &first, 1, MSG_PEEK) <= 0) return 0;
+    return Read(out, timeoutMs) ? 1 : 0;
 }
 
 bool BareLobbyClient::LogIn(const char* name, const char* password, uint16_t gamePort) {

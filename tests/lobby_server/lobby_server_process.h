@@ -43,5 +43,7 @@ struct BareLobbyClient {
     bool ReadUntil(uint16_t kind, ServerFrame* out);
     // True when the server has closed the connection.
     bool Closed();
+    // The next frame (1), the connection's end (0), or nothing within the time (-1).
+    int Next(ServerFrame* out, uint32_t timeoutMs = 5000);
     bool LogIn(const char* name, const char* password, uint16_t gamePort);
 };

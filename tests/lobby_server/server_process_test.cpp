@@ -1,6 +1,7 @@
 // The real server process with the game's own lobby client: accounts, the lists, rooms with
 // their password and member limit, chat, results and ratings that last, and hostile
 // connections that end alone.
+#include "lobby_game_player.h"
 #include "lobby_server_process.h"
 
 #include "lobby/lobby_client.h"
@@ -20,64 +21,7 @@
 #include <sys/wait.h>
 
 namespace {
-bool WaitFor(CLobbyClient& c, const std::function<bool()>& done) {
-    for (int i = 0; i < 1000; ++i) {
-        {
-            NetLockHeld held(c.lock);
-            if (done()) return true;
-        }
-        SysSleep(10);
-    }
-    return false;
-}
-
-uint16_t ClosedPort() {
-    TestListener gone;
-    return gone.port;
-}
-
-// A game lobby client on the server's port; its own battle port is one nobody listens on.
-struct Player {
-    CLobbyClient client;
-    uint16_t gamePort = ClosedPort();
-    explicit Player(uint16_t serverPort) {
-        client.Setup("QZV", "QZV", nullptr, nullptr, "127.0.0.1", serverPort, gamePort);
-    }
-    bool Connect() {
-        return client.StartConnect() == 1 &&
-               WaitFor(client, [&] { return client.sceneIndex == LOBBY_SCENE_LOGIN; });
-    }
-    // Sends the login record; true when the main lobby opens, false when it is refused.
-    bool LogIn(const char* name, const char* password) {
-        {
-            NetLockHeld held(client.lock);
-            client.context.messageBox.number = LOBBY_MSG_NONE;
-            tag_KLDLOGINRECORD& login = client.context.ownUser->login;
-            memset(login.name, 0, sizeof login.name);
-            memset(login.password, 0, sizeof login.password);
-            strncpy(login.name, name, sizeof login.name - 1);
-            strncpy(login.password, password, sizeof login.password - 1);
-        }
-        client.SendFrame(1001, &client.context.ownUser->login, sizeof(tag_KLDLOGINRECORD));
-        WaitFor(client, [&] {
-            return client.sceneIndex == LOBBY_SCENE_MAIN ||
-                   client.context.messageBox.number == LOBBY_MSG_LOGIN_REFUSED;
-        });
-        NetLockHeld held(client.lock);
-        return client.sceneIndex == LOBBY_SCENE_MAIN;
-    }
-    uint32_t Id() {
-        NetLockHeld held(client.lock);
-        return client.context.ownUser->detail.summary.id;
-    }
-    void ClearMessage() {
-        NetLockHeld held(client.lock);
-        client.context.messageBox.number = LOBBY_MSG_NONE;
-    }
-    bool Shows(uint32_t message) {
-        return WaitFor(client, [&] { return client.context.messageBox.number == message; });
-    }
-};
+using Player = LobbyGamePlayer;
 
 std::vector<uint8_t> RoomCreation(const char* name, uint16_t limit, const char* password) {
     std::vector<uint8_t> p(758, 0);
@@ -130,8 +74,8 @@ TEST_F(LobbyServerProcessTest, PlayersMeetInARoomAndTheirResultsLast) {
     EXPECT_NE(aliceId, bobId);
     // Both see both, names as they logged in.
     for (Player* p : {alice.get(), &bob}) {
-        EXPECT_TRUE(
-            WaitFor(p->client, [&] { return p->client.FindUser(aliceId) && p->client.FindUser(bobId); }));
+        EXPECT_TRUE(WaitForLobby(p->client,
+                                 [&] { return p->client.FindUser(aliceId) && p->client.FindUser(bobId); }));
         NetLockHeld held(p->client.lock);
         EXPECT_STREQ(p->client.FindUser(aliceId)->detail.summary.name, "alice");
     }
@@ -160,15 +104,15 @@ TEST_F(LobbyServerProcessTest, PlayersMeetInARoomAndTheirResultsLast) {
     // Alice opens a room for two behind a password; bob sees it, its password never.
     ASSERT_EQ(alice->client.SendFrame(1002, RoomCreation("arena", 2, "sesame").data(), 758), 1);
     uint32_t roomId = 0;
-    ASSERT_TRUE(WaitFor(alice->client, [&] {
+    ASSERT_TRUE(WaitForLobby(alice->client, [&] {
         roomId = alice->client.context.ownRoom->data.id;
         return roomId != 0 && alice->client.FindRoom(roomId) &&
                alice->client.context.ownRoom->data.members.entries[0].id == aliceId;
     }));
-    ASSERT_TRUE(WaitFor(bob.client, [&] { return bob.client.FindRoom(roomId) != nullptr; }));
+    ASSERT_TRUE(WaitForLobby(bob.client, [&] { return bob.client.FindRoom(roomId) != nullptr; }));
     ASSERT_EQ(bob.client.SendFrame(1009, &roomId, 4), 1);
-    ASSERT_TRUE(WaitFor(bob.client,
-                        [&] { return strcmp(bob.client.FindRoom(roomId)->data.comment, "come in") == 0; }));
+    ASSERT_TRUE(WaitForLobby(
+        bob.client, [&] { return strcmp(bob.client.FindRoom(roomId)->data.comment, "come in") == 0; }));
     {
         NetLockHeld held(bob.client.lock);
         const tag_KLDROOMDATA& d = bob.client.FindRoom(roomId)->data;
@@ -205,7 +149,7 @@ TEST_F(LobbyServerProcessTest, PlayersMeetInARoomAndTheirResultsLast) {
               (std::vector<uint8_t>{127, 0, 0, 1}));
     EXPECT_EQ(f.payload[774] | f.payload[775] << 8, alice->gamePort);
     uint32_t daveId = 0;
-    ASSERT_TRUE(WaitFor(alice->client, [&] {
+    ASSERT_TRUE(WaitForLobby(alice->client, [&] {
         const tag_KLDROOMMEMBERS& m = alice->client.context.ownRoom->data.members;
         daveId = m.entries[2].id;
         return m.count == 2 && strcmp(m.entries[2].name, "dave") == 0;
@@ -216,7 +160,7 @@ TEST_F(LobbyServerProcessTest, PlayersMeetInARoomAndTheirResultsLast) {
     bob.client.context.hooks.openRoomInformation = [](CLobbyClient*, uint32_t id) { informationOpened = id; };
     bob.ClearMessage();
     ASSERT_EQ(bob.client.SendFrame(1006, RoomPasswordRecord(roomId, "sesame").data(), 13), 1);
-    ASSERT_TRUE(WaitFor(bob.client, [&] { return informationOpened == roomId; }));
+    ASSERT_TRUE(WaitForLobby(bob.client, [&] { return informationOpened == roomId; }));
     ASSERT_EQ(bob.client.SendJoinRequest(roomId), 1);
     EXPECT_TRUE(bob.Shows(LOBBY_MSG_DETAILS_ERROR));
 
@@ -227,14 +171,14 @@ TEST_F(LobbyServerProcessTest, PlayersMeetInARoomAndTheirResultsLast) {
     EXPECT_EQ(f.payload[0], 1);
     bob.ClearMessage();
     ASSERT_EQ(bob.client.SendJoinRequest(roomId), 1);
-    EXPECT_TRUE(WaitFor(bob.client, [&] {
+    EXPECT_TRUE(WaitForLobby(bob.client, [&] {
         return bob.client.context.peerPort == alice->gamePort && bob.client.context.peerAddress == kLoopback;
     }));
 
     // Chat goes to everyone under the sender's own name.
     ASSERT_EQ(alice->client.SendFrame(1020, ChatRecord("mallory", "hello all").data(), 281), 1);
     for (Player* p : {alice.get(), &bob}) {
-        ASSERT_TRUE(WaitFor(p->client, [&] { return p->client.lobbyChat.count == 1; }));
+        ASSERT_TRUE(WaitForLobby(p->client, [&] { return p->client.lobbyChat.count == 1; }));
         NetLockHeld held(p->client.lock);
         EXPECT_STREQ(p->client.lobbyChat.lines[0].name, "alice");
         EXPECT_STREQ(p->client.lobbyChat.lines[0].text, "hello all");
@@ -244,13 +188,13 @@ TEST_F(LobbyServerProcessTest, PlayersMeetInARoomAndTheirResultsLast) {
     uint32_t loss = 1, win = 0, start = 1, over = 0;
     ASSERT_EQ(alice->client.SendFrame(1016, &loss, 4), 1);
     ASSERT_EQ(alice->client.SendFrame(1008, &start, 4), 1);
-    ASSERT_TRUE(WaitFor(bob.client, [&] { return bob.client.FindRoom(roomId)->data.battle == 1; }));
+    ASSERT_TRUE(WaitForLobby(bob.client, [&] { return bob.client.FindRoom(roomId)->data.battle == 1; }));
     ASSERT_EQ(alice->client.SendFrame(1016, &win, 4), 1);
     EXPECT_TRUE(
-        WaitFor(bob.client, [&] { return bob.client.FindUser(aliceId)->detail.summary.rating == 100; }));
+        WaitForLobby(bob.client, [&] { return bob.client.FindUser(aliceId)->detail.summary.rating == 100; }));
     ASSERT_EQ(alice->client.SendFrame(1008, &over, 4), 1);
     ASSERT_EQ(bob.client.SendFrame(1015, &aliceId, 4), 1);
-    EXPECT_TRUE(WaitFor(bob.client, [&] {
+    EXPECT_TRUE(WaitForLobby(bob.client, [&] {
         const tag_KLDUSERDETAIL& d = bob.client.FindUser(aliceId)->detail;
         return d.counters[0] == 1 && d.counters[1] == 0 && d.summary.rating == 100;
     }));
@@ -258,11 +202,11 @@ TEST_F(LobbyServerProcessTest, PlayersMeetInARoomAndTheirResultsLast) {
     // A frame that breaks its layout ends dave's connection alone; the others learn he left.
     ASSERT_TRUE(dave.Send(1009, {1, 2, 3}));
     EXPECT_TRUE(dave.Closed());
-    EXPECT_TRUE(WaitFor(bob.client, [&] { return bob.client.FindUser(daveId) == nullptr; }));
+    EXPECT_TRUE(WaitForLobby(bob.client, [&] { return bob.client.FindUser(daveId) == nullptr; }));
 
     // The host closes the room.
     ASSERT_EQ(alice->client.SendEmptyFrame(1003), 1);
-    EXPECT_TRUE(WaitFor(bob.client, [&] { return bob.client.FindRoom(roomId) == nullptr; }));
+    EXPECT_TRUE(WaitForLobby(bob.client, [&] { return bob.client.FindRoom(roomId) == nullptr; }));
 
     // The server stops cleanly; the counts are there when it starts again.
     alice.reset();
@@ -302,18 +246,26 @@ TEST_F(LobbyServerProcessTest, HostileStreamsEndOnlyTheirOwnConnection) {
     }
     // The lobby goes on for the others.
     ASSERT_EQ(alice.client.SendFrame(1020, ChatRecord("", "still here").data(), 281), 1);
-    EXPECT_TRUE(WaitFor(alice.client, [&] { return alice.client.lobbyChat.count == 1; }));
+    EXPECT_TRUE(WaitForLobby(alice.client, [&] { return alice.client.lobbyChat.count == 1; }));
     EXPECT_EQ(server.Stop(), 0);
 }
 
-TEST(LobbyServerProcess, ConnectionsPastTheCapAreClosedAtOnce) {
+TEST(LobbyServerProcess, ConnectionsPastTheCapAreRefusedAndClosedAtOnce) {
     TempFolder dir;
     LobbyServerProcess server;
     ASSERT_TRUE(server.Start(dir.File("lobby.db"), {"--max-connections", "2"}));
     BareLobbyClient first, second, third;
     ASSERT_TRUE(first.Connect(server.port));
     ASSERT_TRUE(second.Connect(server.port));
-    EXPECT_FALSE(third.Connect(server.port));
+    // The third hears the hello's refusal, which the game shows as the server's refusal.
+    third.socket = SocketOpenTcp();
+    ASSERT_TRUE(SocketConnect(third.socket, kLoopback, server.port, 5000));
+    ServerFrame refusal;
+    ASSERT_EQ(third.Next(&refusal), 1);
+    EXPECT_EQ(refusal.kind, 100);
+    EXPECT_EQ(refusal.code, 2);
+    EXPECT_TRUE(refusal.payload.empty());
+    EXPECT_EQ(third.Next(&refusal), 0);
     // A place that comes free is taken again.
     SocketClose(first.socket);
     first.socket = kNoSocket;
