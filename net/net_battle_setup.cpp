@@ -9,7 +9,9 @@
 #include "net/net_battle_mode.h"
 #include "net/net_lobby_link.h"
 #include "net/net_lock.h"
+#include "net/address_text.h"
 #include "net/net_session.h"
+#include "platform/net_socket.h"
 
 #include <cstring>
 
@@ -108,6 +110,13 @@ void SetSlotCharacterList(CNetBattleMode* m, uint8_t slot, uint32_t restriction)
     if (r.listPosition > count) r.listPosition = count;
 }
 
+void FillOwnRowAddress(CNetBattleMode* m, NetPlayerRow* row) {
+    const char* text = m->session ? m->session->LocalAddressText() : GetLocalIpText();
+    uint32_t a = 0;
+    if (!text || !NetParseIpv4(text, &a)) a = 0;
+    memcpy(row->address, &a, 4); // network order: the dotted parts in order
+}
+
 uint32_t OnLobbyRoomEntered(uint32_t, uint32_t host) {
     CNetBattleMode* m = &GameNetMode;
     if (host) {
@@ -120,6 +129,7 @@ uint32_t OnLobbyRoomEntered(uint32_t, uint32_t host) {
         const char* name = lobby && lobby->ownUserName ? lobby->ownUserName(lobby->client) : nullptr;
         memset(own.name, 0, sizeof own.name);
         if (name) strncpy(own.name, name, sizeof own.name - 1);
+        FillOwnRowAddress(m, &own);
         m->ownSlot = 0;
     }
     m->isHost = host ? 1 : 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct CNetBattleMode;
+struct NetPlayerRow;
 
 // Sounds of the network menus.
 enum : uint16_t { NET_SOUND_CURSOR = 10, NET_SOUND_DECIDE = 11, NET_SOUND_CANCEL = 12 };
@@ -25,6 +26,9 @@ void ResetPlayerTable(CNetBattleMode* m);
 // characters of type 0, 1 and 2-4 that have a record, any other value the playable list; the
 // slot's choice stays within the list (tableLock taken inside).
 void SetSlotCharacterList(CNetBattleMode* m, uint8_t slot, uint32_t restriction);
+// The hosting player's own row takes the address its session gives for this machine, the one
+// the others reach it at (0.0.0.0 when none is known).
+void FillOwnRowAddress(CNetBattleMode* m, NetPlayerRow* row);
 // The lobby's callback when this player's room battle begins: the room's host starts a table
 // of its own. Answers 0.
 uint32_t OnLobbyRoomEntered(uint32_t unused, uint32_t host);

@@ -52,6 +52,7 @@ bool StartSession(CNetBattleMode* m) {
             NetPlayerRow& row = m->table.rows[0];
             row.state = NET_ROW_OWN;
             snprintf(row.name, sizeof row.name, "%s", p->PlayerName);
+            FillOwnRowAddress(m, &row);
             m->ownSlot = 0;
         }
         return m->session && m->session->StartHosting(own, p->NetworkPort);

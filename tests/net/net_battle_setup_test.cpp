@@ -6,6 +6,7 @@
 #include "net/net_battle_mode.h"
 #include "net/net_battle_setup.h"
 #include "net/net_lobby_link.h"
+#include "net/net_session.h"
 #include "tests/support/fighter_kit.h"
 #include "tests/support/net_fixture.h"
 #include "tests/support/net_mode_fixture.h"
@@ -84,6 +85,15 @@ TEST(NetBattleSetup, TheLobbysRoomStartGivesItsHostATableOfItsOwn) {
     EXPECT_EQ(GameNetMode.table.rows[0].state, NET_ROW_OWN);
     EXPECT_STREQ(GameNetMode.table.rows[0].name, "roomhost");
     EXPECT_EQ(GameNetMode.table.rows[3].state, NET_ROW_EMPTY);
+    // The host's own row shows the address its session gives for this machine.
+    CNetSession* savedSession = GameNetMode.session;
+    CNetSession session;
+    snprintf(session.localAddress, sizeof session.localAddress, "10.1.2.3");
+    GameNetMode.session = &session;
+    EXPECT_EQ(OnLobbyRoomEntered(0, 1), 0u);
+    const uint8_t address[4] = {10, 1, 2, 3};
+    EXPECT_EQ(memcmp(GameNetMode.table.rows[0].address, address, 4), 0);
+    GameNetMode.session = savedSession;
     GameNetMode.lobbyClient = nullptr;
     GameNetMode.isHost = 0;
 }

@@ -89,13 +89,20 @@ TEST_F(NetSceneTest, AHostAndAClientThatTypesItsAddressMeetInTheRoomAndGoToTheSe
     EXPECT_EQ(client.mode.joinAddress[0], 127);
     EXPECT_EQ(client.mode.joinAddress[3], 1);
     ASSERT_TRUE(Reach(client, NET_STATE_WAITING_ROOM, 1));
-    ASSERT_TRUE(PassUntil(host, [&] { return host.Table().playerCount == 2 && client.Table().playerCount == 2; }));
+    ASSERT_TRUE(
+        PassUntil(host, [&] { return host.Table().playerCount == 2 && client.Table().playerCount == 2; }));
     {
         NetLockHeld held(client.mode.tableLock);
         EXPECT_EQ(client.mode.ownSlot, 1);
     }
     EXPECT_STREQ(client.Table().rows[0].name, "alice");
     EXPECT_STREQ(host.Table().rows[1].name, "bob");
+    // Both rooms show the host at the address the client connected to, the client at its own.
+    const uint8_t hostAddress[4] = {127, 0, 0, 1}, clientAddress[4] = {127, 0, 0, 2};
+    for (ScenePeer* p : {&host, &client}) {
+        EXPECT_EQ(memcmp(p->Table().rows[0].address, hostAddress, 4), 0);
+        EXPECT_EQ(memcmp(p->Table().rows[1].address, clientAddress, 4), 0);
+    }
 
     // A chat line typed on the client reaches the host's history.
     TextEntryLine.InsertChar('h');
@@ -144,7 +151,8 @@ TEST_F(NetSceneTest, ClientsLeaveWithinASecondWhenTheHostGoesAndTheHostFreesAClo
     second.session.sendLeaving = nullptr;
     second.session.Shutdown();
     peers = {host.get(), &first};
-    ASSERT_TRUE(PassUntil(*host, [&] { return host->Table().playerCount == 2 && first.Table().playerCount == 2; }));
+    ASSERT_TRUE(
+        PassUntil(*host, [&] { return host->Table().playerCount == 2 && first.Table().playerCount == 2; }));
     EXPECT_EQ(host->Table().rows[2].state, NET_ROW_EMPTY);
 
     // The host goes without a word too: the client's scene ends (no text) within a second.
