@@ -1,13 +1,12 @@
-// The crowd's connections in one poll loop. Each player's bytes go through the game's frame
-// gatherer and builder; what a player must answer (the keep-alive) it answers at once.
+// The crowd's connections in one poll loop, the prober's on a thread of its own.
 #include "lobby_load.h"
 
-#include "lobby/lobby_frame.h"
+#include "lobby_load_player.h"
+
 #include "lobby/lobby_records.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -18,46 +17,12 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <thread>
 
 namespace {
-enum : uint16_t {
-    KIND_HELLO = 100,
-    KIND_LOGIN = 1001,
-    KIND_USER_DETAILS = 1015,
-    KIND_CHAT = 1020,
-    KIND_KEEP_ALIVE = 1024,
-};
-enum : int16_t { CODE_ACCEPTED = 1, CODE_REFUSED = 2 };
-
-enum Stage { CONNECTING, AWAITING_HELLO, LOGGING_IN, LOGGED_IN, REFUSED, DROPPED };
-
-int64_t NowUs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
-
-struct Player {
-    int fd = -1;
-    Stage stage = CONNECTING;
-    uint8_t key = kLobbyInitialKey;
-    CFrameQueue queue;
-    std::vector<uint8_t> out;
-    size_t outSent = 0;
-    char name[25] = {};
-    uint64_t chatReceived = 0;
-    // The prober's request in flight, and the times of those answered.
-    bool asking = false;
-    int64_t askedUs = 0;
-    uint32_t ownId = 0;
-    std::vector<double> probeMs;
-    ~Player() {
-        if (fd >= 0) close(fd);
-    }
-};
+using Player = LobbyLoadPlayer;
+constexpr uint16_t kKindChat = 1020;
 
 struct Run {
     const LobbyLoadOptions& options;
@@ -65,21 +30,14 @@ struct Run {
     std::vector<std::unique_ptr<Player>> players;
     std::unique_ptr<Player> prober;
     bool probing = false; // the prober's thread runs it
-    int64_t firstConnectUs = 0, lastLoginUs = 0;
 };
-
-void Queue(Player* p, uint16_t kind, const void* payload, uint32_t length) {
-    size_t at = p->out.size();
-    p->out.resize(at + length + kLobbyClientFrameExtra);
-    BuildLobbyClientFrame(kind, payload, length, p->key, p->out.data() + at);
-}
 
 void Flush(Player* p) {
     while (p->outSent < p->out.size()) {
         ssize_t n = send(p->fd, p->out.data() + p->outSent, p->out.size() - p->outSent, MSG_NOSIGNAL);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
         if (n <= 0) {
-            p->stage = DROPPED;
+            p->stage = LOAD_DROPPED;
             return;
         }
         p->outSent += size_t(n);
@@ -98,68 +56,10 @@ bool StartConnect(Player* p, const LobbyLoadOptions& o) {
     at.sin_addr.s_addr = o.address;
     at.sin_port = htons(o.port);
     if (connect(p->fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 || errno == EINPROGRESS) {
-        p->stage = AWAITING_HELLO;
+        p->stage = LOAD_AWAITING_HELLO;
         return true;
     }
     return false;
-}
-
-void SendLogin(Player* p, const LobbyLoadOptions& o) {
-    tag_KLDLOGINRECORD login{};
-    snprintf(login.name, sizeof login.name, "%s", p->name);
-    snprintf(login.password, sizeof login.password, "%s", o.password.c_str());
-    login.address = o.address;
-    Queue(p, KIND_LOGIN, &login, sizeof login);
-    p->stage = LOGGING_IN;
-}
-
-void Ask(Player* p) {
-    Queue(p, KIND_USER_DETAILS, &p->ownId, 4);
-    p->asking = true;
-    p->askedUs = NowUs();
-}
-
-void OnFrame(Run* run, Player* p, int16_t kind, int16_t code, uint8_t* payload, uint32_t length) {
-    ScramblePacket(payload, length, p->key);
-    switch (uint16_t(kind)) {
-    case KIND_HELLO:
-        if (code == CODE_ACCEPTED && length >= 2 && payload[0] == kLobbyHandshakeMarker &&
-            p->stage == AWAITING_HELLO) {
-            p->key = payload[1];
-            SendLogin(p, run->options);
-        } else {
-            p->stage = REFUSED;
-        }
-        break;
-    case KIND_LOGIN:
-        if (p->stage != LOGGING_IN) break;
-        if (code != CODE_ACCEPTED || length < sizeof(tag_KLDUSERDETAIL)) {
-            p->stage = REFUSED;
-            break;
-        }
-        memcpy(&p->ownId, payload, 4);
-        p->stage = LOGGED_IN;
-        if (p != run->prober.get()) run->lastLoginUs = NowUs();
-        break;
-    case KIND_USER_DETAILS:
-        if (p->asking) {
-            p->asking = false;
-            p->probeMs.push_back(double(NowUs() - p->askedUs) / 1000.0);
-        }
-        break;
-    case KIND_CHAT: {
-        const size_t prefix = run->options.namePrefix.size();
-        if (length >= sizeof(tag_KLDCHATLINE) && strncmp(reinterpret_cast<const char*>(payload) + 25,
-                                                         run->options.namePrefix.c_str(), prefix) == 0)
-            ++p->chatReceived;
-        break;
-    }
-    case KIND_KEEP_ALIVE:
-        Queue(p, KIND_KEEP_ALIVE, nullptr, 0);
-        break;
-    default:
-        break;
-    }
 }
 
 void ReadFrom(Run* run, Player* p) {
@@ -167,21 +67,17 @@ void ReadFrom(Run* run, Player* p) {
     for (;;) {
         ssize_t n = recv(p->fd, buffer, sizeof buffer, 0);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-        if (n <= 0 || !GatherFrames(&p->queue, buffer, int32_t(n))) {
-            if (p->stage != REFUSED) p->stage = DROPPED;
+        if (n <= 0) {
+            if (p->stage != LOAD_REFUSED) p->stage = LOAD_DROPPED;
             return;
         }
-        while (p->queue.oldest && p->queue.oldest->filled >= p->queue.oldest->total) {
-            CFrameBlock* b = p->queue.PopFront();
-            OnFrame(run, p, FrameBlockKind(b), FrameBlockCode(b), b->bytes + kLobbyHeaderSize,
-                    uint32_t(b->total) - kLobbyHeaderSize);
-            FreeFrameBlock(b);
-        }
+        const LobbyLoadOptions& o = run->options;
+        if (!LobbyLoadTake(p, buffer, size_t(n), o.namePrefix, o.password, o.address)) return;
     }
 }
 
 bool Live(const Player* p) {
-    return p->stage != REFUSED && p->stage != DROPPED;
+    return p->stage != LOAD_REFUSED && p->stage != LOAD_DROPPED;
 }
 
 // One poll over every live connection; false when none is left.
@@ -209,7 +105,7 @@ bool Step(Run* run, int waitMs) {
 // Runs steps until done() or the deadline; false at the deadline.
 template <class Done> bool RunUntil(Run* run, int64_t deadlineUs, Done done) {
     while (!done()) {
-        if (NowUs() >= deadlineUs) return false;
+        if (LobbyLoadNowUs() >= deadlineUs) return false;
         if (!Step(run, 20)) return done();
     }
     return true;
@@ -219,8 +115,8 @@ template <class Done> bool RunUntil(Run* run, int64_t deadlineUs, Done done) {
 // request, its answer, the next, until told to stop and at least count are answered.
 void Probe(Run* run, const std::atomic<bool>* stop, uint32_t count, int64_t deadlineUs) {
     Player* p = run->prober.get();
-    while (Live(p) && NowUs() < deadlineUs && (!stop->load() || p->probeMs.size() < count)) {
-        if (!p->asking) Ask(p);
+    while (Live(p) && LobbyLoadNowUs() < deadlineUs && (!stop->load() || p->probeMs.size() < count)) {
+        if (!p->asking) LobbyLoadAsk(p);
         pollfd f = {p->fd, short(POLLIN | (p->out.size() > p->outSent ? POLLOUT : 0)), 0};
         if (poll(&f, 1, 100) <= 0) continue;
         if (f.revents & (POLLIN | POLLHUP | POLLERR)) ReadFrom(run, p);
@@ -229,7 +125,7 @@ void Probe(Run* run, const std::atomic<bool>* stop, uint32_t count, int64_t dead
 }
 
 bool Settled(const Player& p) {
-    return p.stage == LOGGED_IN || !Live(&p);
+    return p.stage == LOAD_LOGGED_IN || !Live(&p);
 }
 } // namespace
 
@@ -244,19 +140,19 @@ bool RunLobbyLoad(const LobbyLoadOptions& o, LobbyLoadReport* report) {
                           " players, 100 chat lines, 600 s, a password of 1 to 16 bytes, a prefix of 12";
         return false;
     }
-    Run run{o, report, {}, nullptr};
-    const int64_t deadline = NowUs() + int64_t(o.timeLimitMs) * 1000;
+    Run run{o, report, {}, nullptr, false};
+    const int64_t deadline = LobbyLoadNowUs() + int64_t(o.timeLimitMs) * 1000;
     if (o.probeRequests > 0) {
         run.prober = std::make_unique<Player>();
         snprintf(run.prober->name, sizeof run.prober->name, "%sprobe", o.namePrefix.c_str());
         if (!StartConnect(run.prober.get(), o) ||
             !RunUntil(&run, deadline, [&] { return Settled(*run.prober); }) ||
-            run.prober->stage != LOGGED_IN) {
+            run.prober->stage != LOAD_LOGGED_IN) {
             report->failure = "the prober could not log in";
             return false;
         }
     }
-    run.firstConnectUs = NowUs();
+    const int64_t firstConnectUs = LobbyLoadNowUs();
     for (uint32_t i = 0; i < o.players; ++i) {
         auto p = std::make_unique<Player>();
         snprintf(p->name, sizeof p->name, "%s%u", o.namePrefix.c_str(), unsigned(i));
@@ -283,39 +179,42 @@ bool RunLobbyLoad(const LobbyLoadOptions& o, LobbyLoadReport* report) {
         report->probeMs = run.prober->probeMs;
     }
     for (auto& p : run.players)
-        if (p->stage == LOGGED_IN) ++report->loggedIn;
-    report->loginSeconds = double((run.lastLoginUs ? run.lastLoginUs : NowUs()) - run.firstConnectUs) / 1e6;
+        if (p->stage == LOAD_LOGGED_IN) ++report->loggedIn;
+    int64_t lastLoginUs = 0;
+    for (auto& p : run.players)
+        lastLoginUs = std::max(lastLoginUs, p->loggedInUs);
+    report->loginSeconds = double((lastLoginUs ? lastLoginUs : LobbyLoadNowUs()) - firstConnectUs) / 1e6;
 
     // Everyone logged in says its lines; each hears every line, its own too.
     const uint64_t expected = uint64_t(report->loggedIn) * o.chatLines;
     for (auto& p : run.players) {
-        if (p->stage != LOGGED_IN) continue;
+        if (p->stage != LOAD_LOGGED_IN) continue;
         for (uint32_t k = 0; k < o.chatLines; ++k) {
             tag_KLDCHATLINE line{};
             snprintf(line.text, sizeof line.text, "%s line %u of %s", o.namePrefix.c_str(), unsigned(k),
                      p->name);
-            Queue(p.get(), KIND_CHAT, &line, sizeof line);
+            LobbyLoadQueue(p.get(), kKindChat, &line, sizeof line);
         }
         Flush(p.get());
     }
     RunUntil(&run, deadline, [&] {
         return std::all_of(run.players.begin(), run.players.end(), [&](const auto& p) {
-            return p->stage != LOGGED_IN || p->chatReceived >= expected;
+            return p->stage != LOAD_LOGGED_IN || p->chatReceived >= expected;
         });
     });
     for (auto& p : run.players) {
-        if (p->stage == REFUSED) ++report->refused;
-        if (p->stage == DROPPED) ++report->dropped;
-        if (p->stage == AWAITING_HELLO || p->stage == LOGGING_IN || p->stage == CONNECTING)
+        if (p->stage == LOAD_REFUSED) ++report->refused;
+        if (p->stage == LOAD_DROPPED) ++report->dropped;
+        if (p->stage == LOAD_AWAITING_HELLO || p->stage == LOAD_LOGGING_IN || p->stage == LOAD_CONNECTING)
             ++report->unfinished;
-        if (p->stage == LOGGED_IN) {
+        if (p->stage == LOAD_LOGGED_IN) {
             report->chatExpected += expected;
             report->chatDelivered += std::min(p->chatReceived, expected);
         }
     }
     // Players dropped while chatting were counted in before: they are not logged in at the end.
     report->loggedIn = uint32_t(std::count_if(run.players.begin(), run.players.end(),
-                                              [](const auto& p) { return p->stage == LOGGED_IN; }));
+                                              [](const auto& p) { return p->stage == LOAD_LOGGED_IN; }));
     return true;
 }
 
