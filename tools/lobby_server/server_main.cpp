@@ -27,7 +27,7 @@ const char kUsage[] =
     "  --max-connections N    connections served at once (default 256); a player past them\n"
     "                         is told the server refuses the connection\n"
     "  --hash-workers N       threads that check passwords (default: the cores, at most 4)\n"
-    "  --login-seconds N      time a connection has to log in (default 30)\n"
+    "  --login-seconds N      time a connection has to log in (default 60)\n"
     "  --silence-seconds N    a connection that sends no whole message for this long is\n"
     "                         dropped (default 90; a keep-alive is asked after a third)\n"
     "  --help                 this text\n"
@@ -64,7 +64,7 @@ bool Stop() {
 
 int main(int argc, char** argv) {
     const char* db = nullptr;
-    unsigned long port = 15100, connections = 256, loginSeconds = 30, silenceSeconds = 90;
+    unsigned long port = 15100, connections = 256, loginSeconds = 60, silenceSeconds = 90;
     unsigned long workers = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
     uint32_t address = htonl(INADDR_ANY);
     for (int i = 1; i < argc; i += 2) {

@@ -68,7 +68,7 @@ struct ServerLimits {
     size_t maxPendingOutput = 1u << 20; // a client that reads nothing is dropped past this
     int64_t keepAliveMs = 30000;        // a keep-alive goes out after this much silence
     int64_t silentMs = 90000;           // a connection without a whole frame this long is dropped
-    int64_t loginMs = 30000;            // time to log in, from the connection or the last refusal
+    int64_t loginMs = 60000;            // time to log in, from the connection or the last refusal
     uint32_t failedLoginsPerConnection = 3;
     // Failed logins from one address: past the free count within the window, each further
     // login from there waits a back-off that doubles per failure up to the cap.
