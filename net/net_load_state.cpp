@@ -34,7 +34,8 @@ CChara* NewFighter(uint8_t kind) {
 }
 
 // Every occupied slot's fighter with its character, then the stage; false at the first that
-// fails, with the loading lock held.
+// fails, with the loading lock held. A row's colour 4 takes the alternate form on every peer:
+// the chooser's select allowed it by its own profile, and every peer builds the same battle.
 bool LoadFightersAndStage(CNetBattleMode* m) {
     const NetPlayerTable& t = m->table;
     for (uint8_t i = 0; i < NET_SLOTS; ++i) {
@@ -46,7 +47,7 @@ bool LoadFightersAndStage(CNetBattleMode* m) {
         m->fighters[i] = f;
         uint8_t character;
         if (!PickListEntry(row.characters, row.characterCount, row.listPosition, &character) ||
-            !LoadFighterCharacter(f, AlternateForm(character, row.colour)))
+            !LoadFighterCharacter(f, ChosenForm(character, row.colour)))
             return false;
         ModeShell.leaveLoadingLock();
     }
