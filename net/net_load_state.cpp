@@ -148,7 +148,10 @@ int32_t NetBattleUpdateLoad(CNetBattleMode* m) {
     SetNetModeState(m, NET_STATE_INTRO, 0);
     if (m->isHost) {
         NetHostMeet(m, NET_MEETING_TIMEOUT_MS, ScatterShots);
-    } else if (!NetClientMeet(m, NET_MEETING_TIMEOUT_MS)) {
+    } else if (const int32_t met = NetClientMeet(m, NET_MEETING_TIMEOUT_MS); met < 0) {
+        // The report cannot reach the host: the scene ends.
+        return FailBattleLoading();
+    } else if (met == 0) {
         // No start signal: the host is gone or never answered.
         EndBattleLoading();
         if (GetNetModeState(m) == NET_STATE_INTRO)

@@ -2,6 +2,7 @@
 // whatever its own profile allows.
 #include "engine/game_profile.h"
 #include "fighter/chara.h"
+#include "modes/mode_services.h"
 #include "net/net_battle.h"
 #include "net/net_battle_mode.h"
 #include "net/net_lock.h"
@@ -55,5 +56,26 @@ TEST_F(NetLoadTest, ARowsColourFourLoadsTheAlternateFormUnderEveryProfile) {
     }
     p->ClearedMissionCount = cleared;
     p->MissionCount = missions;
+}
+
+// A client whose loaded report cannot go out (its session takes no message) ends the scene
+// rather than wait for a start signal that cannot come.
+TEST_F(NetLoadTest, AClientThatCannotReportItsLoadEndsTheScene) {
+    static int ended;
+    ended = 0;
+    ModeShell.endLoadingScreen = [] {
+        ++ended;
+        return 2u;
+    };
+    NetModeBench b(false, NET_STATE_LOADING);
+    b.mode.ownSlot = 1;
+    SeatRow(b.mode.table, 0, NET_ROW_REMOTE, 5, 0);
+    SeatRow(b.mode.table, 1, NET_ROW_OWN, 7, 0);
+    b.mode.table.stageCount = 1;
+    b.mode.table.stages[0] = 0;
+    EXPECT_EQ(NetBattleUpdateLoad(&b.mode), -1);
+    EXPECT_EQ(ended, 1) << "the loading screen ended";
+    NetBattleReleaseBattle(&b.mode);
+    ResetModeShellServices();
 }
 } // namespace
