@@ -32,8 +32,8 @@ CNetSession::CNetSession()
       acceptState(NET_THREAD_STOPPED), datagramState(NET_THREAD_STOPPED), handler(nullptr),
       broadcast(nullptr), broadcastLength(0), peerLock(nullptr), threadLock(nullptr),
       bindAddress(kAnyAddress), localAddress(), sendTimeoutMs(2000), connectTimeoutMs(20000),
-      maxConnections(8), handlerContext(nullptr), sendLeaving(nullptr), acceptThread(nullptr),
-      datagramThread(nullptr) {}
+      maxConnections(8), handlerContext(nullptr), sendLeaving(nullptr), receivedBatch(nullptr),
+      acceptThread(nullptr), datagramThread(nullptr) {}
 
 CNetSession::~CNetSession() {
     Shutdown();

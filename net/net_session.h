@@ -60,6 +60,10 @@ struct CNetSession {
     void* handlerContext;
     // Called first by DisconnectAllPeers, to tell the peers this process leaves.
     void (*sendLeaving)(CNetSession* session);
+    // Called on a connection's receive thread, with no lock of the layer held, once the frames
+    // received so far were handed over, no frame waits for its rest and nothing more is there
+    // to read: what one send carried has been handed over whole. Also as the connection ends.
+    void (*receivedBatch)(CNetSession* session, CNetPeer* peer);
 
     SysThread* acceptThread;
     SysThread* datagramThread;

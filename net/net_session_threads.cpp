@@ -164,6 +164,10 @@ bool OnFrame(void* context, uint16_t kind, const uint8_t* payload, int32_t size)
     return !s->handler || s->handler(peer, payload, int32_t(kind), size) != 0;
 }
 
+void BatchHandedOver(CNetSession* s, CNetPeer* peer) {
+    if (s->receivedBatch) s->receivedBatch(s, peer);
+}
+
 void ReceiveThread(void* arg) {
     CNetPeer* peer = static_cast<CNetPeer*>(arg);
     CNetSession* s = peer->session;
@@ -198,7 +202,9 @@ void ReceiveThread(void* arg) {
         } else {
             pendingLength = 0;
         }
+        if (pendingLength == 0 && SocketWaitReadable(socket, 0) == 0) BatchHandedOver(s, peer);
     }
+    BatchHandedOver(s, peer);
     Held held(s->peerLock);
     s->peers.SetReceiverState(peer, NET_THREAD_STOPPED);
     if (peer->thread) s->endedThreads.push_back(peer->thread);
