@@ -99,6 +99,9 @@ struct CNetBattleMode {
     // The client's own counter of kind 11 (main thread only).
     uint32_t ownSequence = 0;
 
+    // When the silence watch began (0 while it does not run; main thread only).
+    uint32_t silenceWatchSince = 0;
+
     // The menus (main thread only).
     uint32_t menuCursor = 0;
     uint32_t rowCursor = 0;

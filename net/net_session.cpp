@@ -32,8 +32,8 @@ CNetSession::CNetSession()
       acceptState(NET_THREAD_STOPPED), datagramState(NET_THREAD_STOPPED), handler(nullptr),
       broadcast(nullptr), broadcastLength(0), peerLock(nullptr), threadLock(nullptr),
       bindAddress(kAnyAddress), localAddress(), sendTimeoutMs(2000), connectTimeoutMs(20000),
-      maxConnections(8), handlerContext(nullptr), sendLeaving(nullptr), receivedBatch(nullptr),
-      acceptThread(nullptr), datagramThread(nullptr) {}
+      handshakeTimeoutMs(5000), maxConnections(8), handlerContext(nullptr), sendLeaving(nullptr),
+      receivedBatch(nullptr), acceptThread(nullptr), datagramThread(nullptr) {}
 
 CNetSession::~CNetSession() {
     Shutdown();
@@ -53,6 +53,7 @@ const char* CNetSession::LocalAddressText() {
 
 void CNetSession::DropPeer(CNetPeer* peer) {
     peer->ready = 0;
+    peer->dropped = 1;
     SocketWake(peer->tcpSocket);
 }
 
@@ -193,6 +194,7 @@ bool CNetSession::ConnectPeer(const char* ownName, const char* hostAddressText, 
         return false;
     }
     peer->SetSocket(s);
+    peer->connectedAt = SysGetMilliseconds();
     peer->OpenDatagramSocket(bindAddress);
     bool own = true;
     if (join) {

@@ -54,7 +54,10 @@ struct CNetSession {
     // How long a send waits for a peer that does not read, before that peer is closed.
     uint32_t sendTimeoutMs;
     uint32_t connectTimeoutMs;
-    // Accepted connections beyond this are closed at once.
+    // A connection whose handshake has not finished this long after it was made is closed.
+    uint32_t handshakeTimeoutMs;
+    // The connections kept at once. A newcomer beyond them takes the place of the connection
+    // that has waited longest without finishing its handshake, or is closed when every one has.
     uint32_t maxConnections;
     // The game's context for its handler (found again through the sender's session).
     void* handlerContext;

@@ -138,6 +138,7 @@ bool OnFrame(void* context, uint16_t kind, const uint8_t* payload, int32_t size)
         bool fromHost;
         {
             Held held(s->peerLock);
+            peer->heardAt = SysGetMilliseconds();
             fromHost = peer->host && peer->ready;
         }
         switch (kind) {
@@ -160,6 +161,7 @@ bool OnFrame(void* context, uint16_t kind, const uint8_t* payload, int32_t size)
         // Nothing but the handshake before the handshake.
         Held held(s->peerLock);
         if (!peer->ready) return false;
+        peer->heardAt = SysGetMilliseconds();
     }
     return !s->handler || s->handler(peer, payload, int32_t(kind), size) != 0;
 }
@@ -186,6 +188,8 @@ void ReceiveThread(void* arg) {
         {
             Held held(s->peerLock);
             if (peer->receiveState == NET_THREAD_STOP) break;
+            // A connection that never finishes its handshake holds a place for nobody.
+            if (!peer->handshaken && SysGetMilliseconds() - peer->connectedAt >= s->handshakeTimeoutMs) break;
         }
         int w = SocketWaitReadable(socket, kPollMs);
         if (w == 0) continue;
@@ -212,6 +216,23 @@ void ReceiveThread(void* arg) {
     s->peers.Remove(peer);
 }
 
+// Whether a new connection may stay (peer-list lock held): below the limit, or in the place of
+// the connection that has waited longest for its handshake, which is dropped for it.
+bool HasRoom(CNetSession* s) {
+    const uint32_t now = SysGetMilliseconds();
+    uint32_t connections = 0;
+    CNetPeer* waiting = nullptr;
+    for (CNetPeer* p = s->peers.GetFirst(); p; p = s->peers.Next(p)) {
+        if (p->tcpSocket == kNoSocket || p->dropped) continue;
+        ++connections;
+        if (!p->handshaken && (!waiting || now - p->connectedAt > now - waiting->connectedAt)) waiting = p;
+    }
+    if (connections < s->maxConnections) return true;
+    if (!waiting) return false;
+    s->DropPeer(waiting);
+    return true;
+}
+
 void AcceptThread(void* arg) {
     CNetSession* s = static_cast<CNetSession*>(arg);
     int listener;
@@ -234,14 +255,12 @@ void AcceptThread(void* arg) {
         char text[16];
         NetFormatIpv4(address, text);
         Held held(s->peerLock);
-        uint32_t connections = 0;
-        for (CNetPeer* p = s->peers.GetFirst(); p; p = s->peers.Next(p))
-            connections += p->tcpSocket != kNoSocket;
-        CNetPeer* peer = connections < s->maxConnections ? s->peers.AddConnected(text, text, 0, c) : nullptr;
+        CNetPeer* peer = HasRoom(s) ? s->peers.AddConnected(text, text, 0, c) : nullptr;
         if (!peer) {
             SocketClose(c);
             continue;
         }
+        peer->connectedAt = SysGetMilliseconds();
         peer->session = s;
         peer->SetAddress(s->port, text);
         peer->OpenDatagramSocket(s->bindAddress);
