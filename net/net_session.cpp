@@ -29,7 +29,7 @@ bool Started(const CNetSession* s) {
 
 CNetSession::CNetSession()
     : flags(0), sessionName(nullptr), port(0), listenSocket(kNoSocket), datagramSocket(kNoSocket),
-      acceptState(NET_THREAD_STOPPED), datagramState(NET_THREAD_STOPPED), handler(nullptr),
+      datagramPort(0), acceptState(NET_THREAD_STOPPED), datagramState(NET_THREAD_STOPPED), handler(nullptr),
       broadcast(nullptr), broadcastLength(0), peerLock(nullptr), threadLock(nullptr),
       bindAddress(kAnyAddress), localAddress(), sendTimeoutMs(2000), connectTimeoutMs(20000),
       handshakeTimeoutMs(5000), maxConnections(8), handlerContext(nullptr), sendLeaving(nullptr),
@@ -107,7 +107,11 @@ bool CNetSession::StartHosting(const char* ownName, uint16_t newPort) {
     }
     Unlock();
     if (!own) return false;
+    // The datagram socket first: the accept thread sends each connection's datagrams to the
+    // port that socket holds.
+    StartDatagramThread(this);
     if (!OpenListenSocket()) {
+        StopDatagramThread(this);
         if (added) {
             Lock();
             peers.Remove(own);
@@ -115,7 +119,6 @@ bool CNetSession::StartHosting(const char* ownName, uint16_t newPort) {
         }
         return false;
     }
-    StartDatagramThread(this);
     return true;
 }
 
@@ -195,6 +198,8 @@ bool CNetSession::ConnectPeer(const char* ownName, const char* hostAddressText, 
     }
     peer->SetSocket(s);
     peer->connectedAt = SysGetMilliseconds();
+    uint16_t connectionPort = 0;
+    SocketLocalAddress(s, nullptr, &connectionPort);
     peer->OpenDatagramSocket(bindAddress);
     bool own = true;
     if (join) {
@@ -214,7 +219,7 @@ bool CNetSession::ConnectPeer(const char* ownName, const char* hostAddressText, 
         return false;
     }
     Unlock();
-    if (join) StartDatagramThread(this);
+    if (join) StartDatagramThread(this, connectionPort);
     return true;
 }
 
@@ -288,15 +293,7 @@ void CNetSession::DisconnectAllPeers() {
     if (!Started(this)) return;
     if (sendLeaving) sendLeaving(this);
     StopHosting();
-    {
-        ThreadLock held(threadLock);
-        if (datagramState == NET_THREAD_RUNNING) datagramState = NET_THREAD_STOP;
-        SocketWake(datagramSocket);
-    }
-    if (datagramThread) SysJoinThread(datagramThread);
-    datagramThread = nullptr;
-    SocketClose(datagramSocket);
-    datagramSocket = kNoSocket;
+    StopDatagramThread(this);
 
     Lock();
     peers.RequestStopAll();

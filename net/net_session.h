@@ -38,6 +38,7 @@ struct CNetSession {
     uint16_t port;
     int listenSocket;
     int datagramSocket;
+    uint16_t datagramPort; // the port the datagram socket is bound to, 0 when none
     uint32_t acceptState;
     uint32_t datagramState;
     NetMessageHandler handler;

@@ -7,6 +7,7 @@
 #include "platform/net_socket.h"
 #include "platform/sys.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -216,6 +217,29 @@ void ReceiveThread(void* arg) {
     s->peers.Remove(peer);
 }
 
+bool IsOwnMachine(uint32_t address) {
+    if ((address & 0xFFu) == 127u) return true; // 127.0.0.0/8, network order
+    uint32_t own[32];
+    const int n = NetInterfaceAddresses(own, 32, true);
+    for (int i = 0; i < n; ++i)
+        if (own[i] == address) return true;
+    return false;
+}
+
+// The port a new connection's datagrams go to: the session port, unless this session's own
+// datagram socket holds it at that address (a second game on this machine, which could not
+// bind it): then the port the connection comes from, where that game takes its datagrams.
+uint16_t DatagramPortOf(CNetSession* s, uint32_t address, uint16_t connectionPort) {
+    uint16_t bound;
+    {
+        Held held(s->threadLock);
+        bound = s->datagramPort;
+    }
+    if (bound != s->port || connectionPort == 0) return s->port;
+    const bool ours = s->bindAddress == kAnyAddress ? IsOwnMachine(address) : s->bindAddress == address;
+    return ours ? connectionPort : s->port;
+}
+
 // Whether a new connection may stay (peer-list lock held): below the limit, or in the place of
 // the connection that has waited longest for its handshake, which is dropped for it.
 bool HasRoom(CNetSession* s) {
@@ -246,7 +270,8 @@ void AcceptThread(void* arg) {
         if (w == 0) continue;
         if (w < 0) break;
         uint32_t address = 0;
-        int c = SocketAccept(listener, &address, nullptr);
+        uint16_t remotePort = 0;
+        int c = SocketAccept(listener, &address, &remotePort);
         if (c == kNoSocket) {
             if (ReadState(s, s->acceptState) == NET_THREAD_STOP || !(s->flags & NET_HOSTING)) break;
             SysSleep(10); // out of descriptors: do not spin
@@ -254,6 +279,7 @@ void AcceptThread(void* arg) {
         }
         char text[16];
         NetFormatIpv4(address, text);
+        const uint16_t datagramPort = DatagramPortOf(s, address, remotePort);
         Held held(s->peerLock);
         CNetPeer* peer = HasRoom(s) ? s->peers.AddConnected(text, text, 0, c) : nullptr;
         if (!peer) {
@@ -262,7 +288,7 @@ void AcceptThread(void* arg) {
         }
         peer->connectedAt = SysGetMilliseconds();
         peer->session = s;
-        peer->SetAddress(s->port, text);
+        peer->SetAddress(datagramPort, text);
         peer->OpenDatagramSocket(s->bindAddress);
         if (!StartReceiveThread(s, peer) || !SendHello(s, peer)) {
             if (peer->thread)
@@ -332,17 +358,35 @@ bool StartAcceptThread(CNetSession* s) {
     return false;
 }
 
-void StartDatagramThread(CNetSession* s) {
+void StartDatagramThread(CNetSession* s, uint16_t fallbackPort) {
     if (s->datagramThread) return;
     int socket = SocketOpenUdp();
-    if (socket == kNoSocket) return;
-    if (!SocketBind(socket, s->bindAddress, s->port, false)) {
-        SocketClose(socket);
+    uint16_t port = s->port;
+    if (socket != kNoSocket && !SocketBind(socket, s->bindAddress, port, false)) {
+        // Another game on this machine holds the session port (it hosts): the host sends this
+        // game's datagrams to the port its connection comes from.
+        port = fallbackPort;
+        if (port && SocketBind(socket, s->bindAddress, port, false)) {
+            fprintf(stderr,
+                    "battle session: datagram port %u is taken on this machine (another game hosts "
+                    "there?); datagrams come to port %u instead\n",
+                    unsigned(s->port), unsigned(port));
+        } else {
+            SocketClose(socket);
+            socket = kNoSocket;
+        }
+    }
+    if (socket == kNoSocket) {
+        fprintf(stderr,
+                "battle session: no datagram socket on port %u; the battle's pictures and pads come "
+                "only by connection, far fewer of them\n",
+                unsigned(s->port));
         return;
     }
     {
         Held held(s->threadLock);
         s->datagramSocket = socket;
+        s->datagramPort = port;
         s->datagramState = NET_THREAD_RUNNING;
     }
     s->datagramThread = SysStartThread(DatagramThread, s);
@@ -350,7 +394,22 @@ void StartDatagramThread(CNetSession* s) {
     Held held(s->threadLock);
     s->datagramState = NET_THREAD_STOPPED;
     s->datagramSocket = kNoSocket;
+    s->datagramPort = 0;
     SocketClose(socket);
+}
+
+void StopDatagramThread(CNetSession* s) {
+    {
+        Held held(s->threadLock);
+        if (s->datagramState == NET_THREAD_RUNNING) s->datagramState = NET_THREAD_STOP;
+        SocketWake(s->datagramSocket);
+    }
+    if (s->datagramThread) SysJoinThread(s->datagramThread);
+    s->datagramThread = nullptr;
+    Held held(s->threadLock);
+    SocketClose(s->datagramSocket);
+    s->datagramSocket = kNoSocket;
+    s->datagramPort = 0;
 }
 
 bool StartReceiveThread(CNetSession* s, CNetPeer* peer) {
