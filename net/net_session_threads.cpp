@@ -44,7 +44,7 @@ bool OnHello(CNetSession* s, CNetPeer* peer, const uint8_t* payload, int32_t siz
     uint8_t differ;
     {
         Held held(s->peerLock);
-        if (!peer->outgoing || peer->handshaken) return false;
+        if (!peer->outgoing || peer->handshaken || peer->dropped) return false;
         peer->handshaken = 1;
         peer->SetName(name);
         differ = strcmp(session, s->sessionName) != 0 ? 1 : 0;
@@ -69,7 +69,7 @@ bool OnNameReply(CNetSession* s, CNetPeer* peer, const uint8_t* payload, int32_t
     if (size < 1 || !ReadNetString(name, sizeof name, payload, uint32_t(size), &at)) return false;
     {
         Held held(s->peerLock);
-        if (!peer->helloSent || peer->handshaken) return false;
+        if (!peer->helloSent || peer->handshaken || peer->dropped) return false;
         peer->handshaken = 1;
         peer->SetName(name);
         if (payload[0] != 0) return false;
