@@ -40,12 +40,16 @@ bool PickListEntry(const uint8_t* list, uint8_t count, uint8_t position, uint8_t
     return true;
 }
 
-uint8_t AlternateForm(uint8_t character, uint8_t colour) {
-    const CGameProfile* p = GetGameProfile();
-    if (colour < ALTERNATE_COLOUR || p->ClearedMissionCount < p->MissionCount) return character;
+uint8_t ChosenForm(uint8_t character, uint8_t colour) {
+    if (colour < ALTERNATE_COLOUR) return character;
     if (character == 5) return 18;
     if (character == 7) return 19;
     return character;
+}
+
+uint8_t AlternateForm(uint8_t character, uint8_t colour) {
+    const CGameProfile* p = GetGameProfile();
+    return p->ClearedMissionCount < p->MissionCount ? character : ChosenForm(character, colour);
 }
 
 bool LoadFighterCharacter(CChara* f, uint8_t character) {
@@ -63,7 +67,8 @@ float BattleMusicLoopStart(uint32_t trackIndex) {
 void ChooseFirstTarget(CChara* f, CChara* const* fighters, uint8_t count, CChara** last) {
     CChara* chosen = nullptr;
     for (uint8_t i = 0; i < count && !chosen; ++i)
-        if (fighters[i] && fighters[i]->GetTeam() != f->GetTeam() && fighters[i] != *last) chosen = fighters[i];
+        if (fighters[i] && fighters[i]->GetTeam() != f->GetTeam() && fighters[i] != *last)
+            chosen = fighters[i];
     if (chosen) {
         f->SetTarget(chosen);
         *last = chosen;

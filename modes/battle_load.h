@@ -27,6 +27,9 @@ bool PickListEntry(const uint8_t* list, uint8_t count, uint8_t position, uint8_t
 // The character a slot loads: ids 5 and 7 in colour 4 (or more) take their alternate forms 18
 // and 19 once every mission has a record.
 uint8_t AlternateForm(uint8_t character, uint8_t colour);
+// The same without the profile's condition, for a colour that was allowed where it was chosen
+// (a network battle's row: every peer loads what the chooser's game chose).
+uint8_t ChosenForm(uint8_t character, uint8_t colour);
 // Loads the character's resources and copies its record over the fighter's character part;
 // false when it does not load (the caller holds the loading lock).
 bool LoadFighterCharacter(CChara* f, uint8_t character);

@@ -34,6 +34,7 @@ const uint8_t kRowActions[NET_AFTER_ROWS] = {NET_AFTER_REMATCH, NET_AFTER_ROOM, 
 // and every chase camera follows. tableLock held.
 void HostWindDown(CNetBattleMode* m) {
     StepAfterBattleWorld(NetRoster(m), m->screenTimer >= NET_AFTER_KNOCKOUT_MS, GetNetWinningTeam(m));
+    UpdateComputerCameras(m);
 }
 
 // A client only animates: the host's snapshots place the fighters. tableLock held.

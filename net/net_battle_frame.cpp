@@ -210,7 +210,8 @@ void StepClientWorld(CNetBattleMode* m, bool inBattle) {
     UpdateShots();
     for (uint8_t i = 0; i < NET_SLOTS; ++i) {
         CChara* f = m->fighters[i];
-        if (!f || (!inBattle && m->table.rows[i].state == NET_ROW_EMPTY)) continue;
+        // The fighter of a slot emptied during the battle stays where the host last put it.
+        if (!f || m->table.rows[i].state == NET_ROW_EMPTY) continue;
         f->UpdateGauges(1);
         f->UpdateAimVector();
         f->UpdateAimBoneAngle();
@@ -224,6 +225,12 @@ void StepClientWorld(CNetBattleMode* m, bool inBattle) {
         for (CChara* f : m->fighters)
             HitTestBeamsOnChara(f);
     HitShotsOnStage(NetStage);
+}
+
+void UpdateComputerCameras(CNetBattleMode* m) {
+    for (uint8_t i = 0; i < NET_SLOTS; ++i)
+        if (m->fighters[i] && m->table.rows[i].state == NET_ROW_COMPUTER)
+            m->fighters[i]->UpdateBattleCamera(&NetCameras[i], NetStage);
 }
 
 const CBattleRoster& NetRoster(CNetBattleMode* m) {
@@ -323,6 +330,7 @@ int32_t NetBattleUpdateBattle(CNetBattleMode* m) {
         NetLockHeld input(m->inputLock);
         StepBattleWorld(NetRoster(m));
     }
+    UpdateComputerCameras(m);
     HandleChatMacroKeys(m);
     return 0;
 }

@@ -29,10 +29,13 @@ int32_t NetBattleUpdateBattle(CNetBattleMode* m);
 // The end of the battle on this peer (tableLock held): the after-battle state, the win counts,
 // the result music.
 void NetEndBattle(CNetBattleMode* m);
-// A client's world frame: the stage, effects and shots move and the fighters only animate (the
-// host's snapshots place them). In the battle every fighter animates and the beams held on a
-// fighter end where they touch it; after the battle only the fighters of occupied rows animate.
+// A client's world frame: the stage, effects and shots move and the fighters of occupied rows
+// only animate (the host's snapshots place them); in the battle the beams held on a fighter
+// end where they touch it.
 void StepClientWorld(CNetBattleMode* m, bool inBattle);
+// The chase cameras of the computer slots, which the shared battle steps leave to the humans':
+// a player watching a computer's fighter is sent that camera's view (tableLock held).
+void UpdateComputerCameras(CNetBattleMode* m);
 // The lives rule after a human's or computer's control in the host's battle frame.
 void NetApplyLivesRule(CNetBattleMode* m, uint8_t slot);
 // F1 to F8 send the profile's chat macros, then rest for 1.5 s.

@@ -15,6 +15,10 @@ void SendLeavingOf(CNetSession* s) {
     if (s->handlerContext) SendLeaving(static_cast<CNetBattleMode*>(s->handlerContext));
 }
 
+void TakeBatchOf(CNetSession* s, CNetPeer* peer) {
+    if (s->handlerContext) TakeNetBatch(static_cast<CNetBattleMode*>(s->handlerContext), peer);
+}
+
 void DeleteLock(SysCriticalSection*& cs) {
     if (cs) SysDeleteCriticalSection(cs);
     cs = nullptr;
@@ -30,6 +34,7 @@ int InitNetBattleMode(CNetBattleMode* m, CNetSession* session) {
     if (session) {
         session->handlerContext = m;
         session->sendLeaving = SendLeavingOf;
+        session->receivedBatch = TakeBatchOf;
     }
     return m->tableLock && m->modeLock && m->inputLock ? 1 : 0;
 }
@@ -38,6 +43,7 @@ void ReleaseNetBattleMode(CNetBattleMode* m) {
     if (m->session && m->session->handlerContext == m) {
         m->session->handlerContext = nullptr;
         m->session->sendLeaving = nullptr;
+        m->session->receivedBatch = nullptr;
     }
     m->session = nullptr;
     DeleteLock(m->tableLock);
@@ -75,10 +81,10 @@ void SetNetModeSubState(CNetBattleMode* m, uint8_t subState) {
 void FollowHostState(CNetBattleMode* m, uint8_t state) {
     NetLockHeld held(m->modeLock);
     if (state == NET_STATE_AFTER_BATTLE && m->state == NET_STATE_BATTLE) {
-        m->hostBattleEnded = 1;
+        m->hostEndArriving = 1;
         return;
     }
-    m->hostBattleEnded = 0;
+    m->hostBattleEnded = m->hostEndArriving = 0;
     if (state == NET_STATE_AFTER_BATTLE && m->state == NET_STATE_AFTER_BATTLE) return;
     m->state = state;
     m->subState = 0;
@@ -91,10 +97,17 @@ uint32_t TakeHostBattleEnd(CNetBattleMode* m) {
     return ended;
 }
 
+void TakeNetBatch(CNetBattleMode* m, CNetPeer* peer) {
+    if (!m->modeLock || m->isHost || !ReadNetSender(m, peer).host) return;
+    NetLockHeld held(m->modeLock);
+    if (m->hostEndArriving) m->hostBattleEnded = 1;
+    m->hostEndArriving = 0;
+}
+
 void EnterNetAfterBattle(CNetBattleMode* m) {
     NetLockHeld held(m->modeLock);
     m->state = NET_STATE_AFTER_BATTLE;
-    m->hostBattleEnded = 0;
+    m->hostBattleEnded = m->hostEndArriving = 0;
     if (m->isHost) m->subState = 0;
 }
 

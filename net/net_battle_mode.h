@@ -64,6 +64,9 @@ struct CNetBattleMode {
     uint8_t state = NET_STATE_ROAD_MENU;
     uint8_t subState = 0;
     uint8_t hostBattleEnded = 0; // a client's battle: the host told of its end, not yet taken
+    // The host's end read from a batch still being handed over: what follows it in the same
+    // send (its pause question's decision) is applied before the battle's pass takes the end.
+    uint8_t hostEndArriving = 0;
 
     // Under tableLock.
     uint8_t ownSlot = 0; // 0 on the host, 1-3 on a client, 4 or more after a refusal
@@ -95,6 +98,9 @@ struct CNetBattleMode {
     uint32_t inputSequence[NET_SLOTS] = {};
     // The client's own counter of kind 11 (main thread only).
     uint32_t ownSequence = 0;
+
+    // When the silence watch began (0 while it does not run; main thread only).
+    uint32_t silenceWatchSince = 0;
 
     // The menus (main thread only).
     uint32_t menuCursor = 0;
@@ -138,11 +144,15 @@ uint8_t GetNetModeSubState(CNetBattleMode* m);
 void SetNetModeState(CNetBattleMode* m, uint8_t state, uint8_t subState);
 void SetNetModeSubState(CNetBattleMode* m, uint8_t subState);
 // A client follows the host's state. The host's after-battle state reached during this
-// client's battle is kept for the battle's own pass to take (TakeHostBattleEnd), so that the
-// client ends its battle itself; already after the battle, the host's choice is kept.
+// client's battle is kept for the battle's own pass to take (TakeHostBattleEnd, once the batch
+// that carried it is handed over), so that the client ends its battle itself; already after
+// the battle, the host's choice is kept.
 void FollowHostState(CNetBattleMode* m, uint8_t state);
 // 1 once the host told of its battle's end (and clears it).
 uint32_t TakeHostBattleEnd(CNetBattleMode* m);
+// The session handed over a whole batch from this record: a host's end it carried is now the
+// battle's to take.
+void TakeNetBatch(CNetBattleMode* m, CNetPeer* peer);
 // The after-battle state entered from the battle; a choice the host already sent stays.
 void EnterNetAfterBattle(CNetBattleMode* m);
 

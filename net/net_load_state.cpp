@@ -34,7 +34,8 @@ CChara* NewFighter(uint8_t kind) {
 }
 
 // Every occupied slot's fighter with its character, then the stage; false at the first that
-// fails, with the loading lock held.
+// fails, with the loading lock held. A row's colour 4 takes the alternate form on every peer:
+// the chooser's select allowed it by its own profile, and every peer builds the same battle.
 bool LoadFightersAndStage(CNetBattleMode* m) {
     const NetPlayerTable& t = m->table;
     for (uint8_t i = 0; i < NET_SLOTS; ++i) {
@@ -46,7 +47,7 @@ bool LoadFightersAndStage(CNetBattleMode* m) {
         m->fighters[i] = f;
         uint8_t character;
         if (!PickListEntry(row.characters, row.characterCount, row.listPosition, &character) ||
-            !LoadFighterCharacter(f, AlternateForm(character, row.colour)))
+            !LoadFighterCharacter(f, ChosenForm(character, row.colour)))
             return false;
         ModeShell.leaveLoadingLock();
     }
@@ -147,7 +148,10 @@ int32_t NetBattleUpdateLoad(CNetBattleMode* m) {
     SetNetModeState(m, NET_STATE_INTRO, 0);
     if (m->isHost) {
         NetHostMeet(m, NET_MEETING_TIMEOUT_MS, ScatterShots);
-    } else if (!NetClientMeet(m, NET_MEETING_TIMEOUT_MS)) {
+    } else if (const int32_t met = NetClientMeet(m, NET_MEETING_TIMEOUT_MS); met < 0) {
+        // The report cannot reach the host: the scene ends.
+        return FailBattleLoading();
+    } else if (met == 0) {
         // No start signal: the host is gone or never answered.
         EndBattleLoading();
         if (GetNetModeState(m) == NET_STATE_INTRO)

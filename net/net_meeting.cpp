@@ -69,8 +69,8 @@ void NetHostMeet(CNetBattleMode* m, uint32_t timeoutMs, void (*whenAllHere)(CNet
     if (m->session) m->session->FlushBroadcast();
 }
 
-uint32_t NetClientMeet(CNetBattleMode* m, uint32_t timeoutMs) {
-    if (!SendLoaded(m) || !m->session || m->session->FlushBroadcast() == -1) return 0;
+int32_t NetClientMeet(CNetBattleMode* m, uint32_t timeoutMs) {
+    if (!SendLoaded(m) || !m->session || m->session->FlushBroadcast() == -1) return -1;
     const uint32_t start = SysGetMilliseconds();
     while (SysGetMilliseconds() - start < timeoutMs) {
         const uint8_t state = GetNetModeState(m);

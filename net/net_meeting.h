@@ -19,6 +19,6 @@ void MarkOwnLoadDone(CNetBattleMode* m);
 // signal (kind 6, sub-state 1) goes out at once.
 void NetHostMeet(CNetBattleMode* m, uint32_t timeoutMs, void (*whenAllHere)(CNetBattleMode* m));
 // A client reports its slot loaded and waits for the start signal (the mode must be in the
-// intro state with sub-state 0 already): 1 when it came; 0 when the report could not be
-// sent, the host left, or timeoutMs passed.
-uint32_t NetClientMeet(CNetBattleMode* m, uint32_t timeoutMs);
+// intro state with sub-state 0 already): 1 when it came; 0 when the host left or timeoutMs
+// passed; -1 when the report could not be queued or sent.
+int32_t NetClientMeet(CNetBattleMode* m, uint32_t timeoutMs);

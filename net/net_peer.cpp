@@ -23,7 +23,7 @@ CNetPeer::CNetPeer()
     : ready(0), name(nullptr), addressText(nullptr), host(0), own(0), datagram(0), tcpSocket(kNoSocket),
       udpSocket(kNoSocket), address(0), port(0), receiveState(NET_THREAD_STOPPED), unused(0), index(0),
       next(nullptr), prev(nullptr), outgoing(0), helloSent(0), handshaken(0), session(nullptr),
-      thread(nullptr), pins(0), detached(0) {}
+      thread(nullptr), pins(0), detached(0), dropped(0), connectedAt(0), heardAt(0) {}
 
 bool CNetPeer::Set(const char* newName, const char* newAddress, uint8_t hostFlag) {
     char* n = CopyText(newName);

@@ -34,6 +34,11 @@ struct CNetPeer {
     SysThread* thread; // its receive thread
     uint32_t pins;     // the datagram thread holds it while dispatching
     uint8_t detached;  // out of the list, freed by the last unpin
+    uint8_t dropped;   // its connection is being shut down (DropPeer)
+    // Milliseconds (SysGetMilliseconds) when its connection was made and when its last frame
+    // came, by connection or datagram.
+    uint32_t connectedAt;
+    uint32_t heardAt;
 
     CNetPeer();
     // Copies name and address and sets the host flag; own flag, address and thread state

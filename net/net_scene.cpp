@@ -26,15 +26,9 @@
 #include <cstring>
 
 const NetStateHandler NetBattleStateTable[NET_STATE_HANDLERS] = {
-    NetBattleUpdateCreateLobby,
-    NetBattleUpdateLobby,
-    NetBattleUpdateReturnToLobby,
-    NetBattleUpdateConnect,
-    NetBattleUpdateWaitingRoom,
-    NetBattleUpdateSelect,
-    NetBattleUpdateLoad,
-    NetBattleUpdateIntro,
-    NetBattleUpdateBattle,
+    NetBattleUpdateCreateLobby, NetBattleUpdateLobby,       NetBattleUpdateReturnToLobby,
+    NetBattleUpdateConnect,     NetBattleUpdateWaitingRoom, NetBattleUpdateSelect,
+    NetBattleUpdateLoad,        NetBattleUpdateIntro,       NetBattleUpdateBattle,
     NetBattleUpdateAfterBattle,
 };
 
@@ -52,7 +46,7 @@ void ClearNetSceneRecords(CNetBattleMode* m) {
         NetLockHeld held(m->modeLock);
         m->state = NET_STATE_ROAD_MENU;
         m->subState = 0;
-        m->hostBattleEnded = 0;
+        m->hostBattleEnded = m->hostEndArriving = 0;
     }
     {
         NetLockHeld held(m->inputLock);

@@ -16,7 +16,9 @@
 #include "net/net_mode_handlers.h"
 #include "net/net_scene.h"
 #include "net/net_session.h"
+#include "net/net_silence.h"
 #include "net/text_entry_line.h"
+#include "platform/sys.h"
 
 #include <cstdio>
 
@@ -120,7 +122,11 @@ bool NetFreeLostSlots(CNetBattleMode* m, bool notReadyToo) {
 }
 
 void NetWatchPeers(CNetBattleMode* m, uint8_t state) {
-    if (!m->session || !m->session->peerLock || m->lobbyClient.load()) return;
+    if (!m->session || !m->session->peerLock) return;
+    // A silent peer's connection goes: once its record is gone (by the next pass), it has left
+    // as any closed connection does.
+    NetDropSilentPeers(m, state, GetNetModeSubState(m), SysGetMilliseconds());
+    if (m->lobbyClient.load()) return;
     if (m->isHost) {
         if (state >= NET_STATE_SELECT && state < NET_STATE_FAILURE && NetFreeLostSlots(m, false))
             SendPlayerTable(m);

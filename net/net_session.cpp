@@ -29,11 +29,11 @@ bool Started(const CNetSession* s) {
 
 CNetSession::CNetSession()
     : flags(0), sessionName(nullptr), port(0), listenSocket(kNoSocket), datagramSocket(kNoSocket),
-      acceptState(NET_THREAD_STOPPED), datagramState(NET_THREAD_STOPPED), handler(nullptr),
+      datagramPort(0), acceptState(NET_THREAD_STOPPED), datagramState(NET_THREAD_STOPPED), handler(nullptr),
       broadcast(nullptr), broadcastLength(0), peerLock(nullptr), threadLock(nullptr),
       bindAddress(kAnyAddress), localAddress(), sendTimeoutMs(2000), connectTimeoutMs(20000),
-      maxConnections(8), handlerContext(nullptr), sendLeaving(nullptr), acceptThread(nullptr),
-      datagramThread(nullptr) {}
+      handshakeTimeoutMs(5000), maxConnections(8), handlerContext(nullptr), sendLeaving(nullptr),
+      receivedBatch(nullptr), acceptThread(nullptr), datagramThread(nullptr) {}
 
 CNetSession::~CNetSession() {
     Shutdown();
@@ -53,6 +53,7 @@ const char* CNetSession::LocalAddressText() {
 
 void CNetSession::DropPeer(CNetPeer* peer) {
     peer->ready = 0;
+    peer->dropped = 1;
     SocketWake(peer->tcpSocket);
 }
 
@@ -106,7 +107,11 @@ bool CNetSession::StartHosting(const char* ownName, uint16_t newPort) {
     }
     Unlock();
     if (!own) return false;
+    // The datagram socket first: the accept thread sends each connection's datagrams to the
+    // port that socket holds.
+    StartDatagramThread(this);
     if (!OpenListenSocket()) {
+        StopDatagramThread(this);
         if (added) {
             Lock();
             peers.Remove(own);
@@ -114,7 +119,6 @@ bool CNetSession::StartHosting(const char* ownName, uint16_t newPort) {
         }
         return false;
     }
-    StartDatagramThread(this);
     return true;
 }
 
@@ -193,6 +197,9 @@ bool CNetSession::ConnectPeer(const char* ownName, const char* hostAddressText, 
         return false;
     }
     peer->SetSocket(s);
+    peer->connectedAt = SysGetMilliseconds();
+    uint16_t connectionPort = 0;
+    SocketLocalAddress(s, nullptr, &connectionPort);
     peer->OpenDatagramSocket(bindAddress);
     bool own = true;
     if (join) {
@@ -212,7 +219,7 @@ bool CNetSession::ConnectPeer(const char* ownName, const char* hostAddressText, 
         return false;
     }
     Unlock();
-    if (join) StartDatagramThread(this);
+    if (join) StartDatagramThread(this, connectionPort);
     return true;
 }
 
@@ -286,15 +293,7 @@ void CNetSession::DisconnectAllPeers() {
     if (!Started(this)) return;
     if (sendLeaving) sendLeaving(this);
     StopHosting();
-    {
-        ThreadLock held(threadLock);
-        if (datagramState == NET_THREAD_RUNNING) datagramState = NET_THREAD_STOP;
-        SocketWake(datagramSocket);
-    }
-    if (datagramThread) SysJoinThread(datagramThread);
-    datagramThread = nullptr;
-    SocketClose(datagramSocket);
-    datagramSocket = kNoSocket;
+    StopDatagramThread(this);
 
     Lock();
     peers.RequestStopAll();

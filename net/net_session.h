@@ -38,6 +38,7 @@ struct CNetSession {
     uint16_t port;
     int listenSocket;
     int datagramSocket;
+    uint16_t datagramPort; // the port the datagram socket is bound to, 0 when none
     uint32_t acceptState;
     uint32_t datagramState;
     NetMessageHandler handler;
@@ -54,12 +55,19 @@ struct CNetSession {
     // How long a send waits for a peer that does not read, before that peer is closed.
     uint32_t sendTimeoutMs;
     uint32_t connectTimeoutMs;
-    // Accepted connections beyond this are closed at once.
+    // A connection whose handshake has not finished this long after it was made is closed.
+    uint32_t handshakeTimeoutMs;
+    // The connections kept at once. A newcomer beyond them takes the place of the connection
+    // that has waited longest without finishing its handshake, or is closed when every one has.
     uint32_t maxConnections;
     // The game's context for its handler (found again through the sender's session).
     void* handlerContext;
     // Called first by DisconnectAllPeers, to tell the peers this process leaves.
     void (*sendLeaving)(CNetSession* session);
+    // Called on a connection's receive thread, with no lock of the layer held, once the frames
+    // received so far were handed over, no frame waits for its rest and nothing more is there
+    // to read: what one send carried has been handed over whole. Also as the connection ends.
+    void (*receivedBatch)(CNetSession* session, CNetPeer* peer);
 
     SysThread* acceptThread;
     SysThread* datagramThread;

@@ -5,8 +5,12 @@
 
 // Starts the accept thread on the open listen socket; false when no thread can be had.
 bool StartAcceptThread(CNetSession* s);
-// Opens the datagram socket on the session port and starts its thread (once per session).
-void StartDatagramThread(CNetSession* s);
+// Opens the datagram socket on the session port and starts its thread (once per session). When
+// the port is taken, a joining game takes fallbackPort (the local port of its connection to the
+// host) when given. Says on stderr when it cannot have the session port.
+void StartDatagramThread(CNetSession* s, uint16_t fallbackPort = 0);
+// Stops the datagram thread and closes its socket.
+void StopDatagramThread(CNetSession* s);
 // Starts the record's receive thread (peer-list lock held); false when no thread can be had.
 bool StartReceiveThread(CNetSession* s, CNetPeer* peer);
 // Sends the hello (own name, session name) to a newly accepted record (lock held).

@@ -7,6 +7,7 @@
 #include "platform/net_socket.h"
 #include "platform/sys.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ bool OnHello(CNetSession* s, CNetPeer* peer, const uint8_t* payload, int32_t siz
     uint8_t differ;
     {
         Held held(s->peerLock);
-        if (!peer->outgoing || peer->handshaken) return false;
+        if (!peer->outgoing || peer->handshaken || peer->dropped) return false;
         peer->handshaken = 1;
         peer->SetName(name);
         differ = strcmp(session, s->sessionName) != 0 ? 1 : 0;
@@ -68,7 +69,7 @@ bool OnNameReply(CNetSession* s, CNetPeer* peer, const uint8_t* payload, int32_t
     if (size < 1 || !ReadNetString(name, sizeof name, payload, uint32_t(size), &at)) return false;
     {
         Held held(s->peerLock);
-        if (!peer->helloSent || peer->handshaken) return false;
+        if (!peer->helloSent || peer->handshaken || peer->dropped) return false;
         peer->handshaken = 1;
         peer->SetName(name);
         if (payload[0] != 0) return false;
@@ -138,6 +139,7 @@ bool OnFrame(void* context, uint16_t kind, const uint8_t* payload, int32_t size)
         bool fromHost;
         {
             Held held(s->peerLock);
+            peer->heardAt = SysGetMilliseconds();
             fromHost = peer->host && peer->ready;
         }
         switch (kind) {
@@ -160,8 +162,13 @@ bool OnFrame(void* context, uint16_t kind, const uint8_t* payload, int32_t size)
         // Nothing but the handshake before the handshake.
         Held held(s->peerLock);
         if (!peer->ready) return false;
+        peer->heardAt = SysGetMilliseconds();
     }
     return !s->handler || s->handler(peer, payload, int32_t(kind), size) != 0;
+}
+
+void BatchHandedOver(CNetSession* s, CNetPeer* peer) {
+    if (s->receivedBatch) s->receivedBatch(s, peer);
 }
 
 void ReceiveThread(void* arg) {
@@ -182,6 +189,8 @@ void ReceiveThread(void* arg) {
         {
             Held held(s->peerLock);
             if (peer->receiveState == NET_THREAD_STOP) break;
+            // A connection that never finishes its handshake holds a place for nobody.
+            if (!peer->handshaken && SysGetMilliseconds() - peer->connectedAt >= s->handshakeTimeoutMs) break;
         }
         int w = SocketWaitReadable(socket, kPollMs);
         if (w == 0) continue;
@@ -198,12 +207,54 @@ void ReceiveThread(void* arg) {
         } else {
             pendingLength = 0;
         }
+        if (pendingLength == 0 && SocketWaitReadable(socket, 0) == 0) BatchHandedOver(s, peer);
     }
+    BatchHandedOver(s, peer);
     Held held(s->peerLock);
     s->peers.SetReceiverState(peer, NET_THREAD_STOPPED);
     if (peer->thread) s->endedThreads.push_back(peer->thread);
     peer->thread = nullptr;
     s->peers.Remove(peer);
+}
+
+bool IsOwnMachine(uint32_t address) {
+    if ((address & 0xFFu) == 127u) return true; // 127.0.0.0/8, network order
+    uint32_t own[32];
+    const int n = NetInterfaceAddresses(own, 32, true);
+    for (int i = 0; i < n; ++i)
+        if (own[i] == address) return true;
+    return false;
+}
+
+// The port a new connection's datagrams go to: the session port, unless this session's own
+// datagram socket holds it at that address (a second game on this machine, which could not
+// bind it): then the port the connection comes from, where that game takes its datagrams.
+uint16_t DatagramPortOf(CNetSession* s, uint32_t address, uint16_t connectionPort) {
+    uint16_t bound;
+    {
+        Held held(s->threadLock);
+        bound = s->datagramPort;
+    }
+    if (bound != s->port || connectionPort == 0) return s->port;
+    const bool ours = s->bindAddress == kAnyAddress ? IsOwnMachine(address) : s->bindAddress == address;
+    return ours ? connectionPort : s->port;
+}
+
+// Whether a new connection may stay (peer-list lock held): below the limit, or in the place of
+// the connection that has waited longest for its handshake, which is dropped for it.
+bool HasRoom(CNetSession* s) {
+    const uint32_t now = SysGetMilliseconds();
+    uint32_t connections = 0;
+    CNetPeer* waiting = nullptr;
+    for (CNetPeer* p = s->peers.GetFirst(); p; p = s->peers.Next(p)) {
+        if (p->tcpSocket == kNoSocket || p->dropped) continue;
+        ++connections;
+        if (!p->handshaken && (!waiting || now - p->connectedAt > now - waiting->connectedAt)) waiting = p;
+    }
+    if (connections < s->maxConnections) return true;
+    if (!waiting) return false;
+    s->DropPeer(waiting);
+    return true;
 }
 
 void AcceptThread(void* arg) {
@@ -219,7 +270,8 @@ void AcceptThread(void* arg) {
         if (w == 0) continue;
         if (w < 0) break;
         uint32_t address = 0;
-        int c = SocketAccept(listener, &address, nullptr);
+        uint16_t remotePort = 0;
+        int c = SocketAccept(listener, &address, &remotePort);
         if (c == kNoSocket) {
             if (ReadState(s, s->acceptState) == NET_THREAD_STOP || !(s->flags & NET_HOSTING)) break;
             SysSleep(10); // out of descriptors: do not spin
@@ -227,17 +279,16 @@ void AcceptThread(void* arg) {
         }
         char text[16];
         NetFormatIpv4(address, text);
+        const uint16_t datagramPort = DatagramPortOf(s, address, remotePort);
         Held held(s->peerLock);
-        uint32_t connections = 0;
-        for (CNetPeer* p = s->peers.GetFirst(); p; p = s->peers.Next(p))
-            connections += p->tcpSocket != kNoSocket;
-        CNetPeer* peer = connections < s->maxConnections ? s->peers.AddConnected(text, text, 0, c) : nullptr;
+        CNetPeer* peer = HasRoom(s) ? s->peers.AddConnected(text, text, 0, c) : nullptr;
         if (!peer) {
             SocketClose(c);
             continue;
         }
+        peer->connectedAt = SysGetMilliseconds();
         peer->session = s;
-        peer->SetAddress(s->port, text);
+        peer->SetAddress(datagramPort, text);
         peer->OpenDatagramSocket(s->bindAddress);
         if (!StartReceiveThread(s, peer) || !SendHello(s, peer)) {
             if (peer->thread)
@@ -307,17 +358,35 @@ bool StartAcceptThread(CNetSession* s) {
     return false;
 }
 
-void StartDatagramThread(CNetSession* s) {
+void StartDatagramThread(CNetSession* s, uint16_t fallbackPort) {
     if (s->datagramThread) return;
     int socket = SocketOpenUdp();
-    if (socket == kNoSocket) return;
-    if (!SocketBind(socket, s->bindAddress, s->port, false)) {
-        SocketClose(socket);
+    uint16_t port = s->port;
+    if (socket != kNoSocket && !SocketBind(socket, s->bindAddress, port, false)) {
+        // Another game on this machine holds the session port (it hosts): the host sends this
+        // game's datagrams to the port its connection comes from.
+        port = fallbackPort;
+        if (port && SocketBind(socket, s->bindAddress, port, false)) {
+            fprintf(stderr,
+                    "battle session: datagram port %u is taken on this machine (another game hosts "
+                    "there?); datagrams come to port %u instead\n",
+                    unsigned(s->port), unsigned(port));
+        } else {
+            SocketClose(socket);
+            socket = kNoSocket;
+        }
+    }
+    if (socket == kNoSocket) {
+        fprintf(stderr,
+                "battle session: no datagram socket on port %u; the battle's pictures and pads come "
+                "only by connection, far fewer of them\n",
+                unsigned(s->port));
         return;
     }
     {
         Held held(s->threadLock);
         s->datagramSocket = socket;
+        s->datagramPort = port;
         s->datagramState = NET_THREAD_RUNNING;
     }
     s->datagramThread = SysStartThread(DatagramThread, s);
@@ -325,7 +394,22 @@ void StartDatagramThread(CNetSession* s) {
     Held held(s->threadLock);
     s->datagramState = NET_THREAD_STOPPED;
     s->datagramSocket = kNoSocket;
+    s->datagramPort = 0;
     SocketClose(socket);
+}
+
+void StopDatagramThread(CNetSession* s) {
+    {
+        Held held(s->threadLock);
+        if (s->datagramState == NET_THREAD_RUNNING) s->datagramState = NET_THREAD_STOP;
+        SocketWake(s->datagramSocket);
+    }
+    if (s->datagramThread) SysJoinThread(s->datagramThread);
+    s->datagramThread = nullptr;
+    Held held(s->threadLock);
+    SocketClose(s->datagramSocket);
+    s->datagramSocket = kNoSocket;
+    s->datagramPort = 0;
 }
 
 bool StartReceiveThread(CNetSession* s, CNetPeer* peer) {

@@ -8,17 +8,23 @@
 #include "net/net_battle_frame.h"
 #include "net/net_battle_mode.h"
 #include "net/net_lobby_link.h"
+#include "net/net_battle_senders.h"
 #include "net/net_lock.h"
+#include "net/net_mode_handlers.h"
 #include "engine/game_profile.h"
 #include "engine/input/input.h"
 #include "platform/input.h"
 #include "platform/input_keys.h"
 #include "tests/support/fighter_kit.h"
+#include "tests/support/net_fixture.h"
 #include "tests/support/net_mode_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,8 +72,8 @@ TEST(NetDrawGate, AClientInTheBattleStatesDrawsOnlyAfterADueDrawAndANewSnapshot)
         b.mode.subState = c.sub;
         b.mode.snapshotArrived = c.arrived;
         b.mode.drawPending = c.pending;
-        SCOPED_TRACE(testing::Message() << "host " << c.host << " state " << int(c.state) << " arrived " << c.arrived
-                                        << " pending " << c.pending << " due " << c.due);
+        SCOPED_TRACE(testing::Message() << "host " << c.host << " state " << int(c.state) << " arrived "
+                                        << c.arrived << " pending " << c.pending << " due " << c.due);
         EXPECT_EQ(CheckHostSnapshotFrame(&b.mode, c.due), c.drawn);
         EXPECT_EQ(b.mode.snapshotArrived, c.arrivedAfter);
         EXPECT_EQ(b.mode.drawPending, c.pendingAfter);
@@ -295,6 +301,100 @@ TEST(NetBattleEnd, AClientToldOfTheHostsEndEndsItsBattleAndKeepsTheHostsChoice) 
         EXPECT_EQ(GetNetModeState(&l.b.mode), NET_STATE_AFTER_BATTLE);
         EXPECT_EQ(GetNetModeSubState(&l.b.mode), c.subAfter);
     }
+    ResetModeShellServices();
+}
+
+// The host's pause question ends the battle with its end and its decision in one send. A
+// client's receive thread that has applied the end but not yet the decision when the client's
+// battle pass runs: that pass must not end the battle with a result (nobody won) of its own.
+struct HeldAfterHostEnd {
+    static std::mutex mutex;
+    static std::condition_variable changed;
+    static bool endApplied, released;
+    static int32_t Handler(CNetPeer* sender, const uint8_t* payload, int32_t kind, int32_t size) {
+        const int32_t r = OnNetworkMessage(sender, payload, kind, size);
+        if (kind == NET_MSG_SCENE_STATE && size == 2 && payload[0] == 0 &&
+            payload[1] == NET_STATE_AFTER_BATTLE) {
+            std::unique_lock<std::mutex> lock(mutex);
+            endApplied = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(10), [] { return released; });
+        }
+        return r;
+    }
+};
+std::mutex HeldAfterHostEnd::mutex;
+std::condition_variable HeldAfterHostEnd::changed;
+bool HeldAfterHostEnd::endApplied = false, HeldAfterHostEnd::released = false;
+
+TEST(NetBattleEnd, AClientsPassBetweenTheHostsEndAndItsDecisionShowsNoResult) {
+    static std::vector<uint32_t> reported;
+    reported.clear();
+    HeldAfterHostEnd::endApplied = HeldAfterHostEnd::released = false;
+    const uint16_t port = PickNetPort();
+    ASSERT_NE(port, 0);
+    NetModePeer host, client;
+    client.handler = HeldAfterHostEnd::Handler;
+    ASSERT_TRUE(host.Host("127.0.0.1", port, "alice"));
+    ASSERT_TRUE(client.Join("127.0.0.2", "127.0.0.1", port, "bob"));
+    ASSERT_TRUE(WaitFor([&] {
+        host.session.FlushBroadcast();
+        return client.OwnSlot() == 1;
+    }));
+    CNetLobbyLink lobby{};
+    lobby.reportResult = [](void*, uint32_t result) { reported.push_back(result); };
+    FighterPtr fighters[2] = {NewFighter(), NewFighter()};
+    {
+        NetLockHeld held(client.mode.tableLock);
+        for (uint8_t i = 0; i < 2; ++i) {
+            fighters[i]->team = i;
+            fighters[i]->hp = 100;
+            client.mode.fighters[i] = fighters[i].get();
+            client.mode.table.rows[i].state = i == 1 ? NET_ROW_OWN : NET_ROW_REMOTE;
+            client.mode.table.rows[i].team = i;
+        }
+        client.mode.battleTime = 60;
+        client.mode.screenTimer = 1234;
+    }
+    client.mode.lobbyClient = &lobby;
+    SetNetModeState(&host.mode, NET_STATE_BATTLE, 0);
+    SetNetModeState(&client.mode, NET_STATE_BATTLE, 0);
+    ModeShell.getDrawDue = [] { return 0u; }; // no pad message due
+
+    // The two messages of the question's end, as the host queues them, in one send.
+    SendSceneState(&host.mode, 0, NET_STATE_AFTER_BATTLE);
+    SendSceneState(&host.mode, 1, 1);
+    host.session.FlushBroadcast();
+    {
+        std::unique_lock<std::mutex> lock(HeldAfterHostEnd::mutex);
+        ASSERT_TRUE(HeldAfterHostEnd::changed.wait_for(lock, std::chrono::seconds(5),
+                                                       [] { return HeldAfterHostEnd::endApplied; }));
+    }
+    EXPECT_EQ(NetBattleUpdateBattle(&client.mode), 0);
+    EXPECT_EQ(GetNetModeState(&client.mode), NET_STATE_BATTLE) << "the end taken without its decision";
+    {
+        std::lock_guard<std::mutex> lock(HeldAfterHostEnd::mutex);
+        HeldAfterHostEnd::released = true;
+        HeldAfterHostEnd::changed.notify_all();
+    }
+    // Once the whole send is handed over, the next pass takes the end, already decided.
+    EXPECT_TRUE(WaitFor([&] {
+        NetLockHeld held(client.mode.modeLock);
+        return client.mode.hostBattleEnded != 0;
+    }));
+    EXPECT_EQ(NetBattleUpdateBattle(&client.mode), 0);
+    EXPECT_EQ(GetNetModeState(&client.mode), NET_STATE_AFTER_BATTLE);
+    EXPECT_EQ(GetNetModeSubState(&client.mode), 1);
+    EXPECT_EQ(client.mode.screenTimer, 1234u) << "a result was shown";
+    EXPECT_EQ(reported, std::vector<uint32_t>{}) << "a result was reported";
+    client.mode.lobbyClient = nullptr;
+    {
+        NetLockHeld held(client.mode.tableLock);
+        for (CChara*& f : client.mode.fighters)
+            f = nullptr;
+    }
+    client.Stop();
+    host.Stop();
     ResetModeShellServices();
 }
 

@@ -1,11 +1,13 @@
 // The network battle's frame with sample fighters on a sample stage: the host moves a remote
 // player's fighter by the input row its messages fill and packs what it sees for the
 // snapshots; a client moves no fighter by itself and ends the beams held on a fighter at it.
+#include "battle/com_chara.h"
 #include "battle/shot_list.h"
 #include "fighter/chara.h"
 #include "fighter/player_chara.h"
 #include "modes/mode_scene.h"
 #include "modes/mode_services.h"
+#include "net/net_after_battle.h"
 #include "net/net_battle.h"
 #include "net/net_battle_frame.h"
 #include "net/net_battle_mode.h"
@@ -47,6 +49,17 @@ class NetBattleWorldTest : public BattleFixture {
         m->table.playerCount = 2;
         m->table.teamsInPlay = 2;
         m->battleTime = 60;
+    }
+    // A third fighter of its own team in slot 2, so that the battle goes on with one out.
+    void SeatThird(CNetBattleMode* m, CChara* f, uint8_t rowState) {
+        m->fighters[2] = f;
+        m->table.rows[2].state = rowState;
+        m->table.rows[2].team = 2;
+        m->table.playersPerTeam[2] = 1;
+        m->table.teamsInPlay = 3;
+        NetCameras[2] = cameras[2];
+        m->inputRows[2].notHeld = 0xFFFF;
+        m->inputRows[2].direction = -1.0f;
     }
     static void Unseat(CNetBattleMode* m) {
         NetLockHeld held(m->tableLock);
@@ -135,15 +148,8 @@ TEST_F(NetBattleWorldTest, TheHostStepsTheSlotADownedRemotePlayerWatchesByItsFre
     NetModeBench b(true, NET_STATE_BATTLE);
     Seat(&b.mode);
     // A third player, so that the battle goes on with the remote one out.
-    b.mode.fighters[2] = AddFighter(2, 2, 2);
+    SeatThird(&b.mode, AddFighter(2, 2, 2), NET_ROW_REMOTE);
     ASSERT_NE(b.mode.fighters[2], nullptr);
-    b.mode.table.rows[2].state = NET_ROW_REMOTE;
-    b.mode.table.rows[2].team = 2;
-    b.mode.table.playersPerTeam[2] = 1;
-    b.mode.table.teamsInPlay = 3;
-    NetCameras[2] = cameras[2];
-    b.mode.inputRows[2].notHeld = 0xFFFF;
-    b.mode.inputRows[2].direction = -1.0f;
     b.mode.fighters[1]->hp = 0;
     auto press = [&](uint16_t buttons, bool fresh) {
         {
@@ -162,6 +168,58 @@ TEST_F(NetBattleWorldTest, TheHostStepsTheSlotADownedRemotePlayerWatchesByItsFre
     press(PAD_BUTTON7, true);
     EXPECT_EQ(b.mode.watchSlots[1], 1);
     EXPECT_EQ(b.mode.inputFresh[1], 0u);
+    Unseat(&b.mode);
+}
+// A downed player who watches a computer's fighter is sent that slot's camera: the host keeps
+// it following the fighter in the battle and after it, as the humans' cameras.
+TEST_F(NetBattleWorldTest, TheHostsComputerSlotsCamerasFollowTheirFighters) {
+    NetModeBench b(true, NET_STATE_BATTLE);
+    Seat(&b.mode);
+    SeatThird(&b.mode, AddComputer(2, 2, 2, 1), NET_ROW_COMPUTER);
+    ASSERT_NE(b.mode.fighters[2], nullptr);
+    for (uint8_t state : {NET_STATE_BATTLE, NET_STATE_AFTER_BATTLE}) {
+        SCOPED_TRACE(int(state));
+        SetNetModeState(&b.mode, state, 0);
+        // Camera 2 left far behind its fighter.
+        NetCameras[2].eye = NetCameras[2].goalEye =
+            b.mode.fighters[2]->position + CkldVector3::Make(0, 0, 5000);
+        const float before = (NetCameras[2].eye - b.mode.fighters[2]->position).Length();
+        for (int n = 0; n < 10; ++n) {
+            SetFrameTime(17);
+            if (state == NET_STATE_BATTLE)
+                ASSERT_EQ(NetBattleUpdateBattle(&b.mode), 0);
+            else
+                NetBattleUpdateAfterBattle(&b.mode);
+        }
+        EXPECT_LT((NetCameras[2].eye - b.mode.fighters[2]->position).Length(), before - 100.0f);
+    }
+    Unseat(&b.mode);
+}
+
+// A slot emptied during the battle (its player left) keeps its fighter on a client, standing
+// as the host last showed it: it neither animates nor fills its gauges.
+TEST_F(NetBattleWorldTest, AClientAnimatesOnlyTheFightersOfOccupiedSlots) {
+    ModeShell.getDrawDue = [] { return 0u; };
+    NetModeBench b(false, NET_STATE_BATTLE);
+    Seat(&b.mode);
+    SeatThird(&b.mode, AddFighter(2, 2, 2), NET_ROW_EMPTY); // its player left
+    ASSERT_NE(b.mode.fighters[2], nullptr);
+    b.mode.ownSlot = 1;
+    b.mode.table.rows[0].state = NET_ROW_REMOTE;
+    b.mode.table.rows[1].state = NET_ROW_OWN;
+    CChara* gone = b.mode.fighters[2];
+    CChara* stays = b.mode.fighters[1];
+    for (CChara* f : {gone, stays})
+        f->mp = 10;
+    const float goneTime = gone->motionTime, staysTime = stays->motionTime;
+    for (int n = 0; n < 20; ++n) {
+        SetFrameTime(17);
+        ASSERT_EQ(NetBattleUpdateBattle(&b.mode), 0);
+    }
+    EXPECT_EQ(gone->motionTime, goneTime);
+    EXPECT_EQ(gone->mp, 10.0f);
+    EXPECT_NE(stays->motionTime, staysTime);
+    EXPECT_GT(stays->mp, 10.0f);
     Unseat(&b.mode);
 }
 } // namespace

@@ -190,6 +190,8 @@ TEST_F(NetHostilePeerTest, ConnectionsPastTheCapAreClosedAtOnce) {
     RawNetPeer second, third;
     ASSERT_TRUE(second.Connect("127.0.0.5", kHost, port));
     ASSERT_TRUE(second.Handshake("second"));
+    // Both places held by players who have finished their handshake.
+    ASSERT_TRUE(WaitFor([&] { return host.ReadyPeers() == 2; }));
     ASSERT_TRUE(third.Connect("127.0.0.6", kHost, port));
     EXPECT_TRUE(third.Closed());
     EXPECT_TRUE(WaitFor([&] { return host.ReadyPeers() == 2; }));

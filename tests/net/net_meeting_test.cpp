@@ -96,13 +96,13 @@ TEST_F(NetMeetingTest, ASilentClientLosesItsSlotAfterTheTimeAndAClosedOneAtOnce)
 
 TEST_F(NetMeetingTest, AClientGivesUpWhenNoStartSignalComes) {
     const uint32_t start = SysGetMilliseconds();
-    EXPECT_EQ(NetClientMeet(&clients[0]->mode, 200), 0u);
+    EXPECT_EQ(NetClientMeet(&clients[0]->mode, 200), 0);
     EXPECT_GE(SysGetMilliseconds() - start, 200u);
     // A host that is gone ends the wait at once.
     host.session.sendLeaving = nullptr;
     host.Stop();
     const uint32_t second = SysGetMilliseconds();
-    EXPECT_EQ(NetClientMeet(&clients[1]->mode, 20000), 0u);
+    EXPECT_EQ(NetClientMeet(&clients[1]->mode, 20000), 0);
     EXPECT_LT(SysGetMilliseconds() - second, 5000u);
 }
 } // namespace

@@ -8,12 +8,17 @@
 #include "net/net_lock.h"
 #include "net/text_entry_line.h"
 #include "tests/support/fighter_kit.h"
+#include "net/net_silence.h"
+#include "net/net_wire.h"
+#include "platform/sys.h"
 #include "tests/support/net_fixture.h"
+#include "tests/support/net_link_relay.h"
 #include "tests/support/net_mode_fixture.h"
 #include "tests/support/net_peer_process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -138,5 +143,81 @@ TEST_F(NetPeerProcessTest, AHostKilledMidBattleLeavesItsClientWithoutAHost) {
     EXPECT_TRUE(WaitFor([&] { return client.ReadyPeers() == 0; }));
     EXPECT_EQ(SendOwnInput(&client.mode), 0u) << "no host record to send to";
     EXPECT_EQ(GetNetModeState(&client.mode), NET_STATE_BATTLE) << "nobody said the host left";
+}
+// Eight connections that never answer the hello hold every place of a hosting game: an honest
+// player still gets its slot at once, and the silent ones are closed within a few seconds.
+TEST_F(NetPeerProcessTest, SilentConnectionsKeepNoHonestPlayerOutOfAHostingGame) {
+    NetPeerProcess host;
+    ASSERT_TRUE(host.Start());
+    host.Command("host " + std::string(kHost) + " " + Port() + " alice");
+    ASSERT_TRUE(host.WaitForLine("ready"));
+    RawNetPeer silent[8];
+    for (int i = 0; i < 8; ++i) {
+        const std::string from = "127.0.0." + std::to_string(10 + i);
+        ASSERT_TRUE(silent[i].Connect(from.c_str(), kHost, port)) << i;
+        uint16_t kind = 0;
+        std::string hello;
+        // Taken: the host greets it.
+        ASSERT_TRUE(silent[i].ReadFrame(&kind, &hello)) << i;
+        EXPECT_EQ(kind, NET_KIND_HELLO);
+    }
+    const uint32_t start = SysGetMilliseconds();
+    NetPeerProcess honest;
+    ASSERT_TRUE(honest.Start());
+    honest.Command("join 127.0.0.2 " + std::string(kHost) + " " + Port() + " bob");
+    ASSERT_TRUE(honest.WaitForLine("ready"));
+    EXPECT_TRUE(honest.WaitForLine("slot 1"));
+    EXPECT_TRUE(host.WaitForLine("players 2"));
+    // The handshake's bound is 5 s.
+    for (RawNetPeer& r : silent)
+        EXPECT_TRUE(r.Closed(8000 - std::min<uint32_t>(SysGetMilliseconds() - start, 7000)));
+    EXPECT_LT(SysGetMilliseconds() - start, 8000u);
+    honest.Command("status");
+    EXPECT_TRUE(honest.WaitForLine("status " + std::to_string(NET_STATE_WAITING_ROOM) + " 0 2 1"));
+}
+
+// A link cut in the middle of a battle (every packet of one client dropped by the network
+// between it and the host): within the silence limit the host frees that client's slot and
+// plays on with the others, and the cut client leaves its battle as when its host has gone.
+TEST_F(NetPeerProcessTest, ACutLinkEndsTheCutClientsPartOfTheBattleOnBothSides) {
+    NetPeerProcess host, cut, stays;
+    ASSERT_TRUE(host.Start());
+    host.Command("host " + std::string(kHost) + " " + Port() + " alice");
+    ASSERT_TRUE(host.WaitForLine("ready"));
+    NetLinkRelay link;
+    ASSERT_TRUE(link.Start("127.0.0.5", kHost, "127.0.0.2", port));
+    ASSERT_TRUE(cut.Start());
+    cut.Command("join 127.0.0.2 127.0.0.5 " + Port() + " bob");
+    ASSERT_TRUE(cut.WaitForLine("slot 1"));
+    ASSERT_TRUE(stays.Start());
+    stays.Command("join 127.0.0.3 " + std::string(kHost) + " " + Port() + " carol");
+    ASSERT_TRUE(stays.WaitForLine("slot 2"));
+    ASSERT_TRUE(host.WaitForLine("players 3"));
+    const std::string battle = "state " + std::to_string(NET_STATE_BATTLE) + " 0";
+    for (NetPeerProcess* p : {&host, &cut, &stays}) {
+        p->Command("play");
+        p->Command("state " + std::to_string(NET_STATE_BATTLE));
+        ASSERT_TRUE(p->WaitForLine(battle));
+    }
+    // The link carries the battle: the cut client's pad reaches the host.
+    ASSERT_TRUE(host.WaitForLine("input 1"));
+    link.Cut();
+    const uint32_t start = SysGetMilliseconds();
+    const int bound = int(NET_SILENCE_LIMIT_MS) + 3000;
+    EXPECT_TRUE(host.WaitForLine("players 2", bound)) << "the host still counts the cut client";
+    EXPECT_TRUE(cut.WaitForLine("state " + std::to_string(NET_STATE_FAILURE) + " 0", bound))
+        << "the cut client still plays a frozen battle";
+    const uint32_t spent = SysGetMilliseconds() - start;
+    EXPECT_GE(spent, NET_SILENCE_LIMIT_MS - 100);
+    EXPECT_LT(spent, uint32_t(bound));
+    // The one who stayed plays on with its host (told nothing: its table keeps the slot, as
+    // for a client whose connection closed).
+    std::string line;
+    stays.Command("status");
+    EXPECT_TRUE(stays.WaitForLine("status", 5000, &line));
+    EXPECT_EQ(line, "status " + std::to_string(NET_STATE_BATTLE) + " 0 3 1");
+    host.Command("status");
+    EXPECT_TRUE(host.WaitForLine("status", 5000, &line));
+    EXPECT_EQ(line, "status " + std::to_string(NET_STATE_BATTLE) + " 0 2 1");
 }
 } // namespace

@@ -2,6 +2,7 @@
 // the handshake, named, batched and datagram sends, the broadcast limit, stopping and resuming
 // the listener, and leaving.
 #include "net/net_session.h"
+#include "platform/net_socket.h"
 #include "tests/support/net_fixture.h"
 
 #include <gtest/gtest.h>
@@ -247,5 +248,47 @@ TEST_F(NetSessionTest, TheGameRefusingTheConnectionEventDropsTheJoiner) {
     ASSERT_TRUE(clients[0]->session.ConnectPeer("ann", kHost, port, 1));
     EXPECT_TRUE(WaitFor([&] { return host.CountKind(0) == 1 && host.PeerNames().size() == 1; }));
     EXPECT_TRUE(WaitFor([&] { return clients[0]->PeerNames().size() == 1; }));
+}
+} // namespace
+
+namespace {
+// Two games on one machine as the game binds them (any address, the same battle port): the
+// joiner cannot have the host's datagram port, says so, takes its datagrams on the port its
+// connection comes from, and datagrams go both ways. Without a datagram socket it says that.
+TEST(NetSessionOneMachine, ASecondGameTakesItsDatagramsOnAnotherPortAndSaysSo) {
+    const uint16_t port = PickNetPort();
+    ASSERT_NE(port, 0);
+    TestNetSession host, joiner;
+    for (TestNetSession* s : {&host, &joiner}) {
+        ASSERT_TRUE(s->Start("0.0.0.0"));
+        s->session.localAddress[0] = 0; // the machine's own address, as in the game
+    }
+    ASSERT_TRUE(host.session.StartHosting("host", port));
+    testing::internal::CaptureStderr();
+    const bool joined = joiner.session.ConnectPeer("joiner", "127.0.0.1", port, 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(joined);
+    EXPECT_NE(said.find("datagram port " + std::to_string(port) + " is taken on this machine"),
+              std::string::npos)
+        << said;
+    ASSERT_TRUE(WaitFor([&] { return host.ReadyPeers() == 1 && joiner.ReadyPeers() == 1; }));
+    EXPECT_GT(host.session.SendDatagram("joiner", "down", 4, 300), 0);
+    EXPECT_TRUE(WaitFor([&] { return joiner.CountKind(300) == 1; })) << "the host's datagram did not arrive";
+    EXPECT_GT(joiner.session.SendDatagram("host", "up", 2, 301), 0);
+    EXPECT_TRUE(WaitFor([&] { return host.CountKind(301) == 1; })) << "the joiner's datagram did not arrive";
+    joiner.session.Shutdown();
+    host.session.Shutdown();
+
+    // A host whose datagram port another program holds.
+    const int other = SocketOpenUdp();
+    ASSERT_TRUE(SocketBind(other, kAnyAddress, port, false));
+    TestNetSession blocked;
+    ASSERT_TRUE(blocked.Start("0.0.0.0"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(blocked.session.StartHosting("host", port));
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("no datagram socket on port " + std::to_string(port)), std::string::npos) << told;
+    blocked.session.Shutdown();
+    SocketClose(other);
 }
 } // namespace

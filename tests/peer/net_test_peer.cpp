@@ -3,12 +3,16 @@
 // mode sees, so a test can play against it over loopback and kill it mid-battle.
 //
 // Commands: host ADDRESS PORT NAME | join ADDRESS HOST PORT NAME | state N | fighters |
-// chat TEXT | input BUTTONS (hex) | quit. Reports: ready, failed, slot N, state N SUB,
-// players N, peers N, fighters N (once they are in place), chat NAME: TEXT, input SLOT
-// BUTTONS (hex), world FIGHTER CALL.
+// chat TEXT | input BUTTONS (hex) | play | status | quit. After play every pass sends what the
+// battle's passes send (the host its snapshots in the battle states, a client its pad in the
+// battle) and watches the peers as the scene does. Reports: ready, failed, slot N,
+// state N SUB, players N, peers N, fighters N (once they are in place), chat NAME: TEXT,
+// input SLOT BUTTONS (hex), world FIGHTER CALL, status STATE SUB PLAYERS PEERS.
 #include "fighter/chara.h"
 #include "net/net_battle_senders.h"
 #include "net/net_lock.h"
+#include "net/net_scene.h"
+#include "net/net_snapshots.h"
 #include "net/text_entry_line.h"
 #include "tests/support/fighter_kit.h"
 #include "tests/support/net_mode_fixture.h"
@@ -24,6 +28,7 @@
 namespace {
 NetModePeer peer;
 std::vector<FighterPtr> fighters;
+bool playing = false;
 
 void Say(const std::string& line) {
     printf("%s\n", line.c_str());
@@ -80,6 +85,18 @@ void Report() {
         Say("world " + FighterName(calls[seen.calls].fighter) + " " + calls[seen.calls].what);
 }
 
+// One pass of the battle's traffic, then the scene's watch over the peers.
+void Play() {
+    CNetBattleMode& m = peer.mode;
+    const uint8_t state = GetNetModeState(&m);
+    if (m.isHost && state >= NET_STATE_INTRO && state <= NET_STATE_AFTER_BATTLE) {
+        NetLockHeld held(m.tableLock);
+        SendHostSnapshots(&m);
+    }
+    if (!m.isHost && state == NET_STATE_BATTLE) SendOwnInput(&m);
+    NetWatchPeers(&m, state);
+}
+
 bool Run(const std::string& line) {
     std::istringstream in(line);
     std::string command;
@@ -116,6 +133,12 @@ bool Run(const std::string& line) {
             entry.InsertChar(uint8_t(c));
         SendChatLine(&peer.mode, &entry);
         entry.Destroy();
+    } else if (command == "play") {
+        playing = true;
+    } else if (command == "status") {
+        Say("status " + std::to_string(GetNetModeState(&peer.mode)) + " " +
+            std::to_string(GetNetModeSubState(&peer.mode)) + " " + std::to_string(peer.Table().playerCount) +
+            " " + std::to_string(peer.ReadyPeers()));
     } else if (command == "input") {
         unsigned buttons = 0;
         in >> std::hex >> buttons;
@@ -146,6 +169,7 @@ int main() {
             }
             if (!going) break;
         }
+        if (playing && peer.mode.tableLock) Play();
         // As the scene does at the end of every update.
         if (peer.session.flags) peer.session.FlushBroadcast();
         Report();

@@ -109,7 +109,7 @@ void SetRecordingWorldAnswers(uint32_t applyState, uint32_t changeForm) {
     changeFormAnswer = changeForm;
 }
 
-NetModePeer::NetModePeer() {
+NetModePeer::NetModePeer() : handler(OnNetworkMessage) {
     mode.world = GetRecordingWorld();
 }
 
@@ -122,7 +122,7 @@ bool NetModePeer::Start(const char* address, const char* sessionName) {
     NetParseIpv4(address, &session.bindAddress);
     snprintf(session.localAddress, sizeof session.localAddress, "%s", address);
     session.connectTimeoutMs = 3000;
-    session.SetHandler(OnNetworkMessage);
+    session.SetHandler(handler);
     mode.world = GetRecordingWorld();
     return InitNetBattleMode(&mode, &session) == 1;
 }
@@ -230,9 +230,11 @@ NetModeBench::~NetModeBench() {
 }
 
 int32_t NetModeBench::Deliver(CNetPeer& from, uint16_t kind, const std::string& payload) {
-    return OnNetworkMessage(&from,
-                            payload.empty() ? nullptr : reinterpret_cast<const uint8_t*>(payload.data()),
-                            kind, int32_t(payload.size()));
+    const int32_t r =
+        OnNetworkMessage(&from, payload.empty() ? nullptr : reinterpret_cast<const uint8_t*>(payload.data()),
+                         kind, int32_t(payload.size()));
+    TakeNetBatch(&mode, &from);
+    return r;
 }
 
 std::string Le16(uint16_t v) {

@@ -18,6 +18,8 @@
 struct NetModePeer {
     CNetSession session;
     CNetBattleMode mode;
+    // The session's handler from Start on (a test may wrap the game's).
+    NetMessageHandler handler;
 
     NetModePeer();
     ~NetModePeer();
@@ -68,6 +70,7 @@ struct NetModeBench {
 
     explicit NetModeBench(bool hosting, uint8_t state = NET_STATE_BATTLE);
     ~NetModeBench();
+    // The message handed to the mode's handler, then its batch's end: each one comes alone.
     int32_t Deliver(CNetPeer& from, uint16_t kind, const std::string& payload);
 };
 
