@@ -59,7 +59,8 @@ void CChara::ApplyDamage(int16_t damage, uint8_t type, CChara* a, uint32_t letha
             burstGauge = std::fmin(burstGauge + float(d) * damageFactor * 0.2f * burstGainFactor, 100.0f);
         if (a) a->AddBurstGauge(float(d) * damageFactor * 0.1f);
     }
-    if (!lethal && hp <= float(d)) d = Trunc(hp - 1);
+    // A hit that may not kill stops at 1 HP; it never heals a fighter that is at 1 or below.
+    if (!lethal && hp <= float(d)) d = hp > 1 ? Trunc(hp - 1) : 0;
     stats.counters[STAT_DAMAGE_TAKEN] += uint32_t(d);
     hp -= float(d);
     if (a) {

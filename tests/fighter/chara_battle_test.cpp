@@ -127,6 +127,37 @@ TEST_F(SampleBattle, KnockedOutFighterRespawnsAndDrops) {
     EXPECT_EQ(Violations(a), "");
 }
 
+// An escape burst beside a knocked-out fighter (still hittable where it lies) may not kill and
+// leaves it as it was: no HP back, and neither fighter's damage counters move.
+TEST_F(SampleBattle, AnEscapeBesideAKnockedOutFighterLeavesItDown) {
+    b->ApplyDamage(int16_t(b->maxHp), 4, a, 1);
+    ASSERT_EQ(b->state, CHARA_DOWN);
+    b->position = a->position + CkldVector3::Make(0, 0, -6);
+    b->UpdatePose();
+    const uint32_t taken = b->stats.counters[STAT_DAMAGE_TAKEN];
+    const uint32_t dealt = a->stats.counters[STAT_DAMAGE_DEALT];
+    a->state = CHARA_HIT_STUN;
+    a->reactionType = 4;
+    a->mp = 100;
+    a->escapeGauge = 1;
+    a->burstGauge = 100;
+    a->ruleBytes[1] = 1;
+    ASSERT_EQ(a->StartEscape(), 1u);
+    const float before = b->reactionCountTime;
+    bool hit = false;
+    for (int k = 0; k < 60; ++k) {
+        Step(17);
+        hit = hit || b->reactionCountTime > before;
+        EXPECT_EQ(b->hp, 0.0f) << "frame " << k;
+    }
+    EXPECT_TRUE(hit) << "the burst never reached it";
+    EXPECT_EQ(b->state, CHARA_DOWN);
+    EXPECT_EQ(b->stats.counters[STAT_DAMAGE_TAKEN], taken);
+    EXPECT_EQ(a->stats.counters[STAT_DAMAGE_DEALT], dealt);
+    EXPECT_EQ(a->stats.counters[STAT_COMBO_DAMAGE], dealt);
+    EXPECT_EQ(Violations(b), "");
+}
+
 // A host's fighter packed each frame and applied to a copy: the copy follows.
 TEST_F(SampleBattle, RecordsReproduceAFighterOnACopy) {
     CPlayerChara* copy = new CPlayerChara();

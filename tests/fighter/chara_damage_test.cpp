@@ -88,15 +88,35 @@ TEST_F(Damage, BurstGaugesAndCountersFill) {
     EXPECT_FLOAT_EQ(a->burstGauge, 0);
 }
 
-TEST_F(Damage, AHitThatMayNotKillLeavesOneHp) {
-    t->hp = 10;
-    t->ApplyDamage(50, 4, a, 0);
-    EXPECT_FLOAT_EQ(t->hp, 1);
-    EXPECT_EQ(t->state, CHARA_FREE);
-    EXPECT_EQ(t->stats.counters[STAT_DAMAGE_TAKEN], 9u);
-    // At 1 HP it takes nothing more.
-    t->ApplyDamage(50, 4, a, 0);
-    EXPECT_FLOAT_EQ(t->hp, 1);
+// A hit that may not kill stops at 1 HP; it never raises HP (a fighter already at or below 1,
+// a knocked-out one at 0 that is still hittable), and what it takes is what the counters add.
+TEST_F(Damage, AHitThatMayNotKillLeavesOneHpAndNeverHeals) {
+    const struct {
+        const char* row;
+        float hp;
+        uint8_t state;
+        float after;
+        uint32_t taken;
+    } rows[] = {
+        {"from 10", 10, CHARA_FREE, 1, 9},
+        {"at 1", 1, CHARA_FREE, 1, 0},
+        {"below 1", 0.5f, CHARA_FREE, 0.5f, 0},
+        {"knocked out", 0, CHARA_DOWN, 0, 0},
+        {"more than the hit", 600, CHARA_FREE, 550, 50},
+    };
+    for (const auto& r : rows) {
+        t->hp = r.hp;
+        t->state = r.state;
+        t->SetMotion(t->motionTable[34], 1, 1);
+        t->stats = {};
+        a->stats = {};
+        t->ApplyDamage(50, 4, a, 0);
+        EXPECT_FLOAT_EQ(t->hp, r.after) << r.row;
+        EXPECT_EQ(t->state, r.state) << r.row;
+        EXPECT_EQ(t->stats.counters[STAT_DAMAGE_TAKEN], r.taken) << r.row;
+        EXPECT_EQ(a->stats.counters[STAT_DAMAGE_DEALT], r.taken) << r.row;
+        EXPECT_EQ(a->stats.counters[STAT_COMBO_DAMAGE], r.taken) << r.row;
+    }
 }
 
 TEST_F(Damage, ALethalHitKnocksOut) {
