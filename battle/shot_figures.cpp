@@ -162,10 +162,8 @@ void CShot::UpdateWalkerShot() {
             PoseWalker(this, f);
         }
     }
-    if (life > -1.0f) return;
-    SpawnOnceEffect(277, &position, nullptr);
-    if (param.drawId != SHOT_NO_INSTANCE) SetSkinInstanceInUse(0, param.drawId, 1);
-    Destroy();
+    // The end effect and the figure's release are the shot end's own.
+    if (life <= -1.0f) Destroy();
 }
 
 void CShot::UpdateSummonShot() {

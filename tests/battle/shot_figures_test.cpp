@@ -91,8 +91,11 @@ TEST_F(Figures, TheWalkerRisesWalksAndReaims) {
     EXPECT_LT(flat.AngleTo(&to), 30.0f);
     RunTo(s, -0.5f);
     EXPECT_EQ(Set(s, 1), 0u);
+    // A second after its time it ends with one end effect, its figure freed.
+    const uint32_t ends = CountEffectsOf(277);
     RunTo(s, -1.1f);
     EXPECT_TRUE(LiveShotsOfType(74).empty());
+    EXPECT_EQ(CountEffectsOf(277), ends + 1);
     EXPECT_FALSE(GetSkin(1)->GetInstance(instance)->inUse);
 }
 
