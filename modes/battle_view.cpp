@@ -20,12 +20,15 @@ bool HeldTogether(CChara* a, CChara* b) {
     return a == b || a->owner.Get() == b || b->owner.Get() == a;
 }
 
-void DrawFighters(const CBattleRoster& r, CChara* viewer, const CkldVector3& eye, bool plain, uint8_t shaderLevel) {
-    CCameraOverride* skill = viewer->GetActiveCamera();
+void DrawFighters(const CBattleRoster& r, CChara* viewer, const CkldVector3& eye, bool plain,
+                  uint8_t shaderLevel) {
+    // Only a skill camera that is on keeps the viewer and its held partner whole.
+    const CCameraOverride* skill = viewer->GetActiveCamera();
+    const bool skillView = skill && skill->active;
     for (uint8_t i = 0; i < r.count; ++i) {
         CChara* f = r.role(i) != ROLE_OUT ? r.fighters[i] : nullptr;
         if (!f) continue;
-        if (plain || (skill && HeldTogether(f, viewer))) {
+        if (plain || (skillView && HeldTogether(f, viewer))) {
             f->Draw(&eye, 0, shaderLevel);
             f->QueueExtras();
             continue;
@@ -58,8 +61,8 @@ CBattleCamera CameraOfView(const CFixedView& v) {
 }
 } // namespace
 
-void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& rect, bool plain, float timeLeft,
-                    uint32_t clockStyle, bool hud, const CFixedView* fixed) {
+void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& rect, bool plain,
+                    float timeLeft, uint32_t clockStyle, bool hud, const CFixedView* fixed) {
     CChara* viewer = r.fighters[viewSlot];
     CBattleCamera fixedCamera;
     if (fixed) fixedCamera = CameraOfView(*fixed);

@@ -17,6 +17,9 @@ void BattleView::SetUpTestSuite() {
 
 void BattleView::TearDownTestSuite() {
     FreeEffects();
+    // The skinning that used the freed effects goes back to how a fresh start leaves it.
+    SetSkinningEffectPointer(nullptr);
+    SetSkinningMethod(0);
     BattleFixture::TearDownTestSuite();
 }
 

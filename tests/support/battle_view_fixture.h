@@ -13,7 +13,7 @@
 class BattleView : public BattleFixture {
   protected:
     static void SetUpTestSuite();
-    // The effects the shader state compiled go with the device.
+    // The effects the shader state compiled go with the device, and the skinning through them.
     static void TearDownTestSuite();
     // The battle fixture's set-up, then the shader state (level in `shaderLevel`), a cleared
     // frame (black, depth 1, stencil 0) and 3D mode with a 60-degree projection (near 0.1,
