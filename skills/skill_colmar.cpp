@@ -151,7 +151,8 @@ uint32_t SkillColmar0(CChara* f) {
                     const CkldVector3 at = CirclePoint(f, k);
                     LoopEffect(f, EFFECT_SMALL_CIRCLE_LOOP, slot, AtPlace(&at));
                 } else if (HasSlotFinished(f, slot)) {
-                    const CkldVector3 at = *SlotEffectPosition(f, slot);
+                    const CkldVector3* played = SlotEffectPosition(f, slot);
+                    const CkldVector3 at = played ? *played : CirclePoint(f, k);
                     LoopEffect(f, EFFECT_SMALL_CIRCLE_LOOP, slot, AtPlace(&at));
                 }
             }
@@ -433,7 +434,8 @@ uint32_t SkillColmar3(CChara* f) {
             CircleLoop(f, kColmarCircle);
         }
         if (HasSlotFinished(f, 7)) {
-            FireShot(f, SHOT_BIG, *SlotEffectPosition(f, 7), nullptr, 0.0f, f->target);
+            const CkldVector3* gathered = SlotEffectPosition(f, 7);
+            FireShot(f, SHOT_BIG, gathered ? *gathered : Ahead(f, 0, 12, -100), nullptr, 0.0f, f->target);
             f->ReleaseEffectSlot(7);
             f->skillPhase = 1;
             f->phaseTimer = kBigShotClosing;

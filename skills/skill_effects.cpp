@@ -10,10 +10,30 @@ const uint8_t CODE_POSITION = 0, CODE_FACING = 0, CODE_WEAPON = 2, CODE_POINT_FI
               CODE_BIT_MUZZLE_FIRST = 146, CODE_BIT_POSITION_FIRST = 166;
 const uint16_t kFullChargeEffect = 44;
 
+// What a slot holds after a spawn into it made nothing (its definition missing or refused): a
+// handle that names no instance. The routines' waits take it as an effect that has played to
+// its end, so an effect the pack lacks never holds a skill; a spawn into the slot or its
+// release clears it.
+const CEffectHandle kUnmade = {0xFFFFFFFFu, 0};
+
+bool IsUnmade(CChara* f, uint8_t slot) {
+    const CEffectHandle* h = f->GetEffectSlotHandle(slot);
+    return h && h->index == kUnmade.index && h->generation == kUnmade.generation;
+}
+
 uint32_t Spawn(CChara* f, uint16_t effect, const EffectPlace& p, uint8_t release, uint8_t loop, float start,
                uint8_t slot) {
     return f->SpawnEffect(p.at, p.direction, release, effect, loop, start, p.positionCode, p.directionCode,
                           slot, 1);
+}
+
+// A spawn into a slot ends its previous occupant whether or not it makes the new effect.
+uint32_t SpawnInSlot(CChara* f, uint16_t effect, const EffectPlace& p, uint8_t loop, float start,
+                     uint8_t slot) {
+    if (Spawn(f, effect, p, 0, loop, start, slot)) return 1;
+    f->ReleaseEffectSlot(slot);
+    if (CEffectHandle* h = f->GetEffectSlotHandle(slot)) *h = kUnmade;
+    return 0;
 }
 } // namespace
 
@@ -63,11 +83,11 @@ EffectPlace AtPlace(const CkldVector3* at, const CkldVector3* direction) {
 }
 
 uint32_t SlotEffect(CChara* f, uint16_t effect, uint8_t slot, const EffectPlace& p) {
-    return Spawn(f, effect, p, 0, 0, 0.0f, slot);
+    return SpawnInSlot(f, effect, p, 0, 0.0f, slot);
 }
 
 uint32_t LoopEffect(CChara* f, uint16_t effect, uint8_t slot, const EffectPlace& p, float startTime) {
-    return Spawn(f, effect, p, 0, 1, startTime, slot);
+    return SpawnInSlot(f, effect, p, 1, startTime, slot);
 }
 
 uint32_t FreeEffect(CChara* f, uint16_t effect, const EffectPlace& p, float startTime) {
@@ -90,12 +110,12 @@ CkldVector3 WeaponAnglesTurned(const CChara* f, float pitch) {
 }
 
 bool IsSlotEmpty(CChara* f, uint8_t slot) {
-    return f->GetEffectSlot(slot) == nullptr;
+    return f->GetEffectSlot(slot) == nullptr && !IsUnmade(f, slot);
 }
 
 bool HasSlotFinished(CChara* f, uint8_t slot) {
     const CEffectInstance* e = f->GetEffectSlot(slot);
-    return e && e->IsFinished();
+    return e ? e->IsFinished() != 0 : IsUnmade(f, slot);
 }
 
 const CkldVector3* SlotEffectPosition(CChara* f, uint8_t slot) {

@@ -42,7 +42,8 @@ EffectPlace FollowBitMuzzle(CChara* f, uint8_t n);
 EffectPlace AtPlace(const CkldVector3* at, const CkldVector3* direction = nullptr);
 
 // Effect kept in slot (5 to 24, or 26 + n for bit n): neither looped nor one-shot; its
-// previous occupant ends. 1 when it was spawned.
+// previous occupant ends. 1 when it was spawned; when it could not be (the pack lacks it) the
+// slot is marked as holding an effect that has already played to its end (below).
 uint32_t SlotEffect(CChara* f, uint16_t effect, uint8_t slot, const EffectPlace& p);
 // The same, looped (it never finishes by itself); startTime: its time at the start.
 uint32_t LoopEffect(CChara* f, uint16_t effect, uint8_t slot, const EffectPlace& p, float startTime = 0);
@@ -56,11 +57,13 @@ EffectPlace FollowBodySphere(CChara* f);
 void FullChargeFlash(CChara* f);
 // The weapon's direction angles with `pitch` added to the first: the way a cartridge leaves.
 CkldVector3 WeaponAnglesTurned(const CChara* f, float pitch);
-// Nothing live in the slot.
+// Nothing live in the slot, and no spawn into it that made nothing.
 bool IsSlotEmpty(CChara* f, uint8_t slot);
-// The slot holds an instance that has played to its end.
+// The slot holds an instance that has played to its end, or an effect that could not be made
+// (so a wait on a missing effect ends at once).
 bool HasSlotFinished(CChara* f, uint8_t slot);
-// The live instance's position (its spawn point or the point it follows), null when empty.
+// The live instance's position (its spawn point or the point it follows), null when there is
+// none (an empty slot, or an effect that could not be made).
 const CkldVector3* SlotEffectPosition(CChara* f, uint8_t slot);
 
 // A magic circle under the fighter: an appear effect that plays once, then a loop, and a

@@ -297,7 +297,8 @@ void RaisePillars(CChara* f) {
     for (uint8_t i = 0; i < kPillars; ++i) {
         const uint8_t slot = uint8_t(kPillarSlot + i);
         if (!HasSlotFinished(f, slot)) continue;
-        const CkldVector3 at = *SlotEffectPosition(f, slot);
+        const CkldVector3* pillar = SlotEffectPosition(f, slot);
+        const CkldVector3 at = pillar ? *pillar : PillarPlace(f, i, kPillarHeight);
         LoopEffect(f, EFFECT_PILLAR_GLOW, slot, AtPlace(&at));
         raised = raised || i + 1 == kPillars;
     }

@@ -55,16 +55,39 @@ TEST_F(SkillEffects, CircleAppearsLoopsAndVanishes) {
     EXPECT_EQ(sent.Of(SENT_EFFECT)[0].slot, 255);
 }
 
-// A circle whose appear effect cannot be made leaves the slot empty and answers false every
-// time, so a voice played on its appearance is not played.
-TEST_F(SkillEffects, CircleWithoutItsDefinitionStaysEmpty) {
+// A circle whose effects cannot be made answers false every time (so a voice played on its
+// appearance is not played), nothing is sent, and the vanish finds nothing to end.
+TEST_F(SkillEffects, CircleWithoutItsDefinitionNeverAppears) {
     CChara* f = kit.Fighter();
     const CircleEffects missing = {300, 301, 302};
     for (int frame = 0; frame < 5; ++frame)
         EXPECT_FALSE(CircleStep(f, missing));
-    EXPECT_TRUE(IsSlotEmpty(f, 5));
+    EXPECT_EQ(f->GetEffectSlot(5), nullptr);
     EXPECT_FALSE(CircleVanish(f, missing));
     EXPECT_EQ(sent.Count(SENT_EFFECT), 0u);
+}
+
+// A slot effect that could not be made counts as one that has played to its end (a wait on it
+// ends at once), though it has no instance or place; the previous occupant ends all the same.
+// A release, or a spawn that works, clears the mark.
+TEST_F(SkillEffects, AnEffectThatCouldNotBeMadeCountsAsEnded) {
+    CChara* f = kit.Fighter();
+    ASSERT_EQ(LoopEffect(f, kOrvelaCircle.loop, 6, FollowBody(f)), 1u);
+    EXPECT_FALSE(HasSlotFinished(f, 6));
+    EXPECT_EQ(SlotEffect(f, 300, 6, FollowBody(f)), 0u);
+    EXPECT_EQ(f->GetEffectSlot(6), nullptr);
+    EXPECT_EQ(FighterKit::CountLiveEffects(kOrvelaCircle.loop), 0u);
+    EXPECT_FALSE(IsSlotEmpty(f, 6));
+    EXPECT_TRUE(HasSlotFinished(f, 6));
+    EXPECT_EQ(SlotEffectPosition(f, 6), nullptr);
+    EXPECT_EQ(f->ReleaseEffectSlot(6), 0u);
+    EXPECT_TRUE(IsSlotEmpty(f, 6));
+    EXPECT_FALSE(HasSlotFinished(f, 6));
+    EXPECT_EQ(LoopEffect(f, 301, 7, FollowBody(f)), 0u);
+    EXPECT_TRUE(HasSlotFinished(f, 7));
+    ASSERT_EQ(SlotEffect(f, kOrvelaCircle.appear, 7, FollowBody(f)), 1u);
+    EXPECT_FALSE(HasSlotFinished(f, 7));
+    EXPECT_NE(SlotEffectPosition(f, 7), nullptr);
 }
 
 // The places carry the attach codes of the points they follow; a point the character lacks

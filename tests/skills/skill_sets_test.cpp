@@ -7,6 +7,7 @@
 // from the sample characters' skill buttons and run to their ends. Each skill issue adds its
 // routines' rows here.
 #include "battle/com_chara.h"
+#include "battle/effect_table.h"
 #include "engine/game_profile.h"
 #include "fighter/chara.h"
 #include "fighter/net_senders.h"
@@ -127,7 +128,45 @@ const RoutineRow kRoutineRows[] = {
     {87, 15, {1, 1, 0}, 30},              // final skill
 };
 
-struct AllRoutines : SkillBattle {};
+// Every row against each kind of opponent: it ends within its bound and its end leaves
+// nothing behind.
+struct RoutineRuns : SkillBattle {
+    void RunEveryRoutine(std::initializer_list<SkillOpponent> opponents) {
+        for (const RoutineRow& row : kRoutineRows) {
+            for (SkillOpponent against : opponents) {
+                SCOPED_TRACE("routine " + std::to_string(row.id) + " against " + std::to_string(against));
+                NewBattle();
+                CPlayerChara* f = AddSkillUser(row.record);
+                ASSERT_NE(f, nullptr);
+                AddOpponent(against);
+                const tag_KLDSKILLSLOT& slot =
+                    row.start.table == 0 ? f->skillTableA[row.start.slot] : f->skillTableB[row.start.slot];
+                ASSERT_EQ(slot.routineId, row.id) << "the sample character's slot";
+                ASSERT_NE(GetSkillRoutine(row.id), nullptr) << "no routine installed";
+                if (row.command)
+                    eachFrame = [&] {
+                        if (f->state == CHARA_SKILL && f->skillPhase == 1) f->skillPhase = row.command;
+                    };
+                const SkillRun run = RunSkill(f, row.start, row.bound);
+                eachFrame = nullptr;
+                EXPECT_TRUE(run.started);
+                EXPECT_TRUE(run.ended)
+                    << "still running after " << row.bound << " s in phase " << int(f->skillPhase);
+                EXPECT_EQ(CleanEnd(f), "");
+                // A skill whose last blow costs its user ends in that recoil.
+                if (!row.recoils || f->state != CHARA_BLOWN_AWAY) {
+                    EXPECT_EQ(f->state, CHARA_FREE);
+                }
+                for (uint8_t i = 0; i < count; ++i)
+                    if (fighters[i] && fighters[i] != f) {
+                        EXPECT_EQ(Violations(fighters[i]), "");
+                    }
+            }
+        }
+    }
+};
+struct AllRoutines : RoutineRuns {};
+struct WithoutEffects : RoutineRuns {};
 
 bool InSkill(const CChara* f) {
     return f->state == CHARA_SKILL || f->state == CHARA_PROTECTED_SKILL || f->skillStateFlag;
@@ -162,36 +201,15 @@ struct Outcome {
 } // namespace
 
 TEST_F(AllRoutines, EveryRoutineEndsCleanly) {
-    for (const RoutineRow& row : kRoutineRows) {
-        for (SkillOpponent against : {OPPONENT_STANDING, OPPONENT_GUARDING, OPPONENT_NONE}) {
-            SCOPED_TRACE("routine " + std::to_string(row.id) + " against " + std::to_string(against));
-            NewBattle();
-            CPlayerChara* f = AddSkillUser(row.record);
-            ASSERT_NE(f, nullptr);
-            AddOpponent(against);
-            const tag_KLDSKILLSLOT& slot =
-                row.start.table == 0 ? f->skillTableA[row.start.slot] : f->skillTableB[row.start.slot];
-            ASSERT_EQ(slot.routineId, row.id) << "the sample character's slot";
-            ASSERT_NE(GetSkillRoutine(row.id), nullptr) << "no routine installed";
-            if (row.command)
-                eachFrame = [&] {
-                    if (f->state == CHARA_SKILL && f->skillPhase == 1) f->skillPhase = row.command;
-                };
-            const SkillRun run = RunSkill(f, row.start, row.bound);
-            eachFrame = nullptr;
-            EXPECT_TRUE(run.started);
-            EXPECT_TRUE(run.ended) << "still running after " << row.bound << " s";
-            EXPECT_EQ(CleanEnd(f), "");
-            // A skill whose last blow costs its user ends in that recoil.
-            if (!row.recoils || f->state != CHARA_BLOWN_AWAY) {
-                EXPECT_EQ(f->state, CHARA_FREE);
-            }
-            for (uint8_t i = 0; i < count; ++i)
-                if (fighters[i] && fighters[i] != f) {
-                    EXPECT_EQ(Violations(fighters[i]), "");
-                }
-        }
-    }
+    RunEveryRoutine({OPPONENT_STANDING, OPPONENT_GUARDING, OPPONENT_NONE});
+}
+
+// A pack that lacks effects (a missing or damaged file leaves its definition empty, so its
+// spawns make nothing): with none at all, every routine still ends within its bound and
+// cleanly, each wait on an effect that was never made taking it as ended.
+TEST_F(WithoutEffects, EveryRoutineEndsCleanly) {
+    FreeAllEffectDefinitions();
+    RunEveryRoutine({OPPONENT_STANDING, OPPONENT_NONE});
 }
 
 // A strong hit while the routine runs (early or later) ends it at once, whatever it was
