@@ -203,7 +203,9 @@ uint32_t Volleys(CChara* f) {
         f->phaseTimer = 0;
         return 0;
     }
-    CircleVanish(f, kBrynCircle);
+    // The circle vanishes where the fighter stands, whether or not it could be shown.
+    f->ReleaseEffectSlot(5);
+    FreeEffect(f, kBrynCircle.vanish, AtBody(f));
     f->StopLoopSound();
     f->skillPhase = 2;
     LoopSoundAt(f, SOUND_CAST_LOOP, AttachPoint(f, POINT_VOLLEY));

@@ -2,6 +2,7 @@
 // charge, the triple shot and its launch at the target, the counter that catches an attacker
 // and strikes it, the dash strike and its growing spheres, and the final skill with a catch,
 // without one and with the hold lost during its flight.
+#include "battle/effect_table.h"
 #include "battle/shot_list.h"
 #include "fighter/chara.h"
 #include "fighter/player_chara.h"
@@ -31,6 +32,7 @@ struct BrynkeshSkills : SkillBattle {
     }
     std::vector<SentEvent> Shots() const { return ShotsBy(f); }
 };
+struct BrynkeshWithoutCircle : BrynkeshSkills {};
 } // namespace
 
 // The volley: two below a full charge 0.24 s apart, four at full 0.12 s apart; each of a shot
@@ -90,6 +92,19 @@ TEST_F(BrynkeshSkills, VolleysByCharge) {
         EXPECT_EQ(f->stats.counters[SKILL_DONE_FIRST], 1u);
         EXPECT_EQ(weapon, 1) << "the volleys' form";
     }
+}
+
+// A pack without the magic circle (neither its first play nor its loop can be shown): the
+// volleys still end with the circle's vanish where the fighter stands.
+TEST_F(BrynkeshWithoutCircle, TheVolleysEndWithTheVanishAllTheSame) {
+    FreeEffectDefinition(140);
+    FreeEffectDefinition(141);
+    Begin(OPPONENT_STANDING);
+    const SkillRun run = RunSkill(f, {0, 0, 0}, 10);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(CountOf(run.effects, 140) + CountOf(run.effects, 141), 0u);
+    EXPECT_EQ(CountOf(run.effects, 142), 1u);
+    EXPECT_EQ(f->stats.counters[SKILL_DONE_FIRST], 1u);
 }
 
 // The triple shot: three shots of types 114 to 116 at pitches 0, +30 and -30 of the strength
