@@ -314,7 +314,9 @@ uint32_t FinalDash(CChara* f, CChara* held) {
     f->position += v.Normalized() * (f->dashSpeed * GetFrameSeconds());
     const float contact = held->radius + f->radius + kContactGap;
     const CkldVector3 left = held->position - f->position;
-    if (left.Length() > contact) return 0;
+    // A dash that cannot arrive (held up, or stepping past its goal at a long frame) arrives at
+    // its time limit all the same.
+    if (left.Length() > contact && !CountUp(f->phaseTimer, SKILL_RUSH_LIMIT)) return 0;
     // Standing exactly at contact distance.
     f->position = held->position - left.Normalized() * contact;
     f->phaseTimer = 0;

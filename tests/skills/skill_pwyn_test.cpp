@@ -2,8 +2,10 @@
 // short they end at once with nothing fired), with their shots, flash and pulses; the summoning
 // with its shot behind the fighter and its quake; the final skill caught, missed and with its
 // hold lost.
+#include "engine/frame_timer.h"
 #include "fighter/chara.h"
 #include "fighter/player_chara.h"
+#include "skills/skill_catch.h"
 #include "skills/skill_steps.h"
 #include "tests/support/skill_battle.h"
 
@@ -178,4 +180,38 @@ TEST_F(PwynSkills, FinalSkill) {
         EXPECT_EQ(run.shots.back(), 131);
         EXPECT_EQ(CleanEnd(f), "");
     }
+}
+
+// The final skill's dash at a long frame, its held fighter at a distance that each step
+// overshoots (so that it would swing about it for good): it arrives at the rushes' time
+// limit all the same, at contact distance.
+TEST_F(PwynSkills, TheFinalDashArrivesWhateverTheFrame) {
+    Begin(OPPONENT_STANDING);
+    PlaceAhead(f, t, 30);
+    bool dashed = false;
+    float seconds = 0;
+    uint8_t after = 0;
+    eachFrame = [&] {
+        if (dashed || f->skillPhase != 2 || !f->owner) return;
+        dashed = true;
+        const float contact = t->radius + f->radius + 0.1f;
+        const uint32_t ms = uint32_t(std::ceil(2.5f * contact / f->dashSpeed * 1000));
+        ASSERT_LE(ms, 300u) << "a frame long enough to overshoot";
+        SetFrameTime(ms);
+        const float step = f->dashSpeed * GetFrameSeconds();
+        t->position = f->position + FlatForward(f) * (step * 0.45f);
+        for (int k = 0; k < 1000 && f->skillPhase == 2 && seconds < 30; ++k) {
+            f->RunState(nullptr, nullptr, 0);
+            seconds += GetFrameSeconds();
+        }
+        after = f->skillPhase;
+        EXPECT_NEAR((t->position - f->position).Length(), contact, 0.05f);
+        SetFrameTime(17);
+    };
+    const SkillRun run = RunSkill(f, {1, 1, 0}, 40);
+    eachFrame = nullptr;
+    ASSERT_TRUE(dashed);
+    EXPECT_EQ(after, 3) << "still dashing after " << seconds << " s";
+    EXPECT_LE(seconds, SKILL_RUSH_LIMIT + 0.25f);
+    EXPECT_TRUE(run.ended);
 }
