@@ -85,14 +85,15 @@ void StepBattleWorld(const CBattleRoster& r) {
 
 void StepAfterBattleWorld(const CBattleRoster& r, bool endPoses, uint8_t winningTeam) {
     StepWorldObjects(r.stage);
-    CChara* others[BATTLE_MAX_FIGHTERS];
+    CChara* enemies[BATTLE_MAX_FIGHTERS];
     for (uint8_t i = 0; i < r.count; ++i) {
         CChara* f = OnField(r, i);
         if (!f) continue;
         if (f->IsBusy()) {
             f->request = REQUEST_NONE;
             CBattleCamera* camera = r.role(i) == ROLE_HUMAN ? r.camera(i) : nullptr;
-            if (f->RunState(camera, others, GatherOthers(r, i, others)) && f->state != CHARA_DOWN)
+            // A running state goes on against the fighters of the other teams, as in the battle.
+            if (f->RunState(camera, enemies, GatherEnemies(r, i, enemies)) && f->state != CHARA_DOWN)
                 f->SetMotion(f->GetMotionTable()[MOTION_NEUTRAL], 0, 0);
         }
         if (endPoses) f->UpdateKnockout(winningTeam);

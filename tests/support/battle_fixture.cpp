@@ -90,13 +90,12 @@ void BattleFixture::SetUp() {
     SetFrameTime(17);
     ResetBattleResources(); // the slot counters at the first free slots
     control = [this](CChara* f, uint8_t slot) {
-        if (computer[slot]) {
-            CChara* opponents[kMaxFighters];
-            const uint8_t n = Opponents(slot, opponents);
+        CChara* opponents[kMaxFighters];
+        const uint8_t n = Opponents(slot, opponents);
+        if (computer[slot])
             static_cast<CComChara*>(f)->Update(opponents, n, stage);
-            return;
-        }
-        DefaultControl(f, fighters, count, &cameras[slot]);
+        else
+            DefaultControl(f, opponents, n, &cameras[slot]);
     };
 }
 

@@ -60,8 +60,8 @@ class BattleFixture : public GraphicsTest {
     // cameras, the shots against the stage (which moves them).
     void Step(uint32_t ms);
     void StepFrames(uint32_t frames, uint32_t ms);
-    // What each fighter's controller does in a frame; by default it runs its state, its gauges
-    // and timers and its animation.
+    // What each fighter's controller does in a frame; by default it runs its state (against
+    // the fighters of the other teams), its gauges and timers and its animation.
     std::function<void(CChara* fighter, uint8_t slot)> control;
 
     // What is wrong with a fighter now ("" when nothing): a non-finite place, facing or
