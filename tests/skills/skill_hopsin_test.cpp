@@ -186,6 +186,63 @@ TEST_F(HopsinSkills, ShieldNeedsAFullCharge) {
     }
 }
 
+// Once the shield has ended the fighter guards and is hit exactly as before it: a shot from the
+// opponent, guarded and not, does what it did before the skill, and the guard raises the
+// character's own barrier.
+TEST_F(HopsinSkills, AfterTheShieldGuardsAndHitsAreAsBefore) {
+    struct Outcome {
+        float hpLost;
+        uint8_t state, barrier;
+        float arc, radius;
+        bool operator==(const Outcome&) const = default;
+    };
+    Begin(OPPONENT_STANDING);
+    const auto defaults = control;
+    auto attack = [&](bool guard) {
+        f->hp = f->maxHp;
+        f->mp = 100;
+        f->state = CHARA_FREE;
+        f->invincibleTime = 0;
+        StepFrames(60, 17); // any recovery over
+        PlaceAhead(f, t, 40);
+        const CkldVector3 at = SphereCentre(t, 1);
+        Outcome o{};
+        control = [&](CChara* c, uint8_t slot) {
+            if (c == f && guard) {
+                if (f->state == CHARA_GUARD) {
+                    f->HoldGuard(0);
+                    o.barrier = f->barrierType;
+                    o.arc = f->barrierArc;
+                    o.radius = f->barrierRadius;
+                } else if (f->state == CHARA_FREE) {
+                    f->StartGuard(nullptr, 0, 0);
+                }
+            }
+            defaults(c, slot);
+        };
+        StepFrames(10, 17);
+        EXPECT_NE(CreateShot(&at, nullptr, 0, 0, t, f, 0xFFFF), nullptr);
+        for (int k = 0; k < 200 && CountLiveShots() > 0; ++k)
+            Step(17);
+        o.hpLost = f->maxHp - f->hp;
+        o.state = f->state;
+        control = defaults;
+        return o;
+    };
+    const Outcome guardedBefore = attack(true);
+    const Outcome hitBefore = attack(false);
+    EXPECT_EQ(guardedBefore.hpLost, 0) << "the guard stops the shot";
+    EXPECT_GT(hitBefore.hpLost, 0);
+    const SkillRun run = RunSkill(f, {0, 2, 1.5f}, 12);
+    ASSERT_TRUE(run.ended);
+    ASSERT_EQ(f->stats.counters[SKILL_DONE_THIRD], 1u) << "the shield was raised";
+    const Outcome guardedAfter = attack(true);
+    const Outcome hitAfter = attack(false);
+    EXPECT_TRUE(guardedAfter == guardedBefore) << guardedAfter.hpLost << " lost, barrier "
+                                               << int(guardedAfter.barrier) << " arc " << guardedAfter.arc;
+    EXPECT_TRUE(hitAfter == hitBefore) << hitAfter.hpLost << " lost against " << hitBefore.hpLost;
+}
+
 // The barrage: the bits ring (radius 11, depth -6), the main beam and one beam from each placed
 // bit's muzzle fire along the forward, and 1.5 s later 25 shots burst from the main beam's end,
 // each at a fighter of the list drawn afresh (none without a list). A bit still flying gets no
