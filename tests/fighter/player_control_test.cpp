@@ -2,6 +2,7 @@
 // held melee button, escapes, hit-stun braking and boost dashes, mashing out of a blow, the
 // hit stop that reads no input, the training read-out's key, the boost dash's end, turn and
 // dash attack, and the fixed melee attack's teleport.
+#include "battle/com_chara.h"
 #include "fighter/chara_geometry.h"
 #include "fighter/player_chara.h"
 #include "tests/support/fighter_kit.h"
@@ -179,6 +180,62 @@ TEST_F(PadBusy, MashingShortensABlow) {
     EXPECT_GT(player->stateTimer, 6.9f);
 }
 
+// A knock from the air (reaction 10, knock-back 40 by an attacker on a 3-hit combo, so 43 and
+// 3 more) keeps its fighter down for 46 s of falling: a player who presses nothing gets up once they have run
+// out, one who presses a button every few frames (3 s off each fresh press) at once, and a
+// computer in a few seconds, its level's recovery factor (8 to 16) cutting the time each frame.
+TEST_F(PadBusy, AKnockFromTheAirKeepsItsFighterDownUntilItsTimeIsCut) {
+    const struct {
+        const char* row;
+        bool pressing;
+        int32_t level; // -1: the player
+        float factor;  // the level's recovery factor
+        float fromSeconds, toSeconds;
+    } rows[] = {
+        {"a player pressing nothing", false, -1, 0, 46, 48},
+        {"a player pressing", true, -1, 0, 0, 3},
+        {"the weakest computer", false, 0, 8, 46 / 9.0f - 0.1f, 46 / 9.0f + 1.5f},
+        {"the strongest computer", false, 4, 16, 46 / 17.0f - 0.1f, 46 / 17.0f + 1.5f},
+    };
+    const auto padControl = control;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        Restart();
+        CChara* victim = player;
+        CChara* attacker = opponent;
+        if (r.level >= 0) {
+            CComChara* com = AddComputer(2, 2, 2, uint32_t(r.level));
+            ASSERT_NE(com, nullptr);
+            EXPECT_FLOAT_EQ(com->LevelRow().recoveryFactor, r.factor);
+            victim = com;
+            attacker = player;
+            control = [&](CChara* c, uint8_t slot) {
+                if (!computer[slot]) return padControl(c, slot);
+                CChara* opponents[kMaxFighters];
+                static_cast<CComChara*>(c)->Update(opponents, Opponents(slot, opponents), stage);
+            };
+        }
+        StepFrames(30, 17);
+        attacker->hitCount = 3;
+        const CkldVector3 away = CkldVector3::Make(0, 0.5f, 1);
+        ASSERT_EQ(victim->ApplyHitReaction(0, 40, &away, 10, attacker, 0, 1), 1u);
+        ASSERT_EQ(victim->state, CHARA_BLOWN_AWAY);
+        EXPECT_FLOAT_EQ(victim->stateTimer, 46);
+        float seconds = 0;
+        for (int k = 0; k < 4000 && victim->state == CHARA_BLOWN_AWAY; ++k) {
+            if (r.pressing && k % 4 == 0)
+                Tap({PAD_KEY_SHOT});
+            else
+                Release();
+            seconds += 0.017f;
+        }
+        EXPECT_NE(victim->state, CHARA_BLOWN_AWAY) << "still down after " << seconds << " s";
+        EXPECT_GE(seconds, r.fromSeconds);
+        EXPECT_LE(seconds, r.toSeconds);
+        control = padControl;
+    }
+}
+
 // During the hit stop no input is read: a tap that comes and goes in it is lost.
 TEST_F(PadBusy, NothingIsReadDuringTheHitStop) {
     player->hitStopTime = 0.1f;
@@ -350,7 +407,8 @@ TEST_F(PadBusy, FixedMeleeTeleportsOnTheGuardButton) {
         else
             Hold({PAD_KEY_GUARD});
         const std::vector<SentEvent> effects = sent.Of(SENT_EFFECT);
-        const bool flash = std::any_of(effects.begin(), effects.end(), [](const SentEvent& e) { return e.id == 6; });
+        const bool flash =
+            std::any_of(effects.begin(), effects.end(), [](const SentEvent& e) { return e.id == 6; });
         EXPECT_EQ(flash, row.angle >= 0) << row.name;
         if (row.angle < 0) {
             EXPECT_LT(player->dashAngle, 0.0f) << row.name;
