@@ -1,5 +1,6 @@
 // The guard counter: its flash after a short wind-up at any frame length, the shot counter's
 // burst and end, and the melee rush's approach once it has vanished.
+#include "battle/shot_list.h"
 #include "fighter/chara.h"
 #include "tests/support/fighter_kit.h"
 #include "tests/support/math_checks.h"
@@ -105,6 +106,71 @@ TEST_F(GuardCounter, TheShotCounterFiresThenEndsWhenItHasCooledDown) {
     f->target = nullptr;
     f->motionTime = f->GetMotionLength();
     EXPECT_EQ(UpdateGuardState(f, nullptr), 1u);
+}
+
+// The shot counter's volley by its motion mode and form: mode 0 fires from muzzle 0 and plays
+// its follow-up motion, the other modes from muzzle (shot count mod 2) in the motion they are in
+// (mode 2 only once its first motion has played); form 11 first fires three more from muzzle 0.
+// Every shot is of the type after the character's shot type, aimed at the target.
+TEST_F(GuardCounter, TheShotCounterVolleyByModeAndForm) {
+    ASSERT_EQ(InitShots(), 1);
+    const struct {
+        const char* row;
+        uint8_t mode, form, shotCount;
+        std::vector<uint8_t> muzzles; // of the shots in order
+        uint8_t motionAfter;
+    } rows[] = {
+        {"mode 0", 0, 0, 1, {0}, MOTION_SHOT_FOLLOW},
+        {"mode 1, an even count", 1, 0, 2, {0}, MOTION_SHOT_FIRST},
+        {"mode 1, an odd count", 1, 0, 3, {1}, MOTION_SHOT_FIRST},
+        {"mode 2", 2, 0, 1, {1}, MOTION_SHOT_FOLLOW},
+        {"form 11, mode 0", 0, 11, 0, {0, 0, 0, 0}, MOTION_SHOT_FOLLOW},
+        {"form 11, mode 1", 1, 11, 1, {0, 0, 0, 1}, MOTION_SHOT_FIRST},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        Start();
+        ClearShots();
+        f->charaType = 2;
+        f->shotType = 6;
+        f->shotMotionMode = r.mode;
+        f->formId = r.form;
+        f->shotCount = r.shotCount;
+        f->shotInterval = 0.3f;
+        f->shotLead = 0.1f;
+        f->stateTimer = 1; // past the wind-up
+        f->counterShooting = 1;
+        f->attachPointPositions[0] = V(1, 2, 3);
+        f->attachPointPositions[1] = V(-1, 2, 3);
+        f->SetMotion(f->motionTable[MOTION_SHOT_FIRST], 0, 1);
+        if (r.mode == 2) {
+            // Its first motion plays to its end before it fires.
+            f->motionTime = f->GetMotionLength() - 0.05f;
+            EXPECT_EQ(UpdateGuardState(f, nullptr), 0u);
+            EXPECT_EQ(sent.Count(SENT_SHOT_CREATE), 0u);
+            f->motionTime = f->GetMotionLength();
+            EXPECT_EQ(UpdateGuardState(f, nullptr), 0u);
+            EXPECT_EQ(f->motion, f->motionTable[MOTION_SHOT_FOLLOW]);
+            EXPECT_EQ(sent.Count(SENT_SHOT_CREATE), 0u);
+        }
+        f->motionTime = f->GetMotionLength() - 0.05f;
+        EXPECT_EQ(UpdateGuardState(f, nullptr), 0u);
+        const std::vector<SentEvent> shots = sent.Of(SENT_SHOT_CREATE);
+        ASSERT_EQ(shots.size(), r.muzzles.size());
+        for (size_t i = 0; i < shots.size(); ++i) {
+            EXPECT_EQ(shots[i].codes[0], 7) << "shot " << i;
+            EXPECT_EQ(shots[i].target, t->GetFighterIndex()) << "shot " << i;
+            ExpectNear(shots[i].position, f->attachPointPositions[r.muzzles[i]]);
+        }
+        const std::vector<SentEvent> sounds = sent.Of(SENT_SOUND);
+        ASSERT_EQ(sounds.size(), 1u);
+        EXPECT_EQ(sounds[0].id, 24);
+        ExpectNear(sounds[0].position, f->attachPointPositions[r.muzzles.back()]);
+        EXPECT_EQ(f->motion, f->motionTable[r.motionAfter]);
+        EXPECT_EQ(sent.Count(SENT_VOICE, 22), 1u);
+    }
+    ClearShots();
+    ReleaseShots();
 }
 
 TEST_F(GuardCounter, TheMeleeRushClosesOnTheTargetOnceVanished) {
