@@ -200,6 +200,50 @@ TEST_F(Down, ABindOfType13FlowersOnTheLimbsThenLoops) {
     EXPECT_EQ(sent.Count(SENT_EFFECT), 2u);
 }
 
+// A bind of type 14 sparks on the limbs every 0.5 s once its motion is within 0.3 s of its
+// end: one effect on each of hit spheres 3 to 6 that ends by itself and keeps no slot, facing
+// the fighter's way rolled by 90 for the first two. A long frame sparks once.
+TEST_F(Down, ABindOfType14SparksOnTheLimbsEveryHalfSecond) {
+    kit.DefineEffect(116, 0.2f);
+    const struct {
+        uint32_t ms;
+        int frames;
+        size_t sparks;
+    } rows[] = {{17, 60, 2}, {34, 30, 2}, {500, 2, 2}, {1000, 1, 1}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.ms);
+        sent.Clear();
+        Hit(CHARA_HIT_STUN, 14, 40, 0, V(0, 0, 0), 5);
+        f->effectTimer = 0;
+        f->facing = V(10, 20, 0);
+        // No spark before the motion is within 0.3 s of its end (role 40 plays the 2 s set).
+        f->motionTime = 1.0f;
+        Frame(r.ms);
+        EXPECT_EQ(sent.Count(SENT_EFFECT), 0u);
+        EXPECT_FLOAT_EQ(f->effectTimer, 0);
+        for (int k = 0; k < r.frames; ++k) {
+            f->motionTime = 1.8f;
+            Frame(r.ms);
+        }
+        const std::vector<SentEvent> e = sent.Of(SENT_EFFECT);
+        ASSERT_EQ(e.size(), 4 * r.sparks);
+        for (size_t i = 0; i < e.size(); ++i) {
+            const uint8_t k = uint8_t(i % 4);
+            EXPECT_EQ(e[i].id, 116);
+            EXPECT_EQ(e[i].slot, 255);
+            EXPECT_EQ(e[i].codes[0], 24 + k); // following hit spheres 3 to 6
+            ExpectNear(e[i].direction, k < 2 ? V(10, 20, 90) : V(10, 20, 0));
+        }
+        EXPECT_EQ(FighterKit::CountLiveEffects(116), 4 * r.sparks);
+        for (uint8_t slot = 5; slot < 9; ++slot)
+            EXPECT_EQ(f->GetEffectSlot(slot), nullptr);
+        SetFrameTime(17);
+        for (int k = 0; k < 30; ++k)
+            UpdateEffects();
+        EXPECT_EQ(FighterKit::CountLiveEffects(116), 0u) << "each ends by itself";
+    }
+}
+
 TEST_F(Down, ADownFighterLiesWithEmptyGaugesAndNeverGetsUp) {
     for (uint32_t ms : kFrames) {
         f->state = CHARA_DOWN;

@@ -18,7 +18,17 @@ namespace {
 const uint32_t kTorven = 2;
 const float kFrame = 0.017f;
 
-using TorvenSkills = CharacterSkills<kTorven>;
+struct TorvenSkills : CharacterSkills<kTorven> {
+    // A fresh battle in which the fighter has copied the form of character 5, standing 40 ahead.
+    void CopyForm() {
+        Begin(OPPONENT_NONE);
+        t = AddOpponent(OPPONENT_STANDING, 5);
+        ASSERT_NE(t, nullptr);
+        PlaceAhead(f, t, 40);
+        ASSERT_TRUE(RunSkill(f, {0, 2, 0}, 8).ended);
+        ASSERT_EQ(f->formId, 5);
+    }
+};
 
 const float kBlowTimes[16] = {0.4f,  0.75f, 1.2f,  1.4f,  1.46f, 1.52f, 1.6f, 1.68f,
                               1.74f, 1.81f, 1.87f, 1.95f, 2.02f, 2.2f,  2.4f, 2.98f};
@@ -222,13 +232,8 @@ TEST_F(TorvenSkills, CopyRunsOutAndReturns) {
     } rows[] = {{"plain", false, false}, {"already dark", true, false}, {"already unseen", false, true}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        NewBattle();
-        CPlayerChara* f = AddSkillUser(kTorven);
-        ASSERT_NE(f, nullptr);
-        CChara* t = AddOpponent(OPPONENT_STANDING, 5);
-        PlaceAhead(f, t, 40);
-        ASSERT_TRUE(RunSkill(f, {0, 2, 0}, 8).ended);
-        ASSERT_EQ(f->formId, 5);
+        CopyForm();
+        ASSERT_FALSE(HasFatalFailure());
         const CkldVector3 at = Ahead(f, 0, 4, -3), up = CkldVector3::Make(0, 1, 0);
         CShot* kept = FireHeldShot(f, 3, 14, at, &up, 0, nullptr);
         ASSERT_NE(kept, nullptr);
@@ -253,6 +258,34 @@ TEST_F(TorvenSkills, CopyRunsOutAndReturns) {
         EXPECT_EQ(CleanEnd(f), "");
         EXPECT_FLOAT_EQ(f->alpha, 1);
     }
+}
+
+// A copy whose fighter is knocked out ends where it lies: on its first frame down the change
+// effect shows once and its own form comes back (told to the peers), its fall going on; it
+// stays down, and no way back is started.
+TEST_F(TorvenSkills, ACopyEndsWhenItsFighterIsKnockedOut) {
+    CopyForm();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(f->formTimer, 0);
+    f->training = 0;
+    sent.Clear();
+    const CkldVector3 d = CkldVector3::Make(0, 0, 1);
+    f->ApplyHitReaction(uint16_t(f->hp * 2 + 10), 20, &d, 4, t, 0, 1);
+    ASSERT_EQ(f->state, CHARA_DOWN);
+    EXPECT_EQ(f->formId, 5) << "the change comes with the down state's frame";
+    StepFrames(1, 17);
+    EXPECT_EQ(f->formId, 2);
+    EXPECT_FLOAT_EQ(f->formTimer, 0);
+    EXPECT_EQ(CountBy(f, SENT_EFFECT, 163), 1u);
+    const std::vector<SentEvent> changes = sent.Of(SENT_MODEL);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].id, 2);
+    EXPECT_TRUE(f->motion == f->motionTable[34] || f->motion == f->motionTable[35]);
+    StepFrames(120, 17);
+    EXPECT_EQ(f->state, CHARA_DOWN);
+    EXPECT_EQ(f->formId, 2);
+    EXPECT_EQ(CountBy(f, SENT_EFFECT, 163), 1u);
+    EXPECT_EQ(Violations(f), "");
 }
 
 // The circle and the rain: 5 s in the circle (its voices once each), the staff raised, then
