@@ -99,18 +99,28 @@ TEST_F(Figures, TheWalkerRisesWalksAndReaims) {
     EXPECT_FALSE(GetSkin(1)->GetInstance(instance)->inUse);
 }
 
-// The walker strikes a fighter its body points touch, and breaks shots that vanish on a hit.
+// The walker strikes a fighter its body points touch (the figure's spark and sound there), then waits out its
+// re-hit time; a fighter away from its body is not struck; it breaks shots that vanish on a hit.
 TEST_F(Figures, TheWalkersBodyStrikes) {
     CShot* s = Summon(74, foe);
     RunTo(s, 8.3f);
-    foe->position = s->trail.points[0] + V(0, -10, 0);
+    foe->position = s->trail.points[0] + V(60, -10, 0);
     foe->UpdatePose();
     foe->UpdatePose();
     s->hitTimers[1] = 0;
+    EXPECT_EQ(s->HitChara(foe), 0u) << "away from its body";
+    foe->position = s->trail.points[0] + V(0, -10, 0);
+    foe->UpdatePose();
+    foe->UpdatePose();
     const float hp = foe->hp;
+    sent.Clear();
     EXPECT_EQ(s->HitChara(foe), 1u);
     EXPECT_EQ(s->hitCounts[1], 1);
     EXPECT_LT(foe->hp, hp);
+    EXPECT_EQ(sent.Count(SENT_EFFECT, 8), 1u);
+    EXPECT_EQ(sent.Count(SENT_SOUND, 22), 1u);
+    EXPECT_FLOAT_EQ(s->hitTimers[1], s->param.hitInterval);
+    EXPECT_EQ(s->HitChara(foe), 0u) << "its re-hit time";
     const CkldVector3 at = s->trail.points[1], dir = V(0, 0, 1);
     CShot* ball = CreateShot(&at, &dir, 0, 0, foe, nullptr, 0xFFFF);
     EXPECT_EQ(s->ClashShot(ball, 1), CLASH_CONTACT | CLASH_OTHER_DESTROYED);

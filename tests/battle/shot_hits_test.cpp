@@ -2,6 +2,7 @@
 // blocking, the skill that shots leave alone, the blast's falloff, marker contact and the
 // computer opponent's sensing of incoming shots.
 #include "battle/shot_behaviour.h"
+#include "battle/shot_common.h"
 #include "battle/shot_effects.h"
 #include "battle/shot_hits.h"
 #include "battle/shot_list.h"
@@ -230,4 +231,45 @@ TEST_F(ShotForces, PassesSkipWhatTheyShouldNotTest) {
     held->target = f;
     EXPECT_EQ(HitTestBeamsOnChara(f), 1u);
     EXPECT_NEAR(held->position.z + held->step.z, -1.25f, 0.6f);
+}
+
+// The owner-held beams (4, 15, 41, 105) start at their owner's first attachment point (41 eight
+// units further along its facing) and turn with the owner; other types and a beam without an
+// owner stay where they are.
+TEST_F(ShotForces, HeldBeamsFollowTheirOwner) {
+    const struct {
+        uint8_t type;
+        bool owned;
+        bool follows;
+        float ahead;
+    } rows[] = {{4, true, true, 0},   {15, true, true, 0},  {41, true, true, 8},
+                {105, true, true, 0}, {94, true, false, 0}, {4, false, false, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.type) + (r.owned ? "" : " without an owner"));
+        ClearShots();
+        owner->facing = V(0, 30, 0);
+        const CkldVector3 forward = TurnedByFacing(V(0, 0, -1), owner->facing);
+        const CkldVector3 from = owner->position + V(0, 4, 0);
+        CShot* s = Make(r.type, from, forward, 0, r.owned ? owner : nullptr);
+        ASSERT_NE(s, nullptr);
+        s->step = forward * 25;
+        const CkldVector3 way = s->direction;
+        // The owner moves its point and turns by 45 degrees.
+        owner->attachPointPositions[0] = owner->position + V(3, 5, -1);
+        owner->facing = V(0, 75, 0);
+        const CkldVector3 turned = TurnedByFacing(V(0, 0, -1), owner->facing);
+        EXPECT_EQ(s->FollowOwner(), r.follows ? 1u : 0u);
+        if (!r.follows) {
+            ExpectNear(s->position, from);
+            ExpectNear(s->direction, way);
+            continue;
+        }
+        ExpectNear(s->position, owner->attachPointPositions[0] + turned * r.ahead);
+        ExpectNear(s->direction.Normalized(), turned);
+        EXPECT_NEAR(s->direction.Length(), way.Length(), 1e-2f);
+        ExpectNear(s->step, turned * 25);
+        // Once turned it keeps its way until the owner turns again.
+        EXPECT_EQ(s->FollowOwner(), 1u);
+        ExpectNear(s->direction.Normalized(), turned);
+    }
 }
