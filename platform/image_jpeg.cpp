@@ -1,7 +1,7 @@
 // JPEG files through libjpeg-turbo: baseline and progressive, grey, colour and (Adobe) CMYK,
-// all made ARGB. A file whose data ends before its last row fails; libjpeg's errors jump back
-// here. Progressive files are held whole while they decode, so their memory and their number
-// of scans are bounded.
+// all made ARGB. A file whose data ends before its last row fails, as does a scan cut short by
+// a marker; libjpeg's errors jump back here. Progressive files are held whole while they
+// decode, so their memory and their number of scans are bounded.
 #include "platform/gfx.h"
 #include "platform/image_internal.h"
 
@@ -25,8 +25,12 @@ struct JpegErrors {
 [[noreturn]] void OnError(j_common_ptr c) {
     longjmp(reinterpret_cast<JpegErrors*>(c->err)->jump, 1);
 }
+// Warnings that the entropy-coded data ran out: the file ended, or a marker (often the end
+// marker of a cut file) came before the scan's last unit. libjpeg fills the rest with zeros.
 void OnMessage(j_common_ptr c, int level) {
-    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegErrors*>(c->err)->endedEarly = true;
+    const int code = c->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+        reinterpret_cast<JpegErrors*>(c->err)->endedEarly = true;
 }
 void OnOutput(j_common_ptr) {}
 void OnProgress(j_common_ptr c) {

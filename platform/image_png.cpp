@@ -1,6 +1,7 @@
 // PNG files through libpng. Every colour type and depth comes out as 8-bit RGBA: palettes and
 // grey below 8 bits expanded, a transparency chunk turned into alpha, 16-bit samples cut to
 // their high byte, gamma left as stored. libpng's errors jump back here and fail the read.
+#include "platform/byte_order.h"
 #include "platform/gfx.h"
 #include "platform/image_internal.h"
 
@@ -9,6 +10,26 @@
 #include <png.h>
 
 namespace {
+// The most an ancillary chunk may hold, and how many of them a file may have: far above what
+// real files carry (a colour profile is a few kilobytes).
+constexpr png_alloc_size_t MaxChunkBytes = 8u << 20;
+constexpr png_uint_32 MaxAncillaryChunks = 1000;
+
+// libpng allocates and clears a chunk's declared length before it reads the chunk, and
+// reports a chunk above its size limit only as a warning: so every chunk before the image
+// data must fit in the bytes that are there. A chunk that runs past the end is a cut file.
+bool HeaderChunksFit(const uint8_t* data, size_t size) {
+    size_t at = 8;
+    while (size - at >= 8) {
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0 || std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return true;
+        const uint32_t length = GetBe32(data + at);
+        if (length > size - at - 8 || size - at - 8 - length < 4) return false;
+        at += size_t(length) + 12;
+    }
+    return true;
+}
+
 struct PngSource {
     const uint8_t* data;
     size_t size, at;
@@ -41,6 +62,9 @@ struct PngReader {
 int Read(PngReader& r, PngSource& src, ImageData* out) {
     if (setjmp(png_jmpbuf(r.png))) return src.endedEarly ? IMAGE_ERROR_TRUNCATED : IMAGE_ERROR_CORRUPT;
     png_set_read_fn(r.png, &src, ReadBytes);
+    png_set_user_limits(r.png, IMAGE_MAX_SIDE, IMAGE_MAX_SIDE);
+    png_set_chunk_malloc_max(r.png, MaxChunkBytes);
+    png_set_chunk_cache_max(r.png, MaxAncillaryChunks);
     png_read_info(r.png, r.info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0;
@@ -74,6 +98,7 @@ int ImageDecodePng(const uint8_t* data, size_t size, ImageData* out) {
     if (!r.png) return IMAGE_ERROR_CORRUPT;
     r.info = png_create_info_struct(r.png);
     if (!r.info) return IMAGE_ERROR_CORRUPT;
+    if (size > 8 && !HeaderChunksFit(data, size)) return IMAGE_ERROR_TRUNCATED;
     PngSource src{data, size, 0, false};
     int result = Read(r, src, out);
     if (result != IMAGE_OK) *out = ImageData{};

@@ -122,49 +122,95 @@ double ScanVideoEnd(const std::string& path) {
     return end;
 }
 
-// The whole soundtrack as 44100 Hz stereo 16-bit samples; empty when there is none.
+// The resampler to the mixer's 44100 Hz stereo 16-bit samples, set up for the layout, sample
+// format and rate of the frames it converts. A stream may change them from one frame to the
+// next (a damaged MP2 header does), so every frame is checked against them.
+struct Resampler {
+    SwrContext* swr = nullptr;
+    AVChannelLayout layout{};
+    int format = -1;
+    int rate = 0;
+};
+
+void FreeResampler(Resampler* r) {
+    swr_free(&r->swr);
+    av_channel_layout_uninit(&r->layout);
+    r->format = -1;
+    r->rate = 0;
+}
+
+bool Fits(const Resampler& r, const AVFrame* f) {
+    return r.swr && f->format == r.format && f->sample_rate == r.rate &&
+           av_channel_layout_compare(&r.layout, &f->ch_layout) == 0;
+}
+
+// Converts `count` samples per channel (null input: what the resampler still holds) onto the
+// end of pcm; false once the soundtrack is as long as it may be.
+bool Convert(SwrContext* swr, const uint8_t* const* in, int count, std::vector<int16_t>* pcm) {
+    const int room = swr_get_out_samples(swr, count);
+    if (room <= 0) return true;
+    const size_t at = pcm->size();
+    pcm->resize(at + size_t(room) * 2);
+    uint8_t* out = reinterpret_cast<uint8_t*>(pcm->data() + at);
+    const int n = swr_convert(swr, &out, room, const_cast<const uint8_t**>(in), count);
+    pcm->resize(at + size_t(n > 0 ? n : 0) * 2);
+    return pcm->size() * 2 <= MaxSoundtrackBytes;
+}
+
+// Sets the resampler up for the frame's layout, format and rate, after passing on what the
+// previous set-up still held. False when the frame's format cannot be converted.
+bool Reset(Resampler* r, AVFrame* f, std::vector<int16_t>* pcm) {
+    if (r->swr) Convert(r->swr, nullptr, 0, pcm);
+    FreeResampler(r);
+    if (f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0) return false;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (swr_alloc_set_opts2(&r->swr, &stereo, AV_SAMPLE_FMT_S16, 44100, &f->ch_layout,
+                            static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) != 0 ||
+        swr_init(r->swr) < 0 || av_channel_layout_copy(&r->layout, &f->ch_layout) < 0) {
+        FreeResampler(r);
+        return false;
+    }
+    r->format = f->format;
+    r->rate = f->sample_rate;
+    return true;
+}
+
+// The whole soundtrack as 44100 Hz stereo 16-bit samples; empty when there is none. A frame
+// that cannot be converted ends it there.
 std::vector<int16_t> DecodeSoundtrack(const std::string& path) {
     std::vector<int16_t> pcm;
     AVFormatContext* format = nullptr;
     if (!OpenInput(path, &format)) return pcm;
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     AVCodecContext* codec = index >= 0 ? OpenDecoder(format->streams[index]) : nullptr;
-    SwrContext* swr = nullptr;
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (codec &&
-        swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, 44100, &codec->ch_layout, codec->sample_fmt,
-                            codec->sample_rate, 0, nullptr) == 0 &&
-        swr_init(swr) == 0) {
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
-        bool flushed = false, full = false;
-        auto drain = [&]() {
-            while (!full && avcodec_receive_frame(codec, frame) == 0) {
-                const int room = swr_get_out_samples(swr, frame->nb_samples);
-                if (room <= 0) continue;
-                const size_t at = pcm.size();
-                pcm.resize(at + size_t(room) * 2);
-                uint8_t* out = reinterpret_cast<uint8_t*>(pcm.data() + at);
-                const int n = swr_convert(swr, &out, room, const_cast<const uint8_t**>(frame->extended_data),
-                                          frame->nb_samples);
-                pcm.resize(at + size_t(n > 0 ? n : 0) * 2);
-                full = pcm.size() * 2 > MaxSoundtrackBytes;
-            }
-        };
-        while (!flushed && !full) {
-            if (av_read_frame(format, packet) < 0) {
-                avcodec_send_packet(codec, nullptr);
-                flushed = true;
-            } else {
-                if (packet->stream_index == index) avcodec_send_packet(codec, packet);
-                av_packet_unref(packet);
-            }
-            drain();
+    Resampler resampler;
+    AVPacket* packet = codec ? av_packet_alloc() : nullptr;
+    AVFrame* frame = packet ? av_frame_alloc() : nullptr;
+    bool flushed = false, done = frame == nullptr;
+    while (!done) {
+        if (flushed) {
+            done = true;
+        } else if (av_read_frame(format, packet) < 0) {
+            avcodec_send_packet(codec, nullptr);
+            flushed = true;
+        } else {
+            if (packet->stream_index == index) avcodec_send_packet(codec, packet);
+            av_packet_unref(packet);
         }
-        av_frame_free(&frame);
-        av_packet_free(&packet);
+        while (avcodec_receive_frame(codec, frame) == 0) {
+            const bool ok = (Fits(resampler, frame) || Reset(&resampler, frame, &pcm)) &&
+                            Convert(resampler.swr, frame->extended_data, frame->nb_samples, &pcm);
+            av_frame_unref(frame);
+            if (!ok) {
+                done = true;
+                break;
+            }
+        }
     }
-    swr_free(&swr);
+    if (resampler.swr && pcm.size() * 2 <= MaxSoundtrackBytes) Convert(resampler.swr, nullptr, 0, &pcm);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    FreeResampler(&resampler);
     avcodec_free_context(&codec);
     avformat_close_input(&format);
     if (pcm.size() * 2 > MaxSoundtrackBytes) pcm.resize(MaxSoundtrackBytes / 2);

@@ -4,7 +4,9 @@
 #include "tools/writers/image_writer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -87,6 +89,64 @@ TEST(ImageDecode, BadInputFailsWithAClearResult) {
         EXPECT_STRNE(ImageResultText(got), "ok") << r.name;
     }
 }
+
+// A line "Name: N kB" of the process's status, in kilobytes.
+long StatusKilobytes(const char* name) {
+    long value = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const size_t n = std::strlen(name);
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, name, n) == 0 && line[n] == ':') value = std::atol(line + n + 1);
+        std::fclose(f);
+    }
+    return value;
+}
+
+// How far the memory the process holds rose above what it held before, while `run` ran.
+template <typename Run> long PeakGrowthKilobytes(Run run) {
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    EXPECT_NE(f, nullptr) << "the peak cannot be reset";
+    if (f) {
+        std::fputs("5", f); // the peak starts again from what is held now
+        std::fclose(f);
+    }
+    const long before = StatusKilobytes("VmRSS");
+    run();
+    return StatusKilobytes("VmHWM") - before;
+}
+
+// A chunk before the image data that declares more than the file holds (a text chunk of 2 GB
+// in a 41-byte file) is a cut file, refused before anything of that size is allocated.
+TEST(ImageDecode, PngChunksLongerThanTheFileAreRefusedUpFront) {
+    const ImageBytes png = WritePng32(7, 7, std::vector<uint32_t>(49, 0xFF336699));
+    ImageBytes header(png.begin(), png.begin() + 33); // signature and header chunk
+    auto withChunk = [&](uint32_t length, const char* type, size_t bodyBytes) {
+        ImageBytes b = header;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b.push_back(uint8_t(length >> shift));
+        b.insert(b.end(), type, type + 4);
+        b.insert(b.end(), bodyBytes, 0x41);
+        return b;
+    };
+    struct Row {
+        const char* name;
+        ImageBytes bytes;
+    } rows[] = {
+        {"text of 2 GB", withChunk(0x7FFFFFFF, "tEXt", 0)},
+        {"compressed text of 1 GB", withChunk(1u << 30, "zTXt", 64)},
+        {"international text of 256 MB", withChunk(256u << 20, "iTXt", 16)},
+    };
+    ASSERT_EQ(rows[0].bytes.size(), 41u);
+    for (const Row& r : rows) {
+        ImageData img;
+        const long grew = PeakGrowthKilobytes([&] {
+            EXPECT_EQ(ImageDecode(r.bytes.data(), r.bytes.size(), &img), IMAGE_ERROR_TRUNCATED) << r.name;
+        });
+        EXPECT_LT(grew, 16 * 1024) << r.name;
+    }
+}
+
 // Every PNG layout other tools write comes out as the same ARGB texels.
 TEST(ImageDecode, PngLayouts) {
     // Samples of `sample` in each layout: grey takes the blue byte, 16 bits repeat the byte
@@ -116,16 +176,27 @@ TEST(ImageDecode, PngLayouts) {
         std::vector<uint32_t> want;
         uint32_t format;
     } rows[] = {
-        {"grey 1 bit", {PNG_LAYOUT_GREY, 1, false, {0, 1, 1, 0, 1, 0}},
-         {grey(0, 255), grey(255, 255), grey(255, 255), grey(0, 255), grey(255, 255), grey(0, 255)}, GFXFMT_L8},
-        {"grey 4 bits", {PNG_LAYOUT_GREY, 4, false, {0, 1, 15, 8, 2, 3}},
-         {grey(0, 255), grey(17, 255), grey(255, 255), grey(136, 255), grey(34, 255), grey(51, 255)}, GFXFMT_L8},
+        {"grey 1 bit",
+         {PNG_LAYOUT_GREY, 1, false, {0, 1, 1, 0, 1, 0}},
+         {grey(0, 255), grey(255, 255), grey(255, 255), grey(0, 255), grey(255, 255), grey(0, 255)},
+         GFXFMT_L8},
+        {"grey 4 bits",
+         {PNG_LAYOUT_GREY, 4, false, {0, 1, 15, 8, 2, 3}},
+         {grey(0, 255), grey(17, 255), grey(255, 255), grey(136, 255), grey(34, 255), grey(51, 255)},
+         GFXFMT_L8},
         {"grey 8", {PNG_LAYOUT_GREY, 8, false, channels(1, false)}, greys, GFXFMT_L8},
         {"grey 16", {PNG_LAYOUT_GREY, 16, false, channels(1, true)}, greys, GFXFMT_L8},
-        {"grey 8, one grey transparent", {PNG_LAYOUT_GREY, 8, false, channels(1, false), {}, {}, 0xFF},
-         {grey(0, 255), grey(0, 255), grey(255, 0), grey(255, 0), grey(0, 255), grey(0, 255)}, GFXFMT_A8R8G8B8},
-        {"grey and alpha 8", {PNG_LAYOUT_GREY_ALPHA, 8, false, channels(2, false)}, greyAlphas, GFXFMT_A8R8G8B8},
-        {"grey and alpha 16", {PNG_LAYOUT_GREY_ALPHA, 16, false, channels(2, true)}, greyAlphas,
+        {"grey 8, one grey transparent",
+         {PNG_LAYOUT_GREY, 8, false, channels(1, false), {}, {}, 0xFF},
+         {grey(0, 255), grey(0, 255), grey(255, 0), grey(255, 0), grey(0, 255), grey(0, 255)},
+         GFXFMT_A8R8G8B8},
+        {"grey and alpha 8",
+         {PNG_LAYOUT_GREY_ALPHA, 8, false, channels(2, false)},
+         greyAlphas,
+         GFXFMT_A8R8G8B8},
+        {"grey and alpha 16",
+         {PNG_LAYOUT_GREY_ALPHA, 16, false, channels(2, true)},
+         greyAlphas,
          GFXFMT_A8R8G8B8},
         {"rgb 8", {PNG_LAYOUT_RGB, 8, false, channels(3, false)}, opaque, GFXFMT_X8R8G8B8},
         {"rgb 16", {PNG_LAYOUT_RGB, 16, false, channels(3, true)}, opaque, GFXFMT_X8R8G8B8},
@@ -133,10 +204,17 @@ TEST(ImageDecode, PngLayouts) {
         {"rgba 8 interlaced", {PNG_LAYOUT_RGBA, 8, true, channels(4, false)}, sample, GFXFMT_A8R8G8B8},
         {"palette 2 bits",
          {PNG_LAYOUT_PALETTE, 2, false, {0, 1, 2, 3, 0, 1}, {0xFF0000, 0x00FF00, 0x0000FF, 0x123456}},
-         {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF123456, 0xFFFF0000, 0xFF00FF00}, GFXFMT_X8R8G8B8},
+         {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF123456, 0xFFFF0000, 0xFF00FF00},
+         GFXFMT_X8R8G8B8},
         {"palette 8 with alpha entries",
-         {PNG_LAYOUT_PALETTE, 8, true, {0, 1, 2, 3, 0, 1}, {0xFF0000, 0x00FF00, 0x0000FF, 0x123456}, {0x80, 0}},
-         {0x80FF0000, 0x0000FF00, 0xFF0000FF, 0xFF123456, 0x80FF0000, 0x0000FF00}, GFXFMT_A8R8G8B8},
+         {PNG_LAYOUT_PALETTE,
+          8,
+          true,
+          {0, 1, 2, 3, 0, 1},
+          {0xFF0000, 0x00FF00, 0x0000FF, 0x123456},
+          {0x80, 0}},
+         {0x80FF0000, 0x0000FF00, 0xFF0000FF, 0xFF123456, 0x80FF0000, 0x0000FF00},
+         GFXFMT_A8R8G8B8},
     };
     for (const Row& r : rows) {
         ImageBytes bytes = WritePngLayout(3, 2, r.layout);
@@ -224,17 +302,56 @@ TEST(ImageDecode, DamagedJpegFailsWithAClearResult) {
         {"signature only", {0xFF, 0xD8, 0xFF}, IMAGE_ERROR_TRUNCATED},
         {"baseline cut", ImageBytes(baseline.begin(), baseline.begin() + long(baseline.size() * 2 / 3)),
          IMAGE_ERROR_TRUNCATED},
-        {"progressive cut", ImageBytes(progressive.begin(), progressive.begin() + long(progressive.size() / 2)),
+        {"progressive cut",
+         ImageBytes(progressive.begin(), progressive.begin() + long(progressive.size() / 2)),
          IMAGE_ERROR_TRUNCATED},
         {"too wide", frameSize(baseline, 60000, 16), IMAGE_ERROR_BAD_SIZE},
         {"no height", frameSize(progressive, 16, 0), IMAGE_ERROR_CORRUPT},
         {"bad huffman table", badTable, IMAGE_ERROR_CORRUPT},
-        {"garbage after the signature", {0xFF, 0xD8, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55}, IMAGE_ERROR_TRUNCATED},
-        {"lossless frame", {0xFF, 0xD8, 0xFF, 0xC3, 0, 11, 8, 0, 16, 0, 16, 1, 1, 0x11, 0}, IMAGE_ERROR_CORRUPT},
+        {"garbage after the signature",
+         {0xFF, 0xD8, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55},
+         IMAGE_ERROR_TRUNCATED},
+        {"lossless frame",
+         {0xFF, 0xD8, 0xFF, 0xC3, 0, 11, 8, 0, 16, 0, 16, 1, 1, 0x11, 0},
+         IMAGE_ERROR_CORRUPT},
     };
     for (const Row& r : rows) {
         ImageData img;
         EXPECT_EQ(ImageDecode(r.bytes.data(), r.bytes.size(), &img), r.result) << r.name;
+        EXPECT_TRUE(img.pixels.empty()) << r.name;
+    }
+}
+
+// A scan cut short and followed by the end-of-image marker (half a picture, then FFD9) is as
+// damaged as a file that simply ends: the decoder's zero fill must not pass for the picture.
+TEST(ImageDecode, JpegScanCutShortBeforeItsEndMarkerFails) {
+    std::vector<uint32_t> texels;
+    for (uint32_t y = 0; y < 768; y++)
+        for (uint32_t x = 0; x < 768; x++)
+            texels.push_back(0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x ^ y) & 0xFF));
+    // The bytes up to half way through the last scan, then the end marker.
+    auto halfScan = [](const ImageBytes& file) {
+        size_t scan = 0;
+        for (size_t i = 2; i + 1 < file.size(); i++)
+            if (file[i] == 0xFF && file[i + 1] == 0xDA) scan = i;
+        ImageBytes cut(file.begin(), file.begin() + long(scan + (file.size() - scan) / 2));
+        cut.push_back(0xFF);
+        cut.push_back(0xD9);
+        return cut;
+    };
+    struct Row {
+        const char* name;
+        ImageBytes whole;
+    } rows[] = {
+        {"baseline", WriteJpeg(768, 768, texels, JPEG_COLOR, false)},
+        {"progressive", WriteJpeg(768, 768, texels, JPEG_COLOR, true)},
+        {"grey", WriteJpeg(768, 768, texels, JPEG_GREY, false)},
+    };
+    for (const Row& r : rows) {
+        ImageData img;
+        ASSERT_EQ(ImageDecode(r.whole.data(), r.whole.size(), &img), IMAGE_OK) << r.name;
+        const ImageBytes cut = halfScan(r.whole);
+        EXPECT_EQ(ImageDecode(cut.data(), cut.size(), &img), IMAGE_ERROR_TRUNCATED) << r.name;
         EXPECT_TRUE(img.pixels.empty()) << r.name;
     }
 }

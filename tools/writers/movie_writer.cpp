@@ -139,3 +139,58 @@ bool WriteTestMovie(const std::string& path, int width, int height, int frames, 
     avformat_free_context(o.format);
     return ok;
 }
+
+namespace {
+// The file offset of every byte of the audio stream's payload, in stream order: the MPEG
+// program stream's audio packets with their pack, system and packet headers left out.
+std::vector<size_t> AudioPayload(const std::vector<uint8_t>& b) {
+    std::vector<size_t> at;
+    size_t i = 0;
+    while (i + 6 <= b.size()) {
+        if (b[i] != 0 || b[i + 1] != 0 || b[i + 2] != 1) return at;
+        const uint8_t id = b[i + 3];
+        if (id == 0xB9) return at; // end of the program stream
+        if (id == 0xBA) {          // pack header: MPEG-2 (14 bytes and stuffing) or MPEG-1 (12)
+            i += (b[i + 4] & 0xC0) == 0x40 ? (i + 13 < b.size() ? 14 + (b[i + 13] & 7) : b.size()) : 12;
+            continue;
+        }
+        const size_t end = i + 6 + (size_t(b[i + 4]) << 8 | b[i + 5]);
+        if ((id & 0xE0) == 0xC0) {
+            size_t p = i + 6;
+            while (p < end && b[p] == 0xFF)
+                ++p;
+            if (p < end && (b[p] & 0xC0) == 0x80) { // MPEG-2 packet header
+                p = p + 2 < end ? p + 3 + b[p + 2] : end;
+            } else {
+                if (p < end && (b[p] & 0xC0) == 0x40) p += 2; // buffer size
+                if (p < end) p += (b[p] & 0xF0) == 0x30 ? 10 : (b[p] & 0xF0) == 0x20 ? 5 : 1;
+            }
+            for (; p < end && p < b.size(); ++p)
+                at.push_back(p);
+        }
+        i = end;
+    }
+    return at;
+}
+} // namespace
+
+bool SetSoundFrameMono(std::vector<uint8_t>* movie, int frame) {
+    const std::vector<uint8_t>& b = *movie;
+    const std::vector<size_t> at = AudioPayload(b);
+    // MPEG-1 layer II frames: 144 x bit rate / sample rate bytes, one more when padded.
+    static const int Kbps[16] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0};
+    static const int Rates[4] = {44100, 48000, 32000, 0};
+    size_t s = 0;
+    for (int n = 0; s + 4 <= at.size(); ++n) {
+        const uint8_t h1 = b[at[s + 1]], h2 = b[at[s + 2]];
+        if (b[at[s]] != 0xFF || (h1 & 0xFE) != 0xFC) return false;
+        const int kbps = Kbps[h2 >> 4], rate = Rates[h2 >> 2 & 3];
+        if (kbps == 0 || rate == 0) return false;
+        if (n == frame) {
+            (*movie)[at[s + 3]] |= 0xC0;
+            return true;
+        }
+        s += size_t(144 * kbps * 1000 / rate + (h2 >> 1 & 1));
+    }
+    return false;
+}
