@@ -1,5 +1,8 @@
-// Ogg Vorbis decoding through libvorbisfile.
+// Ogg Vorbis decoding through libvorbisfile, over bytes whose links were checked first.
 #include "platform/ogg_decoder.h"
+#include "platform/ogg_links.h"
+
+#include <vector>
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
@@ -28,9 +31,33 @@ long TellSource(void* data) {
     return s->tell(s->data);
 }
 const ov_callbacks SourceCallbacks = {ReadSource, SeekSource, CloseSource, TellSource};
+
+// Reads the whole source to check its links, then goes back to its start.
+bool LinksOpenSafely(const OggSource& s) {
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = s.read(chunk, 1, sizeof chunk, s.data)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    return s.seek(s.data, 0, 0) == 0 && OggLinksOpenSafely(bytes.data(), bytes.size());
+}
+
+size_t FileRead(void* buffer, size_t size, size_t count, void* file) {
+    return std::fread(buffer, size, count, static_cast<FILE*>(file));
+}
+int FileSeek(void* file, int64_t offset, int whence) {
+    return fseeko(static_cast<FILE*>(file), off_t(offset), whence);
+}
+int FileClose(void* file) {
+    return std::fclose(static_cast<FILE*>(file));
+}
+long FileTell(void* file) {
+    return std::ftell(static_cast<FILE*>(file));
+}
 } // namespace
 
 OggDecoder* OggDecoderOpen(const OggSource& source) {
+    if (!LinksOpenSafely(source)) return nullptr;
     auto* d = new OggDecoder{};
     auto* held = new OggSource(source);
     if (ov_open_callbacks(held, &d->file, nullptr, 0, SourceCallbacks) != 0) {
@@ -43,12 +70,7 @@ OggDecoder* OggDecoderOpen(const OggSource& source) {
 
 OggDecoder* OggDecoderOpenFile(FILE* file) {
     if (!file) return nullptr;
-    auto* d = new OggDecoder{};
-    if (ov_open(file, &d->file, nullptr, 0) != 0) {
-        delete d;
-        return nullptr;
-    }
-    return d;
+    return OggDecoderOpen(OggSource{file, FileRead, FileSeek, FileClose, FileTell});
 }
 
 void OggDecoderClose(OggDecoder* d) {

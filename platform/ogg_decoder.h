@@ -19,7 +19,9 @@ struct OggSource {
 };
 
 // Opens a decoder over the source, which it then owns (closed with the decoder); null when the
-// stream does not open, in which case the source is left to the caller.
+// stream does not open, in which case the source is left to the caller. The whole source is
+// read first: a chained file opens only when its links join cleanly and share one rate and
+// channel count (see ogg_links.h).
 OggDecoder* OggDecoderOpen(const OggSource& source);
 // Opens a decoder on an open file, which it then owns; null when it does not open (the file is
 // left to the caller).

@@ -11,7 +11,7 @@ void Append(std::vector<uint8_t>& out, const ogg_page& page) {
 } // namespace
 
 std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, uint16_t channels, uint32_t rate,
-                               float quality) {
+                               float quality, uint32_t serial) {
     std::vector<uint8_t> out;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -26,7 +26,7 @@ std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, uint16_t cha
     vorbis_block vb;
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 1234);
+    ogg_stream_init(&os, static_cast<int>(serial));
     ogg_packet header, comment, code;
     vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
     ogg_stream_packetin(&os, &header);

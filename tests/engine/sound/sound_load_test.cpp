@@ -9,7 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <string>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace {
 // "WAVE文件无法打开", "WAVE数据无法读取", "OGG文件无法打开", "OGG文件读取错误", "DirectSound8\n声音作成失败"
@@ -180,6 +184,91 @@ TEST_F(SoundLoadTest, DamagedOggFails) {
         EXPECT_EQ(GetSoundLoadError(), OggRead);
         EXPECT_FALSE(LoadStreamMemory("d.ogg", r.data(), uint32_t(r.size()), 1, 1));
         EXPECT_EQ(GetSoundLoadError(), OggRead);
+    }
+}
+
+std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The first page of an Ogg file: the one that begins its stream.
+std::vector<uint8_t> FirstPage(const std::vector<uint8_t>& ogg) {
+    size_t bytes = 27 + ogg[26];
+    for (size_t i = 0; i < ogg[26]; ++i)
+        bytes += ogg[27 + i];
+    return {ogg.begin(), ogg.begin() + long(bytes)};
+}
+
+// A chain whose links differ in rate or channels would play every link in the first one's
+// format: it is refused. Links of one format load as one sound, whole or streamed.
+TEST_F(SoundLoadTest, ChainedOggLoadsOnlyWhenItsLinksShareOneFormat) {
+    const auto mono8k = EncodeOgg(TestSignal(8000, 1, 8000), 1, 8000, 0.3f, 1);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        float seconds; // 0: refused
+    } rows[] = {
+        {"8 kHz mono, then 96 kHz stereo",
+         Join(mono8k, EncodeOgg(TestSignal(96000, 2, 96000), 2, 96000, 0.3f, 2)), 0},
+        {"8 kHz mono, then 96 kHz mono",
+         Join(mono8k, EncodeOgg(TestSignal(96000, 1, 96000), 1, 96000, 0.3f, 2)), 0},
+        {"8 kHz mono, then 8 kHz stereo",
+         Join(mono8k, EncodeOgg(TestSignal(8000, 2, 8000), 2, 8000, 0.3f, 2)), 0},
+        {"8 kHz mono twice", Join(mono8k, EncodeOgg(TestSignal(4000, 1, 8000, 2), 1, 8000, 0.3f, 2)), 1.5f},
+    };
+    for (const auto& r : rows) {
+        const uint32_t size = uint32_t(r.bytes.size());
+        EXPECT_EQ(LoadSoundMemory("chain.ogg", r.bytes.data(), size, 0, 1, 1), r.seconds > 0) << r.name;
+        EXPECT_EQ(LoadStreamMemory("chain.ogg", r.bytes.data(), size, 2, 1), r.seconds > 0) << r.name;
+        const std::string path = folder + "chain.ogg";
+        ASSERT_TRUE(WriteFileBytes(path, r.bytes));
+        EXPECT_EQ(LoadStreamFile(path.c_str(), 3, 1), r.seconds > 0) << r.name;
+        if (r.seconds == 0) {
+            EXPECT_EQ(GetSoundLoadError(), OggRead) << r.name;
+            continue;
+        }
+        for (uint16_t id : {1, 2, 3}) {
+            EXPECT_EQ(GetSoundRecord(id)->format.sampleRate, 8000u) << r.name;
+            EXPECT_EQ(GetSoundRecord(id)->format.channels, 1) << r.name;
+            EXPECT_NEAR(GetSoundRecord(id)->format.duration, r.seconds, 1e-3) << r.name;
+        }
+    }
+}
+
+// What the allocator has handed out and not had back.
+long HeapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return long(__sanitizer_get_current_allocated_bytes());
+#else
+    return long(mallinfo2().uordblks);
+#endif
+}
+
+// libvorbisfile loses what it read of a chain's links when a later link does not open: such
+// chains are refused before it sees them, and opening them again and again keeps nothing.
+TEST_F(SoundLoadTest, DamagedChainsAreRefusedAndKeepNothing) {
+    const auto link1 = EncodeOgg(TestSignal(8000, 1, 8000), 1, 8000, 0.3f, 1);
+    const auto link2 = EncodeOgg(TestSignal(8000, 1, 8000, 2), 1, 8000, 0.3f, 2);
+    const auto link3 = EncodeOgg(TestSignal(8000, 1, 8000, 3), 1, 8000, 0.3f, 3);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {"second link cut after its first page", Join(link1, FirstPage(link2))},
+        {"third link cut after its first page", Join(Join(link1, link2), FirstPage(link3))},
+    };
+    for (const auto& r : rows) {
+        const uint32_t size = uint32_t(r.bytes.size());
+        auto openBoth = [&] {
+            EXPECT_FALSE(LoadSoundMemory("chain.ogg", r.bytes.data(), size, 0, 1, 1)) << r.name;
+            EXPECT_FALSE(LoadStreamMemory("chain.ogg", r.bytes.data(), size, 1, 1)) << r.name;
+        };
+        openBoth(); // the first messages and records settle
+        const long before = HeapBytesInUse();
+        for (int i = 0; i < 100; ++i)
+            openBoth();
+        EXPECT_LT(HeapBytesInUse() - before, 256) << r.name;
     }
 }
 
