@@ -9,6 +9,10 @@
 
 struct OggDecoder {
     OggVorbis_File file;
+    // libvorbis could not set its decoder up (a setup header whose books do not build): it
+    // keeps the half-built books, and decoding with them again divides by zero, so the
+    // decoder is not used again.
+    bool broken;
 };
 
 namespace {
@@ -90,11 +94,22 @@ bool OggDecoderGetInfo(OggDecoder* d, OggStreamInfo* info) {
     return true;
 }
 
+namespace {
+// Results that leave libvorbis's decoder unusable.
+long Checked(OggDecoder* d, long result) {
+    if (result == OV_EBADLINK || result == OV_EFAULT) d->broken = true;
+    return result;
+}
+} // namespace
+
 long OggDecoderRead(OggDecoder* d, uint8_t* buffer, uint32_t length) {
+    if (d->broken) return OV_EBADLINK;
     int bitstream = 0;
-    return ov_read(&d->file, reinterpret_cast<char*>(buffer), static_cast<int>(length), 0, 2, 1, &bitstream);
+    return Checked(
+        d, ov_read(&d->file, reinterpret_cast<char*>(buffer), static_cast<int>(length), 0, 2, 1, &bitstream));
 }
 
 int OggDecoderSeekTime(OggDecoder* d, double seconds) {
-    return ov_time_seek(&d->file, seconds);
+    if (d->broken) return OV_EBADLINK;
+    return int(Checked(d, ov_time_seek(&d->file, seconds)));
 }

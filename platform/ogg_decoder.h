@@ -36,6 +36,7 @@ struct OggStreamInfo {
 // False when the stream gives no usable format or length.
 bool OggDecoderGetInfo(OggDecoder* decoder, OggStreamInfo* info);
 // Decodes up to length bytes; the bytes written, 0 at the end of the stream, below 0 on error.
+// Once a read or a move finds the stream's decoder cannot be set up, every later one fails.
 long OggDecoderRead(OggDecoder* decoder, uint8_t* buffer, uint32_t length);
 // Moves to a time in seconds; 0 on success.
 int OggDecoderSeekTime(OggDecoder* decoder, double seconds);

@@ -22,16 +22,10 @@ struct Candidate {
 };
 
 Candidate Examine(const uint8_t* d, size_t size, size_t at) {
-    Candidate c{at, 0, false, false, 0, false};
-    const size_t left = size - at;
-    if (left < PageHeaderBytes || left < PageHeaderBytes + d[at + 26]) return c;
-    const size_t header = PageHeaderBytes + d[at + 26];
-    size_t body = 0;
-    for (size_t i = PageHeaderBytes; i < header; ++i)
-        body += d[at + i];
-    if (left - header < body) return c;
+    Candidate c{at, OggWholePageBytes(d, size, at), false, false, 0, false};
+    if (c.bytes == 0) return c;
     c.whole = true;
-    c.bytes = header + body;
+    const size_t header = PageHeaderBytes + d[at + 26], body = c.bytes - header;
     uint8_t copy[PageHeaderBytes + 255];
     std::memcpy(copy, d + at, header);
     std::memset(copy + 22, 0, 4);
@@ -142,6 +136,16 @@ bool CleanChain(const uint8_t* d, size_t size, const std::vector<Candidate>& all
     return true;
 }
 } // namespace
+
+size_t OggWholePageBytes(const uint8_t* data, size_t size, size_t at) {
+    const size_t left = size - at;
+    if (left < PageHeaderBytes || left < PageHeaderBytes + data[at + 26]) return 0;
+    const size_t header = PageHeaderBytes + data[at + 26];
+    size_t body = 0;
+    for (size_t i = PageHeaderBytes; i < header; ++i)
+        body += data[at + i];
+    return left - header < body ? 0 : header + body;
+}
 
 bool OggLinksOpenSafely(const uint8_t* data, size_t size) {
     if (!data || size == 0) return true;

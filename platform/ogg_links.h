@@ -11,3 +11,7 @@
 
 // True when libvorbisfile may open the bytes (its own checks then decide whether they play).
 bool OggLinksOpenSafely(const uint8_t* data, size_t size);
+
+// The bytes of the page whose capture pattern is at `at` (header, segment table and body), or
+// 0 when the page declares more bytes than there are.
+size_t OggWholePageBytes(const uint8_t* data, size_t size, size_t at);

@@ -27,5 +27,8 @@ void StopVoice(CSoundVoice* voice, int rewind);
 // Ends a copy's stream thread (if any) and waits for it; closes its events.
 void EndVoiceThread(CSoundVoice* voice);
 void FreeVoiceEvents(CSoundVoice* voice);
+// A WAVE stream read like ReadOggStream: at the end of the data it continues from the loop
+// start, or, with no loop, ends with the rest of the region silent (OGG_READ_* results).
+int ReadWaveStream(uint8_t* region, uint32_t length, float loopStart, const CSoundFormat* f, WaveFile* wave);
 // Shows a loader's failure message (title "错误") and keeps it for GetSoundLoadError.
 void SoundLoadFailed(const char* text);

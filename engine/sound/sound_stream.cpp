@@ -13,38 +13,6 @@ uint32_t BytesPerSecond(const CSoundFormat* f) {
     return uint32_t(f->channels) * f->bytesPerSample * f->sampleRate;
 }
 
-// A WAVE stream read like the Ogg one: at the end of the data it continues from the loop
-// start, or, with no loop, ends with the rest of the region silent.
-int ReadWaveStream(uint8_t* region, uint32_t length, float loopStart, const CSoundFormat* f, WaveFile* wave) {
-    const uint8_t silence = f->bytesPerSample == 1 ? 0x80 : 0;
-    const uint32_t block = uint32_t(f->channels) * f->bytesPerSample;
-    uint32_t at = 0;
-    int result = OGG_READ_FULL;
-    bool emptyPass = false;
-    while (at < length) {
-        const uint32_t n = ReadWaveData(wave, region + at, length - at);
-        if (n == 0) {
-            if (loopStart < -0.1f) {
-                RewindWaveData(wave);
-                result = OGG_READ_ENDED;
-                break;
-            }
-            const double bytes =
-                std::floor(double(loopStart > 0.0f ? loopStart : 0.0f) * f->sampleRate) * block;
-            if (emptyPass || !SeekWaveData(wave, bytes > 4e9 ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes))) {
-                result = OGG_READ_FAILED;
-                break;
-            }
-            emptyPass = true;
-            continue;
-        }
-        emptyPass = false;
-        at += n;
-    }
-    if (at < length) std::memset(region + at, silence, length - at);
-    return result;
-}
-
 // Fills one half (one second) of a stream copy's buffer from the record's source.
 int FillStreamHalf(CSoundVoice* v, int half) {
     const CSoundFormat* f = v->format;
@@ -119,6 +87,36 @@ void NewEvents(CSoundVoice* v, int count) {
     v->eventCount = static_cast<uint8_t>(count);
 }
 } // namespace
+
+int ReadWaveStream(uint8_t* region, uint32_t length, float loopStart, const CSoundFormat* f, WaveFile* wave) {
+    const uint8_t silence = f->bytesPerSample == 1 ? 0x80 : 0;
+    const uint32_t block = uint32_t(f->channels) * f->bytesPerSample;
+    uint32_t at = 0;
+    int result = OGG_READ_FULL;
+    bool emptyPass = false;
+    while (at < length) {
+        const uint32_t n = ReadWaveData(wave, region + at, length - at);
+        if (n == 0) {
+            if (loopStart < -0.1f) {
+                RewindWaveData(wave);
+                result = OGG_READ_ENDED;
+                break;
+            }
+            const double bytes =
+                std::floor(double(loopStart > 0.0f ? loopStart : 0.0f) * f->sampleRate) * block;
+            if (emptyPass || !SeekWaveData(wave, bytes > 4e9 ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes))) {
+                result = OGG_READ_FAILED;
+                break;
+            }
+            emptyPass = true;
+            continue;
+        }
+        emptyPass = false;
+        at += n;
+    }
+    if (at < length) std::memset(region + at, silence, length - at);
+    return result;
+}
 
 int PlaySoundLooped(uint16_t id, uint8_t copy, float loopStart) {
     CSoundVoice* v = VoiceAt(id, copy);

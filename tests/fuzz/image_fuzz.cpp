@@ -1,5 +1,8 @@
-// The image front (every file kind) on arbitrary bytes, then the colour key.
+// The image front (every file kind) on arbitrary bytes, then the colour key; the mutator
+// mends PNG chunk checksums.
 #include "platform/image.h"
+#include "tests/fuzz/checksum_mutator.h"
+#include "tools/writers/checksum_mend.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,4 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    return MutateAndMend(data, size, maxSize, seed, MendPngChecksums);
 }

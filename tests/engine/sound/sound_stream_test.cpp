@@ -7,9 +7,11 @@
 #include "platform/byte_order.h"
 #include "platform/sys.h"
 #include "tests/support/sound_harness.h"
+#include "tools/writers/checksum_mend.h"
 #include "tools/writers/ogg_writer.h"
 #include "tools/writers/wave_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -95,8 +97,8 @@ TEST_F(SoundStreamTest, StreamedAndWholePlaybackMatchAtEveryRate) {
         uint32_t rate;
         uint16_t channels, bits;
     } rows[] = {
-        {"wav", 8000, 1, 16},  {"wav", 8000, 2, 16},  {"wav", 11025, 1, 8}, {"wav", 22050, 1, 16},
-        {"wav", 22050, 2, 8},  {"wav", 44100, 1, 16}, {"wav", 44100, 2, 8}, {"wav", 48000, 1, 16},
+        {"wav", 8000, 1, 16},  {"wav", 8000, 2, 16},  {"wav", 11025, 1, 8},  {"wav", 22050, 1, 16},
+        {"wav", 22050, 2, 8},  {"wav", 44100, 1, 16}, {"wav", 44100, 2, 8},  {"wav", 48000, 1, 16},
         {"wav", 48000, 2, 16}, {"wav", 96000, 1, 16}, {"wav", 96000, 2, 16}, {"ogg", 22050, 1, 16},
         {"ogg", 48000, 2, 16},
     };
@@ -258,5 +260,52 @@ TEST_F(SoundStreamTest, LoopedWholeSoundJumpsToTheWholeSecond) {
     EXPECT_EQ(out[jump * 2], int16_t(Second & 0x7FFF)); // 1.7 counts as 1 s
     EXPECT_EQ(out[(jump + 9) * 2], int16_t((Second + 9) & 0x7FFF));
     EXPECT_TRUE(IsSoundPlaying(0, 0));
+}
+} // namespace
+
+namespace {
+// The offset of the setup header packet: the second packet of the file's second page.
+size_t SetupHeaderAt(const std::vector<uint8_t>& ogg) {
+    size_t page = 27 + ogg[26];
+    for (size_t i = 0; i < ogg[26]; ++i)
+        page += ogg[27 + i];
+    const size_t segments = ogg[page + 26];
+    size_t comment = 0;
+    for (size_t i = 0; i < segments; ++i) {
+        comment += ogg[page + 27 + i];
+        if (ogg[page + 27 + i] < 255) break;
+    }
+    return page + 27 + segments + comment;
+}
+
+// One bit of the setup header's first codebook lengths changed makes a code that does not
+// build: libvorbis then fails to set its decoder up on the first read, and keeps half-built
+// books that a later read would decode with (a division by zero among them). Every read and
+// rewind after that failure fails and leaves silence.
+TEST(OggStreamRead, ADecoderThatFailedToSetUpIsNotUsedAgain) {
+    const auto clean = EncodeOgg(TestSignal(2000, 1, 8000), 1, 8000, 0.3f, 1);
+    const size_t lengths = SetupHeaderAt(clean) + 16; // past the header, the count and the book's fields
+    ASSERT_EQ(clean[lengths - 16], 5);
+    std::vector<uint8_t> region(4000);
+    int failedSetUps = 0;
+    for (size_t bit = 0; bit < 160 * 8; ++bit) {
+        std::vector<uint8_t> ogg = clean;
+        ogg[lengths + bit / 8] ^= uint8_t(1 << (bit % 8));
+        MendOggChecksums(ogg.data(), ogg.size());
+        OggDecoder* vf = OggOpenMemory(MemFileOpen(ogg.data(), uint32_t(ogg.size())));
+        if (!vf) continue;
+        if (ReadOggStream(region.data(), uint32_t(region.size()), 0.0f, vf) == OGG_READ_FAILED) {
+            ++failedSetUps;
+            for (int i = 0; i < 3; ++i) {
+                std::fill(region.begin(), region.end(), 0x55);
+                EXPECT_EQ(ReadOggStream(region.data(), uint32_t(region.size()), 0.5f, vf), OGG_READ_FAILED)
+                    << bit;
+                EXPECT_EQ(std::count(region.begin(), region.end(), 0), long(region.size())) << bit;
+            }
+            EXPECT_FALSE(OggRewind(vf)) << bit;
+        }
+        OggClose(vf);
+    }
+    EXPECT_GT(failedSetUps, 0);
 }
 } // namespace
