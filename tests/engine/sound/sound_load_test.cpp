@@ -11,8 +11,9 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <string>
+
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
