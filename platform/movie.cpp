@@ -21,6 +21,8 @@ namespace {
 // Bytes per second of the mixer's format, and the longest soundtrack kept.
 constexpr double MixBytesPerSecond = 44100.0 * 4;
 constexpr size_t MaxSoundtrackBytes = 128u << 20;
+// The row alignment of the scaled frame, and the slack after its last row.
+constexpr int RowAlign = 64;
 
 struct VideoSource {
     AVFormatContext* format = nullptr;
@@ -226,7 +228,11 @@ struct MoviePlayer {
     AVFrame* pending; // decoded, due later
     bool hasShown, hasPending;
     SwsContext* scaler;
+    // The frame as scaled: rows of rgbStride bytes. The scaler's vector code writes whole
+    // blocks past the end of a row whose bytes are not a multiple of them, so each row is
+    // padded and the buffer ends with slack; MovieGetFrame packs the rows.
     std::vector<uint8_t> rgb;
+    int rgbStride;
     bool rgbValid;
     int width, height;
     double stopTime;
@@ -292,7 +298,7 @@ bool ConvertShown(MoviePlayer* m) {
                              m->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m->scaler) return false;
     uint8_t* planes[1] = {m->rgb.data()};
-    const int strides[1] = {m->width * 3};
+    const int strides[1] = {m->rgbStride};
     if (sws_scale(m->scaler, f->data, f->linesize, 0, f->height, planes, strides) <= 0) return false;
     m->rgbValid = true;
     return true;
@@ -315,7 +321,8 @@ MoviePlayer* MovieOpen(const char* gamePath) {
     }
     m->width = m->video.codec->width;
     m->height = m->video.codec->height;
-    m->rgb.assign(size_t(m->width) * m->height * 3, 0);
+    m->rgbStride = (m->width * 3 + RowAlign - 1) / RowAlign * RowAlign;
+    m->rgb.assign(size_t(m->rgbStride) * m->height + RowAlign, 0);
     const std::vector<int16_t> pcm = DecodeSoundtrack(m->path);
     if (!pcm.empty()) {
         const AudioFormat mix{2, 16, 44100};
@@ -393,14 +400,16 @@ int MovieGetHeight(const MoviePlayer* m) {
     return m ? m->height : 0;
 }
 uint32_t MovieGetFrameBytes(const MoviePlayer* m) {
-    return m ? static_cast<uint32_t>(m->rgb.size()) : 0;
+    return m ? static_cast<uint32_t>(size_t(m->width) * m->height * 3) : 0;
 }
 
 int MovieGetFrame(MoviePlayer* m, uint8_t* dst, uint32_t size) {
-    if (!m || !dst || size < m->rgb.size()) return 0;
+    if (!m || !dst || size < MovieGetFrameBytes(m)) return 0;
     if (m->playing || m->base > 0.0) AdvanceTo(m, Clock(m));
     if (!m->hasShown || !ConvertShown(m)) return 0;
-    std::memcpy(dst, m->rgb.data(), m->rgb.size());
+    const size_t row = size_t(m->width) * 3;
+    for (int y = 0; y < m->height; ++y)
+        std::memcpy(dst + row * size_t(y), m->rgb.data() + size_t(m->rgbStride) * size_t(y), row);
     return 1;
 }
 

@@ -44,4 +44,26 @@ TEST_F(MovieTest, SoundtrackFramesThatChangeTheirChannelsStillPlay) {
     std::vector<uint8_t> movie(bytes.begin(), bytes.end());
     EXPECT_FALSE(SetSoundFrameMono(&movie, 1000)); // the soundtrack has fewer frames
 }
+// Frames whose rows are no multiple of the scaler's blocks (38 x 3 bytes) are copied whole and
+// right, rows packed: the scaler writes past the end of such rows, into padding of the
+// player's own.
+TEST_F(MovieTest, FramesOfAnyWidthComeOutWhole) {
+    for (int width : {38, 50, 64}) {
+        const std::string path = temp.File("w" + std::to_string(width) + ".mpg");
+        ASSERT_TRUE(WriteTestMovie(path, width, 32, 3, false));
+        MoviePlayer* m = MovieOpen(path.c_str());
+        ASSERT_NE(m, nullptr) << width;
+        ASSERT_EQ(MovieGetFrameBytes(m), uint32_t(width * 32 * 3));
+        std::vector<uint8_t> frame(MovieGetFrameBytes(m) + 1, 0x77);
+        ASSERT_TRUE(MoviePlay(m));
+        ASSERT_TRUE(MovieGetFrame(m, frame.data(), MovieGetFrameBytes(m))) << width;
+        auto pixel = [&](int x, int y) { return &frame[(size_t(y) * width + x) * 3]; };
+        for (int x : {0, width / 2, width - 1}) // blue, green, red
+            EXPECT_GT(pixel(x, 2)[2], 200) << width << " red above at " << x;
+        EXPECT_GT(pixel(width - 1, 20)[0], 200) << width << " blue below";
+        EXPECT_GT(pixel(width - 1, 31)[0], 200) << width << " blue in the last pixel";
+        EXPECT_EQ(frame.back(), 0x77) << width; // nothing past the frame
+        MovieClose(m);
+    }
+}
 } // namespace

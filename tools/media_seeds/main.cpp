@@ -1,8 +1,8 @@
 // Writes small movies and sounds into the fuzz corpus folders: movies with and without a
-// soundtrack and one whose soundtrack turns mono for a frame (one damaged header byte); Ogg
-// Vorbis files of one link, a chain of one format and a chain whose second link is cut; WAVE
-// files. The sound stream and loader targets take a first byte that picks the codec (bit 0)
-// and, for the stream reads, the loop start.
+// soundtrack, one whose rows are no multiple of the scaler's blocks and one whose soundtrack
+// turns mono for a frame (one damaged header byte); Ogg Vorbis files of one link, a chain of
+// one format and a chain whose second link is cut; WAVE files. The sound stream and loader targets take a
+// first byte that picks the codec (bit 0) and, for the stream reads, the loop start.
 #include "tools/writers/file_bytes.h"
 #include "tools/writers/movie_writer.h"
 #include "tools/writers/ogg_writer.h"
@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     const std::string movie = root + "movie_open_fuzz/movie.mpg";
     ok &= WriteTestMovie(movie, 48, 32, 8, true);
     ok &= WriteTestMovie(root + "movie_open_fuzz/silent.mpg", 48, 32, 8, false);
+    ok &= WriteTestMovie(root + "movie_open_fuzz/odd_width.mpg", 38, 32, 3, false);
     std::string bytes;
     ok &= ReadFileBytes(movie, &bytes);
     Bytes mono(bytes.begin(), bytes.end());
