@@ -17,7 +17,7 @@ extern "C" {
 }
 
 namespace {
-std::string Path;
+std::string Folder, Path;
 uint32_t Now = 1000;
 uint32_t Clock() {
     return Now;
@@ -40,7 +40,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SysSetClockSource(Clock);
     char folder[] = "/tmp/qzv_movie_fuzz_XXXXXX";
     if (!mkdtemp(folder)) std::abort();
-    Path = std::string(folder) + "/movie.mpg";
+    Folder = folder;
+    Path = Folder + "/movie.mpg";
+    std::atexit([] {
+        unlink(Path.c_str());
+        rmdir(Folder.c_str());
+    });
     return 0;
 }
 
