@@ -7,6 +7,7 @@
 #include "engine/graphics/text_texture.h"
 #include "engine/sound/sound.h"
 #include "fighter/chara.h"
+#include "modes/battle_release.h"
 #include "modes/battle_reset.h"
 #include "modes/mission_records.h"
 #include "modes/mission_state.h"
@@ -23,14 +24,17 @@ int LeaveMission(uint8_t code) {
     const bool result = m.State == MISSION_AFTER_BATTLE;
     const uint8_t rank = ComputeMissionRank();
     if (result && rank < MISSION_RANK_FAILED)
-        RecordMissionResult(m.Setup, m.FailureCount >= MISSION_EASIER_AFTER ? uint8_t(MISSION_RANK_FAILED) : rank,
+        RecordMissionResult(m.Setup,
+                            m.FailureCount >= MISSION_EASIER_AFTER ? uint8_t(MISSION_RANK_FAILED) : rank,
                             MissionMeasuresNow());
     if (CTextTexture* text = GetTextTexture()) text->ClearCache();
     switch (code) {
     case MENU_LEAVE:
         return -1;
     case MENU_RETRY:
-        if (result) m.FailureCount = FailuresAfterRetry(m.FailureCount, rank, m.Setup.scoringKind, m.Setup.missionIndex);
+        if (result)
+            m.FailureCount =
+                FailuresAfterRetry(m.FailureCount, rank, m.Setup.scoringKind, m.Setup.missionIndex);
         m.State = MISSION_LOAD;
         if (m.FailureCount == MISSION_EASIER_AFTER) {
             MissionReleaseBattle(1);
@@ -86,26 +90,8 @@ int MissionAfterBattleMenu() {
 
 void MissionReleaseBattle(uint32_t releaseStage) {
     MissionStateRecord& m = MissionState;
-    CModeFlow& f = m.Flow;
-    StopAllSounds(1);
-    ClearShots();
-    KillAllEffects();
-    for (CChara*& fighter : m.Fighters) {
-        if (!fighter) continue;
-        SetSoundListener(nullptr, 0);
-        fighter->Destroy();
-        fighter = nullptr;
-    }
-    if (f.CurrentStage && releaseStage) f.CurrentStage->ReleaseResources();
-    f.CurrentStage = nullptr;
-    f.MenuOpen = 0;
-    f.PhaseTimer = 0;
-    f.TimeLeft = 0;
-    f.Cursor = 0;
-    f.Column = 0;
-    f.Editing = 0;
-    f.SubMenuDecided = 0;
-    f.SubState = 0;
-    f.OverlayAlpha = 0;
+    CBattleRelease r{m.Fighters, BATTLE_MAX_FIGHTERS, &m.Flow.CurrentStage, &m.Flow};
+    r.releaseStage = releaseStage != 0;
+    ReleaseBattle(r);
     m.ScrollTop = 0;
 }

@@ -6,39 +6,20 @@
 #include "engine/graphics/resource_tables.h"
 #include "engine/sound/sound.h"
 #include "fighter/chara.h"
+#include "modes/battle_release.h"
 #include "modes/battle_reset.h"
 #include "modes/story_pictures.h"
 #include "modes/story_state.h"
 
 StoryStateRecord StoryState;
 
-namespace {
-enum : uint8_t { STORY_LISTENERS = 4 };
-}
-
 void StoryReleaseBattle(bool stopSounds, bool releaseStage) {
-    CModeFlow& f = StoryState.Flow;
-    if (stopSounds) StopAllSounds(1);
-    ClearShots();
-    KillAllEffects();
-    for (uint8_t listener = 0; listener < STORY_LISTENERS; ++listener)
-        SetSoundListener(nullptr, listener);
-    for (CChara*& fighter : StoryState.Fighters) {
-        if (fighter) fighter->Destroy();
-        fighter = nullptr;
-    }
-    if (f.CurrentStage && releaseStage) f.CurrentStage->ReleaseResources();
-    f.CurrentStage = nullptr;
-    f.MenuOpen = 0;
-    f.PhaseTimer = 0;
-    f.TimeLeft = 0;
+    CBattleRelease r{StoryState.Fighters, BATTLE_MAX_FIGHTERS, &StoryState.Flow.CurrentStage,
+                     &StoryState.Flow};
+    r.stopSounds = stopSounds;
+    r.releaseStage = releaseStage;
+    ReleaseBattle(r);
     StoryState.EventTimer = 0;
-    f.Cursor = 0;
-    f.Column = 0;
-    f.Editing = 0;
-    f.SubMenuDecided = 0;
-    f.SubState = 0;
-    f.OverlayAlpha = 0;
 }
 
 void StoryAbort(const char* message) {

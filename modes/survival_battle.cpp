@@ -14,6 +14,7 @@
 #include "engine/graphics/text_texture.h"
 #include "engine/sound/sound.h"
 #include "fighter/player_chara.h"
+#include "modes/battle_release.h"
 #include "modes/battle_intro.h"
 #include "modes/battle_load.h"
 #include "modes/battle_reset.h"
@@ -108,8 +109,12 @@ const CBattleMenuActions SurvivalMenuActions = {LeaveSurvival, NoLevel, NoCurren
 
 const CBattleRoster& SurvivalRoster() {
     static CBattleRoster roster;
-    roster = CBattleRoster{SurvivalState.Fighters, SurvivalState.FighterCount, SurvivalState.Flow.CurrentStage,
-                           SurvivalRole, SurvivalCamera, nullptr};
+    roster = CBattleRoster{SurvivalState.Fighters,
+                           SurvivalState.FighterCount,
+                           SurvivalState.Flow.CurrentStage,
+                           SurvivalRole,
+                           SurvivalCamera,
+                           nullptr};
     return roster;
 }
 
@@ -224,18 +229,9 @@ void BookSurvivalBattle() {
 
 void SurvivalReleaseBattle() {
     SurvivalStateRecord& s = SurvivalState;
-    CModeFlow& f = s.Flow;
-    StopAllSounds(1);
-    ClearShots();
-    KillAllEffects();
-    for (CChara*& fighter : s.Fighters) {
-        if (!fighter) continue;
-        SetSoundListener(nullptr, 0);
-        fighter->Destroy();
-        fighter = nullptr;
-    }
-    if (f.CurrentStage) f.CurrentStage->ReleaseResources();
-    f = CModeFlow{};
+    ReleaseBattle({s.Fighters, SURVIVAL_MAX_FIGHTERS, &s.Flow.CurrentStage, &s.Flow});
+    // A new scene starts on the first card: every word of the flow goes back to 0.
+    s.Flow = CModeFlow{};
     s.Slide = 0;
     s.PageBrightness = 0;
     s.RecordsBrightness = 0;

@@ -10,6 +10,7 @@
 #include "engine/graphics/draw_front.h"
 #include "engine/sound/sound.h"
 #include "modes/battle_pictures.h"
+#include "modes/battle_release.h"
 #include "modes/battle_reset.h"
 #include "modes/result_banner.h"
 #include "modes/versus_state.h"
@@ -96,29 +97,7 @@ int VersusUpdateAfterBattle() {
 }
 
 void VersusReleaseBattle() {
-    CModeFlow& f = VersusState.Flow;
-    StopAllSounds(1);
-    ClearShots();
-    KillAllEffects();
-    for (uint8_t listener = 0; listener < VERSUS_HUMANS; ++listener)
-        SetSoundListener(nullptr, listener);
-    for (CChara*& fighter : VersusState.Fighters) {
-        if (fighter) fighter->Destroy();
-        fighter = nullptr;
-    }
-    if (f.CurrentStage) {
-        f.CurrentStage->ReleaseResources();
-        f.CurrentStage = nullptr;
-    }
-    f.TimeLeft = 0;
-    f.MenuOpen = 0;
-    f.PhaseTimer = 0;
-    f.Cursor = 0;
-    f.Column = 0;
-    f.Editing = 0;
-    f.SubMenuDecided = 0;
-    f.SubState = 0;
-    f.OverlayAlpha = 0;
+    ReleaseBattle({VersusState.Fighters, VERSUS_SLOTS, &VersusState.Flow.CurrentStage, &VersusState.Flow});
 }
 
 void VersusDrawBattleOverlay() {

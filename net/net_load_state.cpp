@@ -10,6 +10,7 @@
 #include "engine/sound/sound.h"
 #include "fighter/battle_camera.h"
 #include "fighter/player_chara.h"
+#include "modes/battle_release.h"
 #include "modes/battle_load.h"
 #include "modes/mode_services.h"
 #include "modes/versus_state.h"
@@ -164,22 +165,8 @@ int32_t NetBattleUpdateLoad(CNetBattleMode* m) {
 }
 
 void NetBattleReleaseBattle(CNetBattleMode* m) {
-    StopAllSounds(1);
-    ClearShots();
-    KillAllEffects();
-    SetSoundListener(nullptr, 0);
-    {
-        NetLockHeld held(m->tableLock);
-        for (CChara*& f : m->fighters) {
-            if (f) f->Destroy();
-            f = nullptr;
-        }
-    }
-    if (NetStage) {
-        NetStage->ReleaseResources();
-        NetStage = nullptr;
-    }
-    SetBattleStage(nullptr);
+    NetLockHeld held(m->tableLock);
+    ReleaseBattle({m->fighters, NET_SLOTS, &NetStage});
     m->chatMacroCooldown = 0;
     SetNetModeSubState(m, 0);
     m->backdropAlpha = 0;
