@@ -27,7 +27,6 @@
 #include <algorithm>
 
 namespace {
-constexpr float kTimerCap = 600.0f;
 enum : uint8_t { MACRO_KEYS = 8 };
 
 // The mode the roster's callbacks answer for (main thread only).
@@ -174,18 +173,18 @@ void CountDown(CNetBattleMode* m) {
         m->battleTime = std::max(0.0f, m->battleTime - GetFrameSeconds());
 }
 
-void AdvanceRowTimers(CPlayerInput& row, float dt) {
-    for (uint32_t bit = 0; bit < INPUT_BUTTON_BITS; ++bit) {
-        const ButtonMask mask = ButtonMask(1u << bit);
-        if (!(row.pressed & mask)) row.pressTimers[bit] = std::min(row.pressTimers[bit] + dt, kTimerCap);
-        if (row.held & mask) {
-            row.holdTimers[bit] = std::min(row.holdTimers[bit] + dt, kTimerCap);
-            row.idleTimers[bit] = 0;
-        } else {
-            row.idleTimers[bit] = std::min(row.idleTimers[bit] + dt, kTimerCap);
-            row.holdTimers[bit] = 0;
-        }
-    }
+// A slot's row takes its last word by the input layer's step: the edges of a word that came
+// since the last step last one frame, the timers run every frame. The step's word before is
+// the word the last step took, so a row the confirm overlay or the question box blanked meanwhile
+// gives no edge for a button held all along. inputLock held.
+void StepNetRow(CNetBattleMode* m, uint8_t slot, float dt) {
+    NetPadWord& w = m->padWords[slot];
+    CPlayerInput& row = m->inputRows[slot];
+    StepPadRow(&row, w.stepped, w.held, dt);
+    row.direction = w.direction;
+    w.stepped = w.held;
+    if (w.arrived) m->inputFresh[slot] = 1;
+    w.arrived = 0;
 }
 // On the lobby's road the room counts the result: 0 won, 1 lost, 2 nobody won. The room's host
 // counts its own; a member tells the room's peers. Every player also tells the lobby server.
@@ -362,25 +361,16 @@ void NetTakeInputRows(CNetBattleMode* m, uint32_t drawDue) {
         UpdateInput();
         const CPlayerInput* pad = GetPlayerInput(0);
         if (pad && own < NET_SLOTS) {
-            CPlayerInput& row = m->inputRows[own];
-            row.pressed = pad->pressed;
-            row.held = pad->held;
-            row.released = pad->released;
-            row.notHeld = pad->notHeld;
-            row.direction = pad->direction;
-            row.joystickIndex = pad->joystickIndex;
-            m->inputFresh[own] = 1;
+            NetPadWord& w = m->padWords[own];
+            w.held = pad->held;
+            w.direction = pad->direction;
+            w.arrived = 1;
+            m->inputRows[own].joystickIndex = pad->joystickIndex;
         }
     }
     const float dt = GetFrameSeconds();
-    for (uint8_t i = 0; i < NET_SLOTS; ++i) {
-        CPlayerInput& row = m->inputRows[i];
-        AdvanceRowTimers(row, dt);
-        if (m->inputFresh[i]) continue;
-        for (uint32_t bit = 0; bit < INPUT_BUTTON_BITS; ++bit)
-            if (row.pressed & (1u << bit)) row.pressTimers[bit] = 0;
-        row.pressed = row.released = 0;
-    }
+    for (uint8_t i = 0; i < NET_SLOTS; ++i)
+        StepNetRow(m, i, dt);
 }
 
 uint32_t CheckHostSnapshotFrame(CNetBattleMode* m, uint32_t due) {

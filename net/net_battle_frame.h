@@ -40,9 +40,10 @@ void UpdateComputerCameras(CNetBattleMode* m);
 void NetApplyLivesRule(CNetBattleMode* m, uint8_t slot);
 // F1 to F8 send the profile's chat macros, then rest for 1.5 s.
 void HandleChatMacroKeys(CNetBattleMode* m);
-// States 7 and 8, each pass: on a pass that draws, the input is polled and player 1's record
-// becomes the own row (fresh); every row's timers advance; a row without fresh input loses
-// its edges.
+// States 7 and 8, each pass: on a pass that draws, the input is polled and player 1's held
+// word and direction become the own slot's word; then every row takes its slot's word by the
+// input layer's pad step (a row that took a word that came since the last pass is fresh; a
+// row without one loses its edges) and its timers run.
 void NetTakeInputRows(CNetBattleMode* m, uint32_t drawDue);
 // The draw gate in this scene: the host draws when due; a client in the battle states only
 // when a draw came due and a snapshot has arrived since its last drawn frame.

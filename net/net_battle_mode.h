@@ -18,6 +18,15 @@ struct CNetEventWorld;
 struct CNetLobbyLink;
 struct SysCriticalSection;
 
+// A slot's pad as it last came (kind 11 on the host, the own pad on drawn passes), which the
+// next frame's step takes into the slot's input row.
+struct NetPadWord {
+    ButtonMask held = 0;
+    ButtonMask stepped = 0; // the word the row's last step took
+    float direction = INPUT_NO_DIRECTION;
+    uint8_t arrived = 0; // came since the last step
+};
+
 // The scene's states (the host drives the clients' states with kind 6).
 enum NetBattleSceneState : uint8_t {
     NET_STATE_ROAD_MENU = 0,
@@ -94,6 +103,8 @@ struct CNetBattleMode {
 
     // Under inputLock.
     CPlayerInput inputRows[NET_SLOTS] = {};
+    NetPadWord padWords[NET_SLOTS] = {};
+    // The row took a new word at the frame's step and the battle has not used it yet.
     uint32_t inputFresh[NET_SLOTS] = {};
     uint32_t inputSequence[NET_SLOTS] = {};
     // The client's own counter of kind 11 (main thread only).

@@ -109,6 +109,7 @@ void ClearInputRows(CNetBattleMode* m) {
         r.pressed = r.held = r.released = 0;
         r.notHeld = 0xFFFF;
         r.direction = -1.0f;
+        m->padWords[i] = NetPadWord{};
         m->inputFresh[i] = 0;
         m->inputSequence[i] = 0;
     }

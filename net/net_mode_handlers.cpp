@@ -187,8 +187,9 @@ int32_t OnDelta(const NetIncoming& in) {
     return 1;
 }
 
-// Kind 11, on the host in the battle states: a client's pad for its own slot, taken once the
-// last one was used and when its sequence number does not go back.
+// Kind 11, on the host in the battle states: a client's pad word for its own slot, taken once
+// the last one was stepped into the row and used, and when its sequence number does not go
+// back. The next frame's step makes its edges.
 int32_t OnPadInput(const NetIncoming& in) {
     CNetBattleMode* m = in.mode;
     NetPadInput p;
@@ -198,15 +199,11 @@ int32_t OnPadInput(const NetIncoming& in) {
         if (FindSenderSlot(m, in.sender) != p.slot) return 1;
     }
     NetLockHeld held(m->inputLock);
-    if (m->inputFresh[p.slot] || m->inputSequence[p.slot] > p.sequence) return 1;
-    CPlayerInput& row = m->inputRows[p.slot];
-    const ButtonMask old = row.held;
-    row.pressed = ButtonMask(p.buttons & ~old);
-    row.released = ButtonMask(old & ~p.buttons);
-    row.held = p.buttons;
-    row.notHeld = uint16_t(~p.buttons);
-    row.direction = float(p.direction) * 0.1f;
-    m->inputFresh[p.slot] = 1;
+    NetPadWord& w = m->padWords[p.slot];
+    if (m->inputFresh[p.slot] || w.arrived || m->inputSequence[p.slot] > p.sequence) return 1;
+    w.held = p.buttons;
+    w.direction = float(p.direction) * 0.1f;
+    w.arrived = 1;
     m->inputSequence[p.slot] = p.sequence;
     return 1;
 }

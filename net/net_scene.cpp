@@ -53,6 +53,7 @@ void ClearNetSceneRecords(CNetBattleMode* m) {
         for (uint8_t slot = 0; slot < NET_SLOTS; ++slot) {
             m->inputRows[slot] = CPlayerInput{};
             m->inputRows[slot].joystickIndex = slot == 0 ? 0 : 255;
+            m->padWords[slot] = NetPadWord{};
             m->inputFresh[slot] = 0;
             m->inputSequence[slot] = 0;
         }

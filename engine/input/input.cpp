@@ -66,29 +66,28 @@ float AddCapped(float timer, float add) {
     float sum = timer + add;
     return sum > INPUT_TIMER_CAP ? INPUT_TIMER_CAP : sum;
 }
+} // namespace
 
-void UpdatePlayer(CPlayerInput& player, ButtonMask now, float add) {
-    ButtonMask lastPressed = player.pressed;
-    ButtonMask lastReleased = player.released;
-    ButtonMask lastHeld = player.held;
-    player.pressed = static_cast<ButtonMask>(now & ~lastHeld);
-    player.released = static_cast<ButtonMask>(~now & lastHeld);
-    player.held = now;
-    player.notHeld = static_cast<uint16_t>(~now);
+void StepPadRow(CPlayerInput* row, ButtonMask before, ButtonMask now, float add) {
+    const ButtonMask lastPressed = row->pressed;
+    const ButtonMask lastReleased = row->released;
+    row->pressed = static_cast<ButtonMask>(now & ~before);
+    row->released = static_cast<ButtonMask>(~now & before);
+    row->held = now;
+    row->notHeld = static_cast<uint16_t>(~now);
     for (int i = 0; i < INPUT_BUTTON_BITS; ++i) {
-        ButtonMask bit = static_cast<ButtonMask>(1u << i);
-        player.pressTimers[i] = (lastPressed & bit) ? 0.0f : AddCapped(player.pressTimers[i], add);
-        player.releaseTimers[i] = (lastReleased & bit) ? 0.0f : AddCapped(player.releaseTimers[i], add);
+        const ButtonMask bit = static_cast<ButtonMask>(1u << i);
+        row->pressTimers[i] = (lastPressed & bit) ? 0.0f : AddCapped(row->pressTimers[i], add);
+        row->releaseTimers[i] = (lastReleased & bit) ? 0.0f : AddCapped(row->releaseTimers[i], add);
         if (now & bit) {
-            player.holdTimers[i] = AddCapped(player.holdTimers[i], add);
-            player.idleTimers[i] = 0.0f;
+            row->holdTimers[i] = AddCapped(row->holdTimers[i], add);
+            row->idleTimers[i] = 0.0f;
         } else {
-            player.idleTimers[i] = AddCapped(player.idleTimers[i], add);
-            player.holdTimers[i] = 0.0f;
+            row->idleTimers[i] = AddCapped(row->idleTimers[i], add);
+            row->holdTimers[i] = 0.0f;
         }
     }
 }
-} // namespace
 
 float DigitalDirection(ButtonMask held) {
     bool up = held & BUTTON_UP, down = held & BUTTON_DOWN;
@@ -164,7 +163,7 @@ void UpdateInput() {
             player.joystickIndex = static_cast<uint8_t>(k);
             ++k;
         }
-        UpdatePlayer(player, now, add);
+        StepPadRow(&player, player.held, now, add);
         // A joystick record takes the stick's angle; the keyboard (or no stick) the arrows'.
         const InputJoystickState* stick =
             player.joystickIndex == INPUT_KEYBOARD_INDEX ? nullptr : GetJoystickState(player.joystickIndex);

@@ -72,6 +72,13 @@ int IsJoystickButtonDown(uint8_t joystick, uint8_t button);
 uint8_t GetJoystickCount();
 CAppWindow* GetInputOwner();
 
+// One step of a pad row (a polled player's record, or a network battle's row of a slot) to the
+// buttons held now; `before` is the word held at the step before (the row's own held word
+// unless something blanked the row since). Sets the pressed and released edges against it and
+// the held and not-held words, and runs every timer by `add` seconds (capped at 600): a press
+// or release timer restarts one step after its edge, the hold timer counts from the step of
+// the press and the idle timer from the step of the release. The direction is the caller's.
+void StepPadRow(CPlayerInput* row, ButtonMask before, ButtonMask now, float add);
 // The direction of a held word from the arrows: 0 up, 90 right ... or -1.0.
 float DigitalDirection(ButtonMask held);
 // The direction of a stick (axes -1000..1000, Y down), or -1.0 inside the dead zone.

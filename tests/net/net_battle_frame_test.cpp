@@ -481,18 +481,20 @@ TEST_F(NetInputRowsTest, TheOwnRowTakesThePadOnDrawnPassesAndStaleRowsLoseTheirE
     NetModeBench b(true, NET_STATE_BATTLE);
     b.mode.table.rows[0].state = NET_ROW_OWN;
     CPlayerInput& remote = b.mode.inputRows[1];
-    remote.pressed = 0x0010;
-    remote.held = 0x0010;
-    remote.pressTimers[4] = 3;
-    b.mode.inputFresh[1] = 1; // a message came in this frame
+    // A message came in this frame.
+    b.mode.padWords[1].held = 0x0010;
+    b.mode.padWords[1].arrived = 1;
+    // Row 2 took its edge at the last pass.
     b.mode.inputRows[2].pressed = 0x0020;
     b.mode.inputRows[2].pressTimers[5] = 3;
     InputInjectKey(DIK_Z, true);
     NetTakeInputRows(&b.mode, 0);
-    // No draw: the pad is not read, but the timers run and row 2's edge is gone.
+    // No draw: the pad is not read, but the timers run, row 1 takes its word and row 2's edge is
+    // gone.
     EXPECT_EQ(b.mode.inputRows[0].held, 0);
     EXPECT_EQ(b.mode.inputFresh[0], 0u);
     EXPECT_EQ(remote.pressed, 0x0010);
+    EXPECT_EQ(b.mode.inputFresh[1], 1u);
     EXPECT_FLOAT_EQ(remote.holdTimers[4], 0.017f);
     EXPECT_EQ(b.mode.inputRows[2].pressed, 0);
     EXPECT_FLOAT_EQ(b.mode.inputRows[2].pressTimers[5], 0);
@@ -505,6 +507,52 @@ TEST_F(NetInputRowsTest, TheOwnRowTakesThePadOnDrawnPassesAndStaleRowsLoseTheirE
     remote.idleTimers[0] = 599.99f;
     NetTakeInputRows(&b.mode, 0);
     EXPECT_FLOAT_EQ(remote.idleTimers[0], 600.0f);
+}
+
+// A network row's press timer restarts at the pass after the press, as a local pad's does, also
+// when every pass brings a new word (the own pad on a machine that draws every pass, a client
+// that sends every frame): a second press 34 ms after the first reads 17 ms since it, which the
+// fighter takes for a double tap (0.24 s at most). A button held through the question box, which
+// blanks the row each pass, gives no new press after it and keeps its hold time.
+TEST_F(NetInputRowsTest, ThePressTimerRestartsWhenEveryPassBringsAWordAndABoxLeavesNoPress) {
+    const uint16_t z = 0x0010;
+    for (uint8_t slot : {0, 1}) {
+        SCOPED_TRACE(slot == 0 ? "own pad" : "client's words");
+        NetModeBench b(true, NET_STATE_BATTLE);
+        b.mode.table.rows[0].state = NET_ROW_OWN;
+        const CPlayerInput& row = b.mode.inputRows[slot];
+        // One drawn pass with Z down or up; the battle uses the row.
+        auto pass = [&](bool down) {
+            if (slot == 0) {
+                InputInjectKey(DIK_Z, down);
+            } else {
+                b.mode.padWords[1].held = down ? z : 0;
+                b.mode.padWords[1].arrived = 1;
+            }
+            NetTakeInputRows(&b.mode, 1);
+            EXPECT_EQ(b.mode.inputFresh[slot], 1u);
+            b.mode.inputFresh[slot] = 0;
+        };
+        for (int k = 0; k < 30; ++k)
+            pass(false);
+        pass(true);
+        EXPECT_EQ(row.pressed, z);
+        EXPECT_GT(row.pressTimers[4], 0.5f) << "no press for half a second";
+        pass(false);
+        pass(true);
+        EXPECT_EQ(row.pressed, z);
+        EXPECT_FLOAT_EQ(row.pressTimers[4], 0.017f);
+        for (int k = 0; k < 5; ++k) {
+            pass(true);
+            CPlayerInput& blanked = b.mode.inputRows[slot];
+            blanked.pressed = blanked.held = blanked.released = 0;
+            blanked.notHeld = 0xFFFF;
+        }
+        pass(true);
+        EXPECT_EQ(row.held, z);
+        EXPECT_EQ(row.pressed, 0);
+        EXPECT_FLOAT_EQ(row.holdTimers[4], 0.017f * 7);
+    }
 }
 
 class NetChatMacroTest : public InjectedInput {};

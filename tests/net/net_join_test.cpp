@@ -1,6 +1,7 @@
 // One host and up to four clients of a network battle in one process on loopback: joins and
 // refusals, the chat relay, the host's scene states, pad input datagrams and leaving.
 #include "engine/game_profile.h"
+#include "net/net_battle_frame.h"
 #include "net/net_battle_senders.h"
 #include "net/net_lobby_link.h"
 #include "net/net_lock.h"
@@ -226,14 +227,18 @@ TEST_F(NetJoinTest, PadInputTravelsAsADatagramAndWaitsUntilTheHostUsedTheLast) {
     };
     auto heldOnHost = [&] {
         NetLockHeld held(host.mode.inputLock);
-        return host.mode.inputFresh[1] ? host.mode.inputRows[1].held : uint16_t(0xFFFF);
+        return host.mode.padWords[1].arrived || host.mode.inputFresh[1] ? host.mode.padWords[1].held
+                                                                        : uint16_t(0xFFFF);
     };
     EXPECT_EQ(press(0x0030, 90.05f), 1u);
     ASSERT_TRUE(WaitFor([&] { return heldOnHost() == 0x0030; }));
+    // The host's next pass steps the word into the row: its edges, its direction.
+    NetTakeInputRows(&host.mode, 0);
     {
         NetLockHeld held(host.mode.inputLock);
         EXPECT_FLOAT_EQ(host.mode.inputRows[1].direction, 90.0f);
         EXPECT_EQ(host.mode.inputRows[1].pressed, 0x0030);
+        EXPECT_EQ(host.mode.inputFresh[1], 1u);
     }
     press(0x0040, 0);
     SysSleep(50);

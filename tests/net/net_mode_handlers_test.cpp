@@ -2,6 +2,7 @@
 // its state and its sender before it changes anything, host-authored kinds taken by a client
 // from its host only, a client's kinds taken by the host for that client's own slot only.
 #include "fighter/chara.h"
+#include "net/net_battle_frame.h"
 #include "net/net_battle_senders.h"
 #include "net/net_lobby_link.h"
 #include "net/net_mode_handlers.h"
@@ -188,10 +189,10 @@ TEST_F(NetHandlerTest, TheHostTakesAClientsMessagesForItsOwnSlotOnly) {
     // Another player's pad, the host's slot and a computer's slot.
     for (uint8_t slot : {0, 2, 3})
         EXPECT_EQ(b.Deliver(b.client, NET_MSG_PAD_INPUT, Pad(0x10, 0, slot, 1)), 1);
-    for (uint32_t f : b.mode.inputFresh)
-        EXPECT_EQ(f, 0u);
+    for (const NetPadWord& w : b.mode.padWords)
+        EXPECT_EQ(w.arrived, 0u);
     b.Deliver(b.client, NET_MSG_PAD_INPUT, Pad(0x10, 0, 1, 1));
-    EXPECT_EQ(b.mode.inputFresh[1], 1u);
+    EXPECT_EQ(b.mode.padWords[1].arrived, 1u);
 
     b.Deliver(b.client, NET_MSG_LOADED, std::string(1, '\2'));
     EXPECT_EQ(b.mode.table.rows[2].ready, 0u);
@@ -210,9 +211,9 @@ TEST_F(NetHandlerTest, TheHostTakesAClientsMessagesForItsOwnSlotOnly) {
     b.Deliver(b.client, NET_MSG_LEAVING, std::string(1, '\1'));
     EXPECT_EQ(b.mode.table.rows[1].state, NET_ROW_EMPTY);
     // The record no longer plays a slot: its messages are nobody's now.
-    b.mode.inputFresh[1] = 0;
+    b.mode.padWords[1].arrived = 0;
     b.Deliver(b.client, NET_MSG_PAD_INPUT, Pad(0x10, 0, 1, 2));
-    EXPECT_EQ(b.mode.inputFresh[1], 0u);
+    EXPECT_EQ(b.mode.padWords[1].arrived, 0u);
 }
 
 TEST_F(NetHandlerTest, TheHostFilesAChatLineAsItsSendersSlotAndName) {
@@ -393,30 +394,37 @@ TEST_F(NetHandlerTest, SnapshotsOlderThanTheLastAreDroppedAndTheSameFrameIsTaken
 
 TEST_F(NetHandlerTest, PadInputIsTakenOnceUsedAndNeverWithASmallerSequence) {
     struct Case {
-        uint32_t fresh;
+        uint32_t fresh;  // the row's last word is not used yet
+        uint8_t arrived; // a word came that no step took yet
         uint32_t stored;
         uint32_t received;
         bool taken;
     };
     const Case cases[] = {
-        {0, 5, 6, true}, {0, 5, 5, true}, {0, 5, 4, false}, {1, 5, 6, false}, {0, 0, 0xFFFFFFFF, true},
+        {0, 0, 5, 6, true},  {0, 0, 5, 5, true},  {0, 0, 5, 4, false},
+        {1, 0, 5, 6, false}, {0, 1, 5, 6, false}, {0, 0, 0, 0xFFFFFFFF, true},
     };
     for (const Case& c : cases) {
         NetModeBench b(true, NET_STATE_BATTLE);
         Populate(b);
         b.mode.inputFresh[1] = c.fresh;
+        b.mode.padWords[1].arrived = c.arrived;
         b.mode.inputSequence[1] = c.stored;
-        b.mode.inputRows[1].held = 0x0011;
+        // The last step took 0x0011.
+        b.mode.padWords[1].held = b.mode.padWords[1].stepped = b.mode.inputRows[1].held = 0x0011;
         b.Deliver(b.client, NET_MSG_PAD_INPUT, Pad(0x0013, -123, 1, c.received));
-        const CPlayerInput& row = b.mode.inputRows[1];
-        EXPECT_EQ(row.held == 0x0013, c.taken) << c.stored << " " << c.received;
+        EXPECT_EQ(b.mode.padWords[1].held == 0x0013, c.taken) << c.stored << " " << c.received;
         if (!c.taken) continue;
+        EXPECT_EQ(b.mode.inputSequence[1], c.received);
+        // The frame's step makes the edges against the word before and the row fresh.
+        NetTakeInputRows(&b.mode, 0);
+        const CPlayerInput& row = b.mode.inputRows[1];
+        EXPECT_EQ(row.held, 0x0013);
         EXPECT_EQ(row.pressed, 0x0002);
         EXPECT_EQ(row.released, 0);
         EXPECT_EQ(row.notHeld, uint16_t(~0x0013));
         EXPECT_FLOAT_EQ(row.direction, -12.3f);
         EXPECT_EQ(b.mode.inputFresh[1], 1u);
-        EXPECT_EQ(b.mode.inputSequence[1], c.received);
     }
 }
 

@@ -82,7 +82,7 @@ TEST_F(NetPeerProcessTest, AClientInAnotherProcessJoinsChatsSendsItsPadAndReplay
     client.Command("input 0030");
     EXPECT_TRUE(WaitFor([&] {
         NetLockHeld held(host.mode.inputLock);
-        return host.mode.inputFresh[1] && host.mode.inputRows[1].held == 0x0030;
+        return host.mode.padWords[1].arrived && host.mode.padWords[1].held == 0x0030;
     }));
     EXPECT_EQ(client.Quit(), 0);
     EXPECT_TRUE(WaitFor([&] { return host.Table().rows[1].state == NET_ROW_EMPTY; })) << "it said it leaves";
@@ -104,7 +104,7 @@ TEST_F(NetPeerProcessTest, AClientKilledMidBattleLeavesTheHostServingTheOthers) 
     gone.Command("input 0010");
     ASSERT_TRUE(WaitFor([&] {
         NetLockHeld held(host.mode.inputLock);
-        return host.mode.inputFresh[2] != 0;
+        return host.mode.padWords[2].arrived != 0;
     }));
     gone.Kill();
     EXPECT_TRUE(WaitFor([&] { return host.ReadyPeers() == 1; })) << "its record went with its connection";
@@ -116,7 +116,7 @@ TEST_F(NetPeerProcessTest, AClientKilledMidBattleLeavesTheHostServingTheOthers) 
     EXPECT_EQ(SendOwnInput(&stays.mode), 1u);
     EXPECT_TRUE(WaitFor([&] {
         NetLockHeld held(host.mode.inputLock);
-        return host.mode.inputFresh[1] && host.mode.inputRows[1].held == 0x0020;
+        return host.mode.padWords[1].arrived && host.mode.padWords[1].held == 0x0020;
     }));
     SendSceneState(&host.mode, 1, 4);
     EXPECT_TRUE(WaitFor([&] {

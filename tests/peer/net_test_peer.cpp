@@ -9,6 +9,7 @@
 // state N SUB, players N, peers N, fighters N (once they are in place), chat NAME: TEXT,
 // input SLOT BUTTONS (hex), world FIGHTER CALL, status STATE SUB PLAYERS PEERS.
 #include "fighter/chara.h"
+#include "net/net_battle_frame.h"
 #include "net/net_battle_senders.h"
 #include "net/net_lock.h"
 #include "net/net_scene.h"
@@ -70,6 +71,8 @@ void Report() {
             seen.chats = m.chatCount;
         }
     }
+    // A host's pad words that came in enter their rows, as each pass of the battle takes them.
+    if (m.isHost && state >= NET_STATE_INTRO && state <= NET_STATE_AFTER_BATTLE) NetTakeInputRows(&m, 0);
     {
         NetLockHeld held(m.inputLock);
         for (uint32_t s = 0; s < NET_SLOTS; ++s)
