@@ -19,15 +19,10 @@ struct TypeRange {
     uint8_t first, end;
 };
 
-class ShotSoak : public BattleFixture, public ::testing::WithParamInterface<TypeRange> {
+class ShotSoak : public TwoFighterBattle, public ::testing::WithParamInterface<TypeRange> {
   protected:
     void SetUp() override {
-        BattleFixture::SetUp();
-        ASSERT_TRUE(UseStage(0));
-        a = AddFighter(0, 0, 0);
-        b = AddFighter(1, 1, 1);
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr);
+        TwoFighterBattle::SetUp();
         control = [](CChara* f, uint8_t) {
             f->RunState(nullptr, nullptr, 0);
             f->UpdateStatus();
@@ -77,8 +72,6 @@ class ShotSoak : public BattleFixture, public ::testing::WithParamInterface<Type
                 n += f->GetEffectSlot(uint8_t(slot)) ? 1 : 0;
         return n;
     }
-    CPlayerChara* a = nullptr;
-    CPlayerChara* b = nullptr;
 };
 
 // Types that wait for a launch, and those that only end when something else ends them: the

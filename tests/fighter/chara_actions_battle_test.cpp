@@ -12,18 +12,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-class ActionsBattle : public BattleFixture {
+class ActionsBattle : public TwoFighterBattle {
   protected:
-    void SetUp() override {
-        BattleFixture::SetUp();
-        ASSERT_TRUE(UseStage(0));
-        a = AddFighter(0, 0, 0);
-        b = AddFighter(1, 1, 1);
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr);
-        a->SetTarget(b);
-        b->SetTarget(a);
-    }
     // a at the centre facing -z, b `distance` ahead of it facing a.
     void FaceOff(float distance) {
         a->position.Set(0, 0, 0);
@@ -43,8 +33,6 @@ class ActionsBattle : public BattleFixture {
         }
         return frames;
     }
-    CPlayerChara* a = nullptr;
-    CPlayerChara* b = nullptr;
 };
 } // namespace
 

@@ -13,21 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class SampleBattle : public BattleFixture {
-  protected:
-    void SetUp() override {
-        BattleFixture::SetUp();
-        ASSERT_TRUE(UseStage(0));
-        a = AddFighter(0, 0, 0);
-        b = AddFighter(1, 1, 1);
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr);
-        a->SetTarget(b);
-        b->SetTarget(a);
-    }
-    CPlayerChara* a = nullptr;
-    CPlayerChara* b = nullptr;
-};
+using SampleBattle = TwoFighterBattle;
 } // namespace
 
 TEST_F(SampleBattle, FightersStandAtTheirStartPoints) {

@@ -122,17 +122,11 @@ TEST_F(Knockout, TransformationsEndWithTheBattle) {
 
 namespace {
 // Two sample fighters on sample stage 0, facing each other across the arena.
-class SampleFight : public BattleFixture {
+class SampleFight : public TwoFighterBattle {
   protected:
     void SetUp() override {
-        BattleFixture::SetUp();
-        ASSERT_TRUE(UseStage(0));
-        a = AddFighter(0, 0, 0);
-        b = AddFighter(1, 1, 1);
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr);
-        a->SetTarget(b);
-        b->SetTarget(a);
+        TwoFighterBattle::SetUp();
+        if (HasFatalFailure()) return;
         a->position = V(0, -60, 30);
         b->position = V(0, -60, -30);
         a->facing.y = 0;   // toward -z
@@ -189,8 +183,6 @@ class SampleFight : public BattleFixture {
         ++swings[slot];
         Swing(f, slot == 0 ? 250 : 40);
     }
-    CPlayerChara* a = nullptr;
-    CPlayerChara* b = nullptr;
     uint32_t swings[2] = {};
 };
 } // namespace

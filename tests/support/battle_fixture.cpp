@@ -251,3 +251,14 @@ uint32_t BattleFixture::CountLiveShots() {
         ++n;
     return n;
 }
+
+void TwoFighterBattle::SetUp() {
+    BattleFixture::SetUp();
+    ASSERT_TRUE(UseStage(0));
+    a = AddFighter(0, 0, 0);
+    b = AddFighter(1, 1, 1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->SetTarget(b);
+    b->SetTarget(a);
+}

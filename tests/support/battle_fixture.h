@@ -83,3 +83,13 @@ class BattleFixture : public GraphicsTest {
     // slot; false (f destroyed) when the resources do not load.
     bool Place(CChara* f, uint32_t character, uint8_t slot, uint8_t team);
 };
+
+// The battle most fighter tests play: sample stage 0 with two human fighters at their start
+// points, a (character 0, team 0) and b (character 1, team 1), each the other's target.
+class TwoFighterBattle : public BattleFixture {
+  protected:
+    void SetUp() override;
+
+    CPlayerChara* a = nullptr;
+    CPlayerChara* b = nullptr;
+};
