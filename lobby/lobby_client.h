@@ -156,8 +156,9 @@ struct tag_KLDLOBBYCONTEXT {
     tag_KLDPEERMEMBERBLOCK members{}; // the room's battle-session members, as the host sends them
     int32_t ownRating = 0;
     uint32_t upnp = 0;
-    void (*onRoomEntered)(void* argument, uint32_t hosting) = nullptr;
-    void* onRoomEnteredArgument = nullptr;
+    // The player entered a room (hosting 1 as its host, 0 as a guest): the network battle's
+    // lobby road takes it up; null when the lobby runs without it.
+    void (*onRoomEntered)(CLobbyClient* client, uint32_t hosting) = nullptr;
     CLobbyScreenHooks hooks{};
 };
 

@@ -30,10 +30,6 @@ const char kLobbyFontFace[] = "SIMHEI";
 const char kDefaultLobbyServer[] = "localhost";
 constexpr uint16_t kSsdpPort = 1900;
 
-CLobbyClient* Client(void* client) {
-    return static_cast<CLobbyClient*>(client);
-}
-
 uint32_t ReadOptionValue(const CLobbyRoom* room) {
     if (!room || room->optionCount < 1 || !room->options || !room->values) return 3;
     const tag_KLDROOMOPTION& option = room->options[0];
@@ -43,7 +39,7 @@ uint32_t ReadOptionValue(const CLobbyRoom* room) {
     return value;
 }
 
-void OnRoomEntered(void*, uint32_t hosting) {
+void OnRoomEntered(CLobbyClient*, uint32_t hosting) {
     OnLobbyRoomEntered(0, hosting);
 }
 
@@ -105,13 +101,13 @@ void GetUpnpSearchSetting(uint32_t* address, uint16_t* port) {
 void FillLobbyFrameLink(CLobbyClient* client, CNetLobbyLink* link) {
     if (!link) return;
     link->client = client;
-    link->update = [](void* c) { return Client(c)->Update(); };
-    link->draw = [](void* c) { return Client(c)->Draw(); };
-    link->leaveFlag = [](void* c) { return Client(c)->leave; };
-    link->roomGameFlag = [](void* c) { return Client(c)->roomGameFlag; };
-    link->characterRestriction = [](void* c) { return ReadOptionValue(Client(c)->context.ownRoom); };
-    link->closeTextField = [](void* c) {
-        if (CImeInput* field = Client(c)->context.textField) field->SetActive(0);
+    link->update = [](CLobbyClient* c) { return c->Update(); };
+    link->draw = [](CLobbyClient* c) { return c->Draw(); };
+    link->leaveFlag = [](CLobbyClient* c) { return c->leave; };
+    link->roomGameFlag = [](CLobbyClient* c) { return c->roomGameFlag; };
+    link->characterRestriction = [](CLobbyClient* c) { return ReadOptionValue(c->context.ownRoom); };
+    link->closeTextField = [](CLobbyClient* c) {
+        if (CImeInput* field = c->context.textField) field->SetActive(0);
     };
 }
 
@@ -141,7 +137,6 @@ int CreateNetLobby(CNetBattleMode* m) {
     o.client->context.upnp = GetGameProfile()->UseUpnp ? 1 : 0;
     GetUpnpSearchSetting(&o.client->upnpSearchAddress, &o.client->upnpSearchPort);
     o.client->context.onRoomEntered = OnRoomEntered;
-    o.client->context.onRoomEnteredArgument = nullptr;
     StartFrameTimer(o.system, 60);
     o.link = CNetLobbyLink{};
     FillLobbyNetLink(o.client, &o.link);

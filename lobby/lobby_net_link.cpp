@@ -7,9 +7,6 @@
 #include <cstring>
 
 namespace {
-CLobbyClient* Client(void* c) {
-    return static_cast<CLobbyClient*>(c);
-}
 CLobbyRoomScene* RoomScene(CLobbyClient* client) {
     return static_cast<CLobbyRoomScene*>(client->scenes[LOBBY_SCENE_ROOM]);
 }
@@ -55,42 +52,36 @@ void OnLobbyRoomMessage(CLobbyClient* client, uint32_t kind, const uint8_t* payl
 void FillLobbyNetLink(CLobbyClient* client, CNetLobbyLink* link) {
     if (!link) return;
     link->client = client;
-    link->lock = [](void* c) { Client(c)->Lock(); };
-    link->unlock = [](void* c) { Client(c)->Unlock(); };
-    link->ownUserName = [](void* c) -> const char* {
-        CLobbyUser* own = Client(c)->context.ownUser;
+    link->lock = [](CLobbyClient* c) { c->Lock(); };
+    link->unlock = [](CLobbyClient* c) { c->Unlock(); };
+    link->ownUserName = [](CLobbyClient* c) -> const char* {
+        CLobbyUser* own = c->context.ownUser;
         return own ? own->detail.summary.name : "";
     };
-    link->roomMessage = [](void* c, uint32_t kind, const uint8_t* payload, int32_t size, bool fromHost) {
-        OnLobbyRoomMessage(Client(c), kind, payload, size, fromHost);
-    };
-    link->setRoomGameFlag = [](void* c, uint32_t value) {
-        CLobbyClient* lobby = Client(c);
+    link->roomMessage = OnLobbyRoomMessage;
+    link->setRoomGameFlag = [](CLobbyClient* lobby, uint32_t value) {
         lobby->Lock();
         lobby->roomGameFlag = value;
         lobby->Unlock();
     };
-    link->isRoomHost = [](void* c) -> uint32_t { return Client(c)->context.hosting; };
-    link->sendRoomWaiting = [](void* c) {
-        CLobbyClient* lobby = Client(c);
+    link->isRoomHost = [](CLobbyClient* c) -> uint32_t { return c->context.hosting; };
+    link->sendRoomWaiting = [](CLobbyClient* lobby) {
         CLobbyRoomScene* room = RoomScene(lobby);
         const uint32_t waiting = 0;
         if (room && room->lobbyRoom) lobby->SendFrame(kRoomKindGameFlag, &waiting, 4);
     };
-    link->sendMemberList = [](void* c) {
-        CLobbyClient* lobby = Client(c);
+    link->sendMemberList = [](CLobbyClient* lobby) {
         lobby->Lock();
         if (CLobbyRoomScene* room = RoomScene(lobby)) room->SendMemberList();
         lobby->Unlock();
     };
-    link->countOwnResult = [](void* c, uint32_t result) {
-        CLobbyClient* lobby = Client(c);
+    link->countOwnResult = [](CLobbyClient* lobby, uint32_t result) {
         lobby->Lock();
         if (CLobbyRoomScene* room = RoomScene(lobby)) room->CountMemberResult(nullptr, result);
         lobby->Unlock();
     };
-    link->reportResult = [](void* c, uint32_t result) {
+    link->reportResult = [](CLobbyClient* c, uint32_t result) {
         // Without a lobby connection the frame goes nowhere.
-        Client(c)->SendFrame(kRoomKindResult, &result, 4);
+        c->SendFrame(kRoomKindResult, &result, 4);
     };
 }

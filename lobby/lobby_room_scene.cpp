@@ -86,7 +86,7 @@ void CLobbyRoomScene::EnterAsHost(const char* name, const char* id) {
     client->roomChat = {};
     chatView = firstRow = selectedRow = 0;
     focus = 1;
-    if (context->onRoomEntered) context->onRoomEntered(context->onRoomEnteredArgument, 1);
+    if (context->onRoomEntered) context->onRoomEntered(client, 1);
 }
 
 void CLobbyRoomScene::EnterAsGuest() {
@@ -98,7 +98,7 @@ void CLobbyRoomScene::EnterAsGuest() {
     client->roomChat = {};
     chatView = firstRow = selectedRow = 0;
     focus = 1;
-    if (context->onRoomEntered) context->onRoomEntered(context->onRoomEnteredArgument, 0);
+    if (context->onRoomEntered) context->onRoomEntered(client, 0);
 }
 
 void CLobbyRoomScene::SendMemberList() {

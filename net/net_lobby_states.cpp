@@ -19,7 +19,7 @@ CNetLobbyMaker NetLobbyMaker = {CreateNetLobby, ReleaseNetLobby};
 
 namespace {
 // Reads one of the lobby's flags under its lock.
-uint32_t ReadLocked(CNetLobbyLink* lobby, uint32_t (*read)(void*)) {
+uint32_t ReadLocked(CNetLobbyLink* lobby, uint32_t (*read)(CLobbyClient*)) {
     if (!read) return 0;
     lobby->lock(lobby->client);
     const uint32_t value = read(lobby->client);

@@ -301,11 +301,9 @@ TEST_F(RoomCreateTest, TheServersRecordOpensTheRoomOrClosesItAgain) {
     client.context.gamePort = freePort.port;
     SocketClose(freePort.socket);
     freePort.socket = kNoSocket;
-    uint32_t entered = 2;
-    client.context.onRoomEnteredArgument = &entered;
-    client.context.onRoomEntered = [](void* argument, uint32_t hosting) {
-        *static_cast<uint32_t*>(argument) = hosting;
-    };
+    static uint32_t entered;
+    entered = 2;
+    client.context.onRoomEntered = [](CLobbyClient*, uint32_t hosting) { entered = hosting; };
     OpenCreate();
     Deliver(kLobbyKindChangeRoom, &record, sizeof record);
     auto* room = static_cast<CLobbyRoomScene*>(client.scenes[LOBBY_SCENE_ROOM]);
@@ -326,11 +324,9 @@ TEST_F(RoomCreateTest, TheServersRecordOpensTheRoomOrClosesItAgain) {
     Deliver(kLobbyKindChangeRoom, &record, sizeof record);
     EXPECT_EQ(popup->IsOpen(), 0u) << "the changed record closes the host's popup";
     client.context.hosting = 0;
-    uint32_t shown = 0;
-    client.context.hooks.openRoomInformation = [](CLobbyClient* c, uint32_t roomId) {
-        *static_cast<uint32_t*>(c->context.onRoomEnteredArgument) = roomId;
-    };
-    client.context.onRoomEnteredArgument = &shown;
+    static uint32_t shown;
+    shown = 0;
+    client.context.hooks.openRoomInformation = [](CLobbyClient*, uint32_t roomId) { shown = roomId; };
     Deliver(kLobbyKindRoomRecord, &record, sizeof record);
     EXPECT_EQ(shown, 3u) << "a member who does not host sees the room's information";
     EXPECT_EQ(popup->IsOpen(), 0u);

@@ -98,11 +98,9 @@ class RoomSceneTest : public LobbyScreenFixture {
 };
 
 TEST_F(RoomSceneTest, EnteringAsHostOrGuestSetsUpTheRoom) {
-    std::vector<uint32_t> entered;
-    client.context.onRoomEnteredArgument = &entered;
-    client.context.onRoomEntered = [](void* a, uint32_t hosting) {
-        static_cast<std::vector<uint32_t>*>(a)->push_back(hosting);
-    };
+    static std::vector<uint32_t> entered;
+    entered.clear();
+    client.context.onRoomEntered = [](CLobbyClient*, uint32_t hosting) { entered.push_back(hosting); };
     client.roomChat.count = 3;
     room->chatView = room->firstRow = room->selectedRow = 2;
     room->focus = 0;

@@ -342,7 +342,7 @@ TEST(NetBattleEnd, AClientsPassBetweenTheHostsEndAndItsDecisionShowsNoResult) {
         return client.OwnSlot() == 1;
     }));
     CNetLobbyLink lobby{};
-    lobby.reportResult = [](void*, uint32_t result) { reported.push_back(result); };
+    lobby.reportResult = [](CLobbyClient*, uint32_t result) { reported.push_back(result); };
     FighterPtr fighters[2] = {NewFighter(), NewFighter()};
     {
         NetLockHeld held(client.mode.tableLock);
@@ -425,22 +425,23 @@ TEST(NetBattleEnd, TheLobbyRoomsHostCountsItsOwnResultWonLostOrDraw) {
     static std::vector<uint32_t> counted;
     counted.clear();
     CNetLobbyLink lobby{};
-    lobby.isRoomHost = [](void*) { return 1u; };
-    lobby.countOwnResult = [](void*, uint32_t result) { counted.push_back(result); };
+    lobby.isRoomHost = [](CLobbyClient*) { return 1u; };
+    lobby.countOwnResult = [](CLobbyClient*, uint32_t result) { counted.push_back(result); };
     EndThreeLobbyBattles(&lobby);
     EXPECT_EQ(counted, (std::vector<uint32_t>{0, 1, 2}));
 }
 
 TEST(NetBattleEnd, TheRoomsHostAndItsGuestsEachTellTheLobbyServerTheirResult) {
     static std::vector<uint32_t> counted, reported;
+    static uint32_t hosting;
     for (uint32_t host : {1u, 0u}) {
         counted.clear();
         reported.clear();
+        hosting = host;
         CNetLobbyLink lobby{};
-        lobby.client = &host;
-        lobby.isRoomHost = [](void* c) { return *static_cast<uint32_t*>(c); };
-        lobby.countOwnResult = [](void*, uint32_t result) { counted.push_back(result); };
-        lobby.reportResult = [](void*, uint32_t result) { reported.push_back(result); };
+        lobby.isRoomHost = [](CLobbyClient*) { return hosting; };
+        lobby.countOwnResult = [](CLobbyClient*, uint32_t result) { counted.push_back(result); };
+        lobby.reportResult = [](CLobbyClient*, uint32_t result) { reported.push_back(result); };
         EndThreeLobbyBattles(&lobby);
         EXPECT_EQ(reported, (std::vector<uint32_t>{0, 1, 2})) << "host " << host;
         // A guest's own entry is the host's to count.

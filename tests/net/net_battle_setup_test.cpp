@@ -72,7 +72,7 @@ TEST(NetBattleSetup, ResetPlayerTableStartsFromTheProfileTheSettingsAndTheDefaul
 
 TEST(NetBattleSetup, TheLobbysRoomStartGivesItsHostATableOfItsOwn) {
     CNetLobbyLink lobby{};
-    lobby.ownUserName = [](void*) { return "roomhost"; };
+    lobby.ownUserName = [](CLobbyClient*) { return "roomhost"; };
     GameNetMode.lobbyClient = &lobby;
     GameNetMode.table.rows[3].state = NET_ROW_REMOTE;
     EXPECT_EQ(OnLobbyRoomEntered(0, 0), 0u);
@@ -191,12 +191,14 @@ TEST(NetReturnToRoom, ALobbyRoomGoesBackToTheLobbyAndItsHostReopensTheRoom) {
     static std::vector<std::string> calls;
     static uint32_t roomHost;
     CNetLobbyLink lobby{};
-    lobby.lock = [](void*) { calls.push_back("lock"); };
-    lobby.unlock = [](void*) { calls.push_back("unlock"); };
-    lobby.setRoomGameFlag = [](void*, uint32_t v) { calls.push_back("game flag " + std::to_string(v)); };
-    lobby.isRoomHost = [](void*) { return roomHost; };
-    lobby.sendRoomWaiting = [](void*) { calls.push_back("room waiting"); };
-    lobby.sendMemberList = [](void*) { calls.push_back("member list"); };
+    lobby.lock = [](CLobbyClient*) { calls.push_back("lock"); };
+    lobby.unlock = [](CLobbyClient*) { calls.push_back("unlock"); };
+    lobby.setRoomGameFlag = [](CLobbyClient*, uint32_t v) {
+        calls.push_back("game flag " + std::to_string(v));
+    };
+    lobby.isRoomHost = [](CLobbyClient*) { return roomHost; };
+    lobby.sendRoomWaiting = [](CLobbyClient*) { calls.push_back("room waiting"); };
+    lobby.sendMemberList = [](CLobbyClient*) { calls.push_back("member list"); };
     for (uint32_t host : {0u, 1u}) {
         calls.clear();
         roomHost = host;

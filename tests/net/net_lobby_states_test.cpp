@@ -29,22 +29,23 @@ struct FakeLobby {
     CNetLobbyLink link{};
 
     FakeLobby() {
-        link.client = this;
-        link.lock = [](void* c) { ++Self(c)->depth; };
-        link.unlock = [](void* c) { --Self(c)->depth; };
-        link.ownUserName = [](void*) { return "alice"; };
-        link.setRoomGameFlag = [](void* c, uint32_t v) { Self(c)->game = v; };
-        link.isRoomHost = [](void* c) { return Self(c)->hosting; };
-        link.sendRoomWaiting = [](void* c) { ++Self(c)->waiting; };
-        link.sendMemberList = [](void* c) { ++Self(c)->memberLists; };
-        link.update = [](void* c) { return uint32_t(++Self(c)->updates); };
-        link.draw = [](void* c) { return uint32_t(++Self(c)->draws); };
-        link.leaveFlag = [](void* c) { return Self(c)->Read(Self(c)->leave); };
-        link.roomGameFlag = [](void* c) { return Self(c)->Read(Self(c)->game); };
-        link.characterRestriction = [](void* c) { return Self(c)->Read(Self(c)->restriction); };
-        link.closeTextField = [](void* c) { ++Self(c)->closedField; };
+        // The link's client is the fake itself; Self turns it back.
+        link.client = reinterpret_cast<CLobbyClient*>(this);
+        link.lock = [](CLobbyClient* c) { ++Self(c)->depth; };
+        link.unlock = [](CLobbyClient* c) { --Self(c)->depth; };
+        link.ownUserName = [](CLobbyClient*) { return "alice"; };
+        link.setRoomGameFlag = [](CLobbyClient* c, uint32_t v) { Self(c)->game = v; };
+        link.isRoomHost = [](CLobbyClient* c) { return Self(c)->hosting; };
+        link.sendRoomWaiting = [](CLobbyClient* c) { ++Self(c)->waiting; };
+        link.sendMemberList = [](CLobbyClient* c) { ++Self(c)->memberLists; };
+        link.update = [](CLobbyClient* c) { return uint32_t(++Self(c)->updates); };
+        link.draw = [](CLobbyClient* c) { return uint32_t(++Self(c)->draws); };
+        link.leaveFlag = [](CLobbyClient* c) { return Self(c)->Read(Self(c)->leave); };
+        link.roomGameFlag = [](CLobbyClient* c) { return Self(c)->Read(Self(c)->game); };
+        link.characterRestriction = [](CLobbyClient* c) { return Self(c)->Read(Self(c)->restriction); };
+        link.closeTextField = [](CLobbyClient* c) { ++Self(c)->closedField; };
     }
-    static FakeLobby* Self(void* c) { return static_cast<FakeLobby*>(c); }
+    static FakeLobby* Self(CLobbyClient* c) { return reinterpret_cast<FakeLobby*>(c); }
     uint32_t Read(uint32_t value) {
         if (depth == 0) ++flagReadsUnlocked;
         return value;
@@ -88,7 +89,7 @@ class NetLobbyStatesTest : public NetSceneFixture {
         ASSERT_TRUE(p.Start("127.0.0.1"));
         peers = {&p};
         lobby = FakeLobby{};
-        lobby.link.client = &lobby;
+        lobby.link.client = reinterpret_cast<CLobbyClient*>(&lobby);
         InLobby(p);
     }
     // A peer already on the lobby road, in state 1.
@@ -205,11 +206,7 @@ TEST_F(NetLobbyStatesTest, TheRoomsCharacterRestrictionFillsEverySlotsList) {
         std::vector<uint8_t> ids;
     };
     const Row rows[] = {
-        {0, {0, 6}},
-        {1, {1, 7}},
-        {2, {2, 3, 4, 8, 9, 10}},
-        {3, {2, 7}},
-        {200, {2, 7}},
+        {0, {0, 6}}, {1, {1, 7}}, {2, {2, 3, 4, 8, 9, 10}}, {3, {2, 7}}, {200, {2, 7}},
     };
     for (const Row& r : rows) {
         ScenePeer p;

@@ -478,7 +478,9 @@ TEST_F(NetHandlerTest, RoomKindsGoToTheLobbyAndItsStartFlagOnlyFromTheHost) {
     static std::vector<uint32_t> seen;
     seen.clear();
     CNetLobbyLink lobby{};
-    lobby.roomMessage = [](void*, uint32_t kind, const uint8_t*, int32_t, bool) { seen.push_back(kind); };
+    lobby.roomMessage = [](CLobbyClient*, uint32_t kind, const uint8_t*, int32_t, bool) {
+        seen.push_back(kind);
+    };
     NetModeBench b(false, NET_STATE_LOBBY);
     b.mode.lobbyClient = &lobby;
     b.Deliver(b.client, NET_MSG_ROOM_GAME_FLAG, Le32(1));
