@@ -13,7 +13,7 @@ enum : uint16_t {
 };
 const uint16_t kChargingSound = 45;
 const uint8_t kCartridges = 6;
-const float kPulse = 0.15f;
+const float kPulse = 0.15f, kClosing = 0.6f;
 
 void PulseAhead(CChara* f, uint16_t effect) {
     if (!Pulse(f->effectTimer, kPulse)) return;
@@ -41,4 +41,15 @@ void RunBigBeamCharge(CChara* f, const BigBeamCharge& c, bool loopSoundDue) {
 
 void BigBeamAfterPulse(CChara* f) {
     PulseAhead(f, EFFECT_AFTER_PULSE);
+}
+
+void EndBigBeam(CChara* f, uint8_t closingPhase) {
+    CircleVanish(f, kOrvelaCircle);
+    f->StopLoopSound();
+    f->ReleaseEffectSlot(6);
+    f->ReleaseEffectSlot(7);
+    f->skillPhase = closingPhase;
+    f->phaseTimer = kClosing;
+    f->shots[0] = nullptr;
+    f->skillArmour = 0;
 }

@@ -1,6 +1,7 @@
-// The big beam's charge, shared by orvela and orvelakesh (the second version of orvela): the
-// weapon loads its cartridges, the charge hums, and the charge effect in slot 6 pulses ahead of
-// the fighter until it has played, when its loop takes over and the beam is ready.
+// The big beam's charge and end, shared by orvela and orvelakesh (the second version of
+// orvela): the weapon loads its cartridges, the charge hums, and the charge effect in slot 6
+// pulses ahead of the fighter until it has played, when its loop takes over and the beam is
+// ready; when the beam's time is over everything of it goes at once.
 #pragma once
 
 #include <cstdint>
@@ -22,3 +23,7 @@ struct BigBeamCharge {
 void RunBigBeamCharge(CChara* f, const BigBeamCharge& c, bool loopSoundDue);
 // The afterglow pulse ahead of the fighter, where the big beam starts.
 void BigBeamAfterPulse(CChara* f);
+// The beam's time is over: the magic circle vanishes, the hum stops, the charge loop (slot 6)
+// and the glow (slot 7) go, the beam shot is let go and the skill armour drops; the closing
+// phase starts with its 0.6 s.
+void EndBigBeam(CChara* f, uint8_t closingPhase);

@@ -14,7 +14,7 @@
 namespace {
 const float kCatchTurnRate = 300;
 const float kSettleTime = 0.8f, kPartnerSettleTime = 0.4f, kWindUpRest = 0.2f;
-const uint16_t kCircleSound = 52;
+const uint16_t kCircleSound = 52, kOpeningFlash = 32;
 const uint8_t kCaughtReaction = 16;
 const uint8_t kHitMotionEntry = 20, kHitMotions = 5, kSpherePick = 7;
 const uint16_t kBlowSound = 21;
@@ -109,6 +109,16 @@ void HeldGuardEffect(CChara* f, CChara* held, uint8_t slot, uint8_t directionCod
     f->SpawnEffect(&held->barrierPosition, &held->facing, 0,
                    empty ? held->guardEffect : held->guardLoopEffect, empty ? 0 : 1, 0, kTargetGuardPoint,
                    directionCode, slot, 1);
+}
+
+void FinalOpeningStep(CChara* f) {
+    if (f->FadeInSkillDarkness()) {
+        const CkldVector3 body = SphereCentre(f, 1);
+        FreeEffect(f, kOpeningFlash, AtPlace(&body));
+        SoundAt(f, kCircleSound, &body);
+    }
+    SetCameraPose(f, kCatchOpenCamera);
+    f->phaseTimer += GetFrameSeconds();
 }
 
 void CatchingWindUp(CChara* f, uint8_t voice) {

@@ -68,6 +68,11 @@ uint32_t RunMarkedCatchWait(CChara* f, void (*mark)(CChara* f, CChara* held));
 // after the catch, whatever the held fighter does. Nobody turns and no wall rises here.
 CatchWait RunPartnerCatchWait(CChara* f, const SkillCameraPose& pose);
 
+// One frame of a final move's opening before its catching shot: the stage darkened (on the frame
+// it is full, the flash at the body's centre and the magic circle's sound there), the
+// catch-opening camera and the phase timer counting up.
+void FinalOpeningStep(CChara* f);
+
 // One frame of the wind-up before a catching dash: motion entry 66 under the wind-up camera, the
 // stage darkened (on the frame it is full, the magic circle's sound at the fighter and the voice
 // line), the yaw turned toward the target at 300 degrees per second; once the motion has played

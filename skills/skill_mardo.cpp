@@ -177,13 +177,7 @@ void Mark(CChara* f, CChara* held) {
 uint32_t FinalOpening(CChara* f) {
     SetMotionEntry(f, 47);
     TurnYawToTarget(f, kDashTurn);
-    if (f->FadeInSkillDarkness()) {
-        const CkldVector3 body = SphereCentre(f, 1);
-        FreeEffect(f, EFFECT_FLASH, AtPlace(&body));
-        SoundAt(f, SOUND_CIRCLE, &body);
-    }
-    f->phaseTimer += GetFrameSeconds();
-    SetCameraPose(f, kCatchOpenCamera);
+    FinalOpeningStep(f);
     if (!f->IsMotionFinished() || f->phaseTimer < kOpening) return 0;
     // The wait for the catch lasts as long as the opening did: the timer runs down from there.
     f->skillPhase = 1;

@@ -54,7 +54,7 @@ const float kRingAim = 0.6f, kRingRecovery = 0.3f;
 
 // The beam: aiming below and at full charge, and its camera.
 const float kBeamAim[2] = {0.45f, 0.8f};
-const float kBeamAimLimit = 15, kBeamClosing = 0.6f;
+const float kBeamAimLimit = 15;
 const BodyCameraRamp kBeamAimCamera = {-1, -26, 1, -3.4f, 0.3f, -9, 0, 10, 65, 1};
 const CCameraKey kFullBeamKeys[] = {CameraKey(0, {23, 30, 148, -2, 5, -18}),
                                     CameraKey(0.6f, {40, 45, 150, -7, -7, -10})};
@@ -215,15 +215,7 @@ uint32_t SkillOrvela1(CChara* f) {
             FreeEffect(f, EFFECT_WIND, AtBody(f));
         }
         SetCameraPose(f, kBeamCamera);
-        if (!CountDown(f->phaseTimer)) return 0;
-        CircleVanish(f, kOrvelaCircle);
-        f->StopLoopSound();
-        f->ReleaseEffectSlot(6);
-        f->ReleaseEffectSlot(7);
-        f->skillPhase = 4;
-        f->phaseTimer = kBeamClosing;
-        f->shots[0] = nullptr;
-        f->skillArmour = 0;
+        if (CountDown(f->phaseTimer)) EndBigBeam(f, 4);
         return 0;
     default:
         Closing(f);

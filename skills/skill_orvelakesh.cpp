@@ -69,7 +69,7 @@ const SkillStrike kDashStrike = {7, 80, 50, 10, 0, 10};
 // The beam by power level (0 to 3): its length, and its strength per level.
 const float kBeamTime[4] = {1.5f, 3.0f, 3.5f, 4.0f};
 const float kBeamWindUp = 0.85f, kBeamWindUpPerLevel = 0.2f, kBeamStrengthPerLevel = 0.3f;
-const float kBeamAimLimit = 15, kBeamClosing = 0.6f;
+const float kBeamAimLimit = 15;
 const uint8_t kTopLevelCartridges = 6;
 const BodyCameraRamp kBeamWindUpCamera = {-1, -13, 1, -1.7f, 0.6f, -9, 0, 10, 65, 1};
 const CCameraKey kTopBeamKeys[] = {CameraKey(0, {23, 30, 148, -2, 5, -18}),
@@ -257,15 +257,7 @@ uint32_t SkillOrvelakesh1(CChara* f) {
             LoopEffect(f, EFFECT_BEAM_GLOW, 7, FollowBody(f));
         }
         SetCameraPose(f, kBeamCamera);
-        if (!CountDown(f->phaseTimer)) return 0;
-        CircleVanish(f, kOrvelaCircle);
-        f->StopLoopSound();
-        f->ReleaseEffectSlot(6);
-        f->ReleaseEffectSlot(7);
-        f->skillPhase = 2;
-        f->phaseTimer = kBeamClosing;
-        f->shots[0] = nullptr;
-        f->skillArmour = 0;
+        if (CountDown(f->phaseTimer)) EndBigBeam(f, 2);
         return 0;
     default:
         f->FadeOutSkillDarkness();

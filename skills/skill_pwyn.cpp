@@ -16,7 +16,6 @@
 namespace {
 enum : uint16_t {
     EFFECT_CHARGE_PULSE = 20,
-    EFFECT_FLASH = 32,
     EFFECT_WIND = 45,
     EFFECT_HOLD_MARK = 212,
     EFFECT_HOLD = 231,
@@ -265,13 +264,7 @@ const struct {
 uint32_t FinalOpening(CChara* f) {
     SetMotionEntry(f, 47);
     f->TurnTowardTarget(kTurnRate);
-    if (f->FadeInSkillDarkness()) {
-        const CkldVector3 body = SphereCentre(f, 1);
-        FreeEffect(f, EFFECT_FLASH, AtPlace(&body));
-        SoundAt(f, SOUND_CIRCLE, &body);
-    }
-    SetCameraPose(f, kCatchOpenCamera);
-    f->phaseTimer += GetFrameSeconds();
+    FinalOpeningStep(f);
     if (!f->IsMotionFinished() || f->phaseTimer < kOpening) return 0;
     f->skillPhase = 1;
     const CkldVector3 dir = Aimed(f);

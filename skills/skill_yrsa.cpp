@@ -298,13 +298,7 @@ void LightHeld(CChara* f, CChara* b) {
 // The opening and the catching shot 0.2 s before the end of the aiming motion.
 uint32_t FinalOpening(CChara* f) {
     f->TurnTowardTarget(kTurnRate);
-    if (f->FadeInSkillDarkness()) {
-        const CkldVector3 body = SphereCentre(f, 1);
-        FreeEffect(f, EFFECT_FLASH, AtPlace(&body));
-        SoundAt(f, SOUND_CIRCLE, &body);
-    }
-    SetCameraPose(f, kCatchOpenCamera);
-    f->phaseTimer += GetFrameSeconds();
+    FinalOpeningStep(f);
     if (f->phaseTimer < kOpeningPose) {
         SetMotionEntry(f, 0);
         return 0;

@@ -18,7 +18,6 @@
 
 namespace {
 enum : uint16_t {
-    EFFECT_FLASH = 32,
     EFFECT_SMOKE = 235,
     EFFECT_RISE_CIRCLE = 251,
     EFFECT_RISE_LOOP = 253,
@@ -31,7 +30,6 @@ enum : uint16_t {
 enum : uint16_t {
     SOUND_SPARK = 27,
     SOUND_SPARK_LOOP = 29,
-    SOUND_CIRCLE = 52,
     SOUND_RING = 73,
 };
 const uint8_t POINT_CAST = 0, SPHERE_HEAD = 2;
@@ -315,13 +313,7 @@ uint32_t FinalOpening(CChara* f) {
         f->PlayVoice(27);
         f->skillCounter = 1;
     }
-    if (f->FadeInSkillDarkness()) {
-        const CkldVector3 body = SphereCentre(f, 1);
-        FreeEffect(f, EFFECT_FLASH, AtPlace(&body));
-        SoundAt(f, SOUND_CIRCLE, &body);
-    }
-    f->phaseTimer += GetFrameSeconds();
-    SetCameraPose(f, kCatchOpenCamera);
+    FinalOpeningStep(f);
     if (!f->IsMotionFinished() || f->phaseTimer < kOpening) return 0;
     f->skillPhase = 1;
     const CkldVector3 at = *AttachPoint(f, POINT_CAST);

@@ -50,23 +50,28 @@ void SubmitQuad(CGraphicsContext* context, const CTexture* t, const Corners& at,
 Corners Box(float left, float top, float right, float bottom) {
     return Corners{{left, right, right, left}, {top, top, bottom, bottom}};
 }
+
+// The rectangle's corners moved to the context's drawing origin.
+Corners Placed(CGraphicsContext* context, const CRect& r) {
+    float ox, oy;
+    GetDrawingOrigin(context, &ox, &oy);
+    return Box(r.left + ox, r.top + oy, r.right + ox, r.bottom + oy);
+}
+
+// The rectangle given, or the whole screen without one.
+CRect OrScreen(CGraphicsContext* context, const CRect* rect) {
+    if (rect) return *rect;
+    float w, h;
+    GetScreenSize(context, &w, &h);
+    return CRect::Make(0.0f, 0.0f, w, h);
+}
 } // namespace
 
 void CTexture::DrawRect(const CRect* dest, const CRect* source, uint32_t colour, uint8_t orientation) {
     CGraphicsContext* context = GetGraphicsContext();
     if (!context) return;
-    CRect to;
-    if (dest) {
-        to = *dest;
-    } else {
-        float w, h;
-        GetScreenSize(context, &w, &h);
-        to = CRect::Make(0.0f, 0.0f, w, h);
-    }
-    float ox, oy;
-    GetDrawingOrigin(context, &ox, &oy);
-    SubmitQuad(context, this, Box(to.left + ox, to.top + oy, to.right + ox, to.bottom + oy), 0.0f,
-               SourceOf(this, source), colour, orientation);
+    SubmitQuad(context, this, Placed(context, OrScreen(context, dest)), 0.0f, SourceOf(this, source), colour,
+               orientation);
 }
 
 void CTexture::DrawScaled(float x, float y, float z, const CRect* sourceRect, float scaleX, float scaleY,
@@ -153,17 +158,7 @@ void CTexture::DrawAtDepth(float x, float y, float z, const CRect* source, float
 void FillRect(const CRect* rect, uint32_t colour) {
     CGraphicsContext* context = GetGraphicsContext();
     if (!context) return;
-    CRect to;
-    if (rect) {
-        to = *rect;
-    } else {
-        float w, h;
-        GetScreenSize(context, &w, &h);
-        to = CRect::Make(0.0f, 0.0f, w, h);
-    }
-    float ox, oy;
-    GetDrawingOrigin(context, &ox, &oy);
-    const Corners at = Box(to.left + ox, to.top + oy, to.right + ox, to.bottom + oy);
+    const Corners at = Placed(context, OrScreen(context, rect));
     CColourVertex quad[4];
     for (int i = 0; i < 4; i++)
         quad[i] = CColourVertex{at.x[i], at.y[i], 0.0f, 1.0f, colour};
@@ -174,9 +169,7 @@ void FillRect(const CRect* rect, uint32_t colour) {
 void DrawRectOutline(const CRect* rect, uint32_t colour) {
     CGraphicsContext* context = GetGraphicsContext();
     if (!rect || !context) return;
-    float ox, oy;
-    GetDrawingOrigin(context, &ox, &oy);
-    const Corners at = Box(rect->left + ox, rect->top + oy, rect->right + ox, rect->bottom + oy);
+    const Corners at = Placed(context, *rect);
     CColourVertex strip[5];
     for (int i = 0; i < 5; i++)
         strip[i] = CColourVertex{at.x[i % 4], at.y[i % 4], 0.0f, 1.0f, colour};
