@@ -64,23 +64,35 @@ void ShowBreak(CShot* s, const CShot* other, const CkldVector3& contact) {
 }
 } // namespace
 
+ShotClashKey GetShotClashKey(const CShot* s) {
+    const uint8_t t = s->param.type;
+    uint8_t kind = 0;
+    if (IsTwinBeam(t)) kind |= CLASH_KEY_TWIN;
+    if (NeverClashes(s)) kind |= CLASH_KEY_NEVER;
+    if (t == Ring) kind |= CLASH_KEY_RING;
+    if (t == Figure) kind |= CLASH_KEY_FIGURE;
+    if (IsArea(s)) kind |= CLASH_KEY_AREA;
+    if (IsMarker(s)) kind |= CLASH_KEY_MARKER;
+    if (t == 20) kind |= CLASH_KEY_FLOOR;
+    return ShotClashKey{s->owner.Get(), kind};
+}
+
 uint32_t CShot::ClashShot(CShot* b, uint32_t destroy) {
     CShot* a = this;
     if (!b) return 0;
-    if (a->owner.Get() == b->owner.Get()) {
-        if (IsTwinBeam(a->param.type) && IsTwinBeam(b->param.type)) a->HitTestShot(b, nullptr);
+    const ShotClashKey ka = GetShotClashKey(a), kb = GetShotClashKey(b);
+    if (!ShotKeysMayClash(ka, kb)) return 0;
+    if (ka.owner == kb.owner) {
+        // Two twin beams of one fighter only cut each other back.
+        a->HitTestShot(b, nullptr);
         return 0;
     }
-    if (NeverClashes(a) || NeverClashes(b) || (a->param.type == Ring && b->param.type == Ring)) return 0;
-    if ((a->param.type == Figure) != (b->param.type == Figure)) {
+    if ((ka.kind ^ kb.kind) & CLASH_KEY_FIGURE) {
         const bool aIsFigure = a->param.type == Figure;
         CShot* figure = aIsFigure ? a : b;
         if (!figure->HitShotByFigure(aIsFigure ? b : a, destroy)) return 0;
         return aIsFigure ? CLASH_CONTACT | CLASH_OTHER_DESTROYED : CLASH_CONTACT | CLASH_THIS_DESTROYED;
     }
-    if ((IsArea(a) && IsArea(b)) || (IsMarker(a) && IsMarker(b)) ||
-        (a->param.type == 20 && b->param.type == 20))
-        return 0;
     CkldVector3 contact;
     if (!SpheresTouch(a->position, a->param.radius, a->step, b->position, b->param.radius, b->step, &contact))
         return 0;

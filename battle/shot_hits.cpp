@@ -72,23 +72,6 @@ void HitShotsOnStage(CStage* stage) {
     EachShot([&](CShot* s) { s->HitStage(stage); });
 }
 
-void HitShotsOnShots(uint32_t destroy) {
-    CShot* head = GetShotListHead();
-    if (!head) return;
-    CShot* a = head->next;
-    while (a && a->next) {
-        CShot* nextA = a->next;
-        for (CShot* b = a->next; b && b->next;) {
-            CShot* nextB = b->next;
-            const uint32_t r = a->ClashShot(b, destroy);
-            if ((r & CLASH_OTHER_DESTROYED) && b == nextA) nextA = nextB;
-            if (r & CLASH_THIS_DESTROYED) break;
-            b = nextB;
-        }
-        a = nextA;
-    }
-}
-
 uint32_t HitTestBeamsOnChara(CChara* fighter) {
     uint32_t any = 0;
     EachShot([&](CShot* s) {

@@ -15,8 +15,40 @@ struct CStage;
 uint32_t HitShotsOnChara(CChara* fighter);
 // Tests and then moves every shot against the stage.
 void HitShotsOnStage(CStage* stage);
-// Every pair of shots once; destroy is 0 on a network client (clashing shots are only disabled).
+// Every pair of shots once, in list order, through CShot::ClashShot; destroy is 0 on a network
+// client (clashing shots are only disabled). Pairs whose swept bounds do not meet are passed over.
 void HitShotsOnShots(uint32_t destroy);
+// What ClashShot decides about two shots before any geometry, kept per shot: the owner and
+// the kinds its early answers read (see ShotKeysMayClash).
+enum : uint8_t {
+    CLASH_KEY_TWIN = 1,   // one of the twin beams (106, 107)
+    CLASH_KEY_NEVER = 2,  // clashes with nothing (no radius, inert, or a type that never does)
+    CLASH_KEY_RING = 4,   // the ring (32)
+    CLASH_KEY_FIGURE = 8, // the walking figure (74)
+    CLASH_KEY_AREA = 16,
+    CLASH_KEY_MARKER = 32,
+    CLASH_KEY_FLOOR = 64, // the floor shot (20)
+};
+struct ShotClashKey {
+    const CChara* owner;
+    uint8_t kind;
+};
+ShotClashKey GetShotClashKey(const CShot* s);
+// False when ClashShot on the two returns 0 and changes nothing whatever their places: one
+// fighter's shots only when both are twin beams; never what clashes with nothing, two rings, or
+// (unless one is the figure) two areas, two markers or two floor shots.
+inline bool ShotKeysMayClash(const ShotClashKey& a, const ShotClashKey& b) {
+    const uint8_t both = a.kind & b.kind;
+    if (a.owner == b.owner) return (both & CLASH_KEY_TWIN) != 0;
+    if ((a.kind | b.kind) & CLASH_KEY_NEVER) return false;
+    if (both & CLASH_KEY_RING) return false;
+    if ((a.kind ^ b.kind) & CLASH_KEY_FIGURE) return true;
+    return (both & (CLASH_KEY_AREA | CLASH_KEY_MARKER | CLASH_KEY_FLOOR)) == 0;
+}
+// The same pass with another pair test in place of CShot::ClashShot (a test's recorder); the
+// test returns ClashShot's result bits.
+using ShotPairTest = uint32_t (*)(CShot* a, CShot* b, uint32_t destroy);
+void HitShotPairs(uint32_t destroy, ShotPairTest test);
 // The held beams aimed at the fighter touch it (a network client's test); 1 when any did.
 uint32_t HitTestBeamsOnChara(CChara* fighter);
 // 1 when the fighter moving by `motion` touches any marker shot.

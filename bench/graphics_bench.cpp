@@ -2,6 +2,7 @@
 // same frame drawn with plain GL calls in the same run, the ratio of the two (the layer's
 // overhead), and the upload of a 1024 x 1024 DXT5 and RGBA image.
 // The plain-GL half talks to the driver directly on purpose: it is the yardstick.
+#include "bench/bench_clock.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/render_state.h"
@@ -202,12 +203,6 @@ void BM_FramePlainGl(benchmark::State& state) {
     TimeFrames<PlainGlFrame>(state);
 }
 BENCHMARK(BM_FramePlainGl)->Unit(benchmark::kMillisecond);
-
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // The layer's overhead as one figure: each iteration draws a run of layer frames, then a run
 // of plain-GL frames, and the ratio of the calling thread's CPU time over the two runs is

@@ -1,8 +1,9 @@
 // 500 live shots of mixed categories with four sample fighters on a sample stage: one frame of
 // their update and every hit pass (shot pairs, each fighter, the stage), and their drawing on
 // the offscreen device. The list is topped up to 500 between frames, outside the timing.
-// Beside them, as yardsticks: the swept-sphere tests of as many pairs alone, and 500 of the
-// shots' meshes drawn directly.
+// Beside them, as yardsticks: the swept-sphere tests of as many pairs alone (timed in each
+// frame's iteration too, for the frame's ratio), and 500 of the shots' meshes drawn directly.
+// The frame is timed once more with the walk over every pair that the pair pass replaced.
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
 #include "battle/shot_draw.h"
@@ -12,6 +13,7 @@
 #include "battle/stage_file.h"
 #include "battle/stage_load.h"
 #include "bench/bench_battle.h"
+#include "bench/bench_clock.h"
 #include "engine/data_packs.h"
 #include "engine/frame_timer.h"
 #include "engine/game_profile.h"
@@ -29,6 +31,7 @@
 #include "shell/index_files.h"
 #include "shell/resource_catalogue.h"
 #include "tests/support/offscreen_device.h"
+#include "tests/support/shot_kit.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
 #include "tools/sample_content/sample_builder.h"
@@ -38,6 +41,10 @@
 #include <vector>
 
 namespace {
+double CpuMicros() {
+    return ThreadCpuSeconds() * 1e6;
+}
+
 const uint32_t kShots = 500;
 // Flying types of every category but the figures: billboards, beams, effect shots, spinners,
 // trail meshes, a mesh, a marker, an area burst.
@@ -85,9 +92,7 @@ struct ShotBattle {
         FrameSeconds = 0.017f;
         ready = true;
     }
-    ~ShotBattle() {
-        EndBenchBattle(fighters, 4);
-    }
+    ~ShotBattle() { EndBenchBattle(fighters, 4); }
 
     float Random(float range) { return float(SysRand() % 2001) / 1000.0f * range - range; }
 
@@ -101,14 +106,22 @@ struct ShotBattle {
         }
     }
 
-    void Frame() {
+    // One frame; the pair pass's own microseconds into `pairs`. With `everyPair` the pair pass
+    // is the walk over every pair it replaced.
+    void Frame(double* pairs = nullptr, bool everyPair = false) {
         UpdateEffects();
         UpdateShots();
         for (CChara* f : fighters) {
             f->displacement = CkldVector3();
             ApplyShotForces(f);
         }
-        HitShotsOnShots(1);
+        const double t = CpuMicros();
+        if (everyPair)
+            HitEveryShotPair(1,
+                             [](CShot* a, CShot* b, uint32_t destroy) { return a->ClashShot(b, destroy); });
+        else
+            HitShotsOnShots(1);
+        if (pairs) *pairs += CpuMicros() - t;
         for (CChara* f : fighters)
             HitShotsOnChara(f);
         HitShotsOnStage(stage);
@@ -120,36 +133,62 @@ ShotBattle& Battle() {
     return battle;
 }
 
-void BM_FiveHundredShotsOneFrame(benchmark::State& state) {
+// The yardstick of the pair pass: the swept-sphere test for every pair of 500 spheres.
+uint32_t SweptSpheresOfEveryPair() {
+    static std::vector<CkldVector3> at, step;
+    if (at.empty())
+        for (uint32_t i = 0; i < kShots; ++i) {
+            at.push_back(CkldVector3::Make(float(i % 20) * 20, float(i / 20 % 5) * 20, float(i / 100) * 20));
+            step.push_back(CkldVector3::Make(1, 0.5f, -1));
+        }
+    uint32_t touches = 0;
+    for (uint32_t i = 0; i < kShots; ++i)
+        for (uint32_t j = i + 1; j < kShots; ++j) {
+            CkldVector3 a = at[i], c = at[j];
+            touches += uint32_t(IntersectMovingSpheres(&a, 1.0f, &step[i], &c, 1.0f, &step[j], nullptr, 0));
+        }
+    return touches;
+}
+
+// The frame, and in each iteration the yardstick beside it, both in the thread's CPU time; the
+// ratios of the whole frame and of its pair pass to the yardstick.
+void FrameAgainstYardstick(benchmark::State& state, bool everyPair) {
     ShotBattle& b = Battle();
     if (!b.ready) return state.SkipWithError("the sample battle did not load");
+    double frame = 0, pairs = 0, yardstick = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         b.TopUp();
-        state.ResumeTiming();
-        b.Frame();
+        double t = CpuMicros();
+        b.Frame(&pairs, everyPair);
+        const double us = CpuMicros() - t;
+        frame += us;
+        t = CpuMicros();
+        benchmark::DoNotOptimize(SweptSpheresOfEveryPair());
+        yardstick += CpuMicros() - t;
+        state.SetIterationTime(us / 1e6);
     }
+    const double n = double(state.iterations());
     state.counters["shots"] = double(GetLiveShotCount());
+    state.counters["pair_pass_us"] = pairs / n;
+    state.counters["yardstick_us"] = yardstick / n;
+    state.counters["ratio"] = yardstick > 0 ? frame / yardstick : 0;
+    state.counters["pair_pass_ratio"] = yardstick > 0 ? pairs / yardstick : 0;
 }
-BENCHMARK(BM_FiveHundredShotsOneFrame)->Unit(benchmark::kMicrosecond);
 
-// The yardstick of the pair pass: the swept-sphere test for every pair of 500 spheres.
+void BM_FiveHundredShotsOneFrame(benchmark::State& state) {
+    FrameAgainstYardstick(state, false);
+}
+BENCHMARK(BM_FiveHundredShotsOneFrame)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// The same frame with the walk over every pair in place of the pass's broad phase.
+void BM_FiveHundredShotsOneFrameEveryPair(benchmark::State& state) {
+    FrameAgainstYardstick(state, true);
+}
+BENCHMARK(BM_FiveHundredShotsOneFrameEveryPair)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
 void BM_SweptSpheresOfEveryPair(benchmark::State& state) {
-    std::vector<CkldVector3> at(kShots), step(kShots);
-    for (uint32_t i = 0; i < kShots; ++i) {
-        at[i] = CkldVector3::Make(float(i % 20) * 20, float(i / 20 % 5) * 20, float(i / 100) * 20);
-        step[i] = CkldVector3::Make(1, 0.5f, -1);
-    }
-    for (auto _ : state) {
-        uint32_t touches = 0;
-        for (uint32_t i = 0; i < kShots; ++i)
-            for (uint32_t j = i + 1; j < kShots; ++j) {
-                CkldVector3 a = at[i], c = at[j];
-                touches +=
-                    uint32_t(IntersectMovingSpheres(&a, 1.0f, &step[i], &c, 1.0f, &step[j], nullptr, 0));
-            }
-        benchmark::DoNotOptimize(touches);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SweptSpheresOfEveryPair());
 }
 BENCHMARK(BM_SweptSpheresOfEveryPair)->Unit(benchmark::kMicrosecond);
 

@@ -203,7 +203,10 @@ void BattleFixture::Step(uint32_t ms) {
             if (j != i && fighters[j]) others[n++] = fighters[j];
         fighters[i]->ApplyMovement(others, n, stage);
     }
-    HitShotsOnShots(1);
+    if (shotPairs)
+        shotPairs();
+    else
+        HitShotsOnShots(1);
     for (uint8_t i = 0; i < count; ++i) {
         if (!fighters[i]) continue;
         HitShotsOnChara(fighters[i]);

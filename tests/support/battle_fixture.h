@@ -63,6 +63,8 @@ class BattleFixture : public GraphicsTest {
     // What each fighter's controller does in a frame; by default it runs its state (against
     // the fighters of the other teams), its gauges and timers and its animation.
     std::function<void(CChara* fighter, uint8_t slot)> control;
+    // The shots-against-shots pass of a frame; HitShotsOnShots(1) by default.
+    std::function<void()> shotPairs;
 
     // What is wrong with a fighter now ("" when nothing): a non-finite place, facing or
     // velocity, a gauge out of its range, a state outside the known set, an effect slot naming

@@ -13,6 +13,23 @@ void PoseFighter(CChara* f) {
     }
 }
 
+void HitEveryShotPair(uint32_t destroy, ShotPairTest test) {
+    CShot* head = GetShotListHead();
+    if (!head) return;
+    CShot* a = head->next;
+    while (a && a->next) {
+        CShot* nextA = a->next;
+        for (CShot* b = a->next; b && b->next;) {
+            CShot* nextB = b->next;
+            const uint32_t r = test(a, b, destroy);
+            if ((r & CLASH_OTHER_DESTROYED) && b == nextA) nextA = nextB;
+            if (r & CLASH_THIS_DESTROYED) break;
+            b = nextB;
+        }
+        a = nextA;
+    }
+}
+
 std::vector<CShot*> LiveShots() {
     std::vector<CShot*> out;
     if (CShot* head = GetShotListHead())

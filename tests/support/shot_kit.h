@@ -3,6 +3,7 @@
 // shots and effects.
 #pragma once
 
+#include "battle/shot_hits.h"
 #include "battle/shot_list.h"
 #include "tests/support/fighter_kit.h"
 
@@ -35,6 +36,10 @@ class ShotTest : public ::testing::Test {
 // Puts the fighter's hit spheres where its pose would: the body sphere (1) 4 units above its
 // feet, the others stacked up its body a unit apart; last frame's centres the same.
 void PoseFighter(CChara* f);
+// The pass over every pair as it was walked before its broad phase, the yardstick of the
+// pair pass: each shot against every shot after it in list order, the test's result bits
+// telling the walk which of the two is gone.
+void HitEveryShotPair(uint32_t destroy, ShotPairTest test);
 // The live shots in list order.
 std::vector<CShot*> LiveShots();
 std::vector<CShot*> LiveShotsOfType(uint8_t type);
