@@ -17,6 +17,7 @@
 #include "shell/game_services.h"
 #include "shell/loading_screens.h"
 #include "shell/mode_scenes.h"
+#include "tools/match/match_data.h"
 #include "tools/sample_content/sample_builder.h"
 
 #include <chrono>
@@ -27,7 +28,8 @@
 namespace {
 enum Started { NONE, WINDOW, SOUND, INPUT, MOVIE, EFFECTS, GAME };
 int started = NONE;
-std::string scratch; // the temporary folder: the settings' folder, and the sample data
+std::string
+    scratch; // the temporary folder: the settings' folder (and the sample data when it cannot be kept)
 CBattleCamera spectator;
 
 bool Fail(std::string* error, const std::string& why) {
@@ -94,6 +96,8 @@ double Since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
+// One frame of the game's update; with the view also its draw (the spectator's view, the
+// scene's own drawing) and its present. Without the view nothing is drawn.
 void Frame(uint32_t ms, bool view, double* updateMs, double* drawMs) {
     FrameMs = ms;
     FrameSeconds = float(ms) * 0.001f;
@@ -101,9 +105,11 @@ void Frame(uint32_t ms, bool view, double* updateMs, double* drawMs) {
     UpdateSound();
     UpdateTasks();
     *updateMs = Since(t);
+    *drawMs = 0;
+    if (!view) return;
     t = std::chrono::steady_clock::now();
     BeginFrame();
-    if (view) DrawSpectatorView();
+    DrawSpectatorView();
     DrawTasks();
     EndFrame();
     *drawMs = Since(t);
@@ -121,9 +127,13 @@ bool StartMatchGame(const MatchOptions& options, std::string* error) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string folder = options.folder;
     if (folder.empty()) {
-        folder = scratch + "/game";
         std::string reason;
-        if (!BuildSampleContent(folder, &reason)) return Fail(error, "the sample data: " + reason);
+        folder = KeptSampleFolder(&reason);
+        if (folder.empty()) {
+            // Nowhere to keep it: built for this run alone.
+            folder = scratch + "/game";
+            if (!BuildSampleContent(folder, &reason)) return Fail(error, "the sample data: " + reason);
+        }
     }
     folder = std::filesystem::absolute(folder).string();
     GameServices = DefaultGameServices();
@@ -203,18 +213,21 @@ bool LoadMatch(const MatchOptions& o, double* loadMs, std::string* error) {
 
     SysSrand(o.seed);
     double update = 0, draw = 0;
-    auto loadStart = std::chrono::steady_clock::now();
-    Frame(o.frameMs, false, &update, &draw);
-    if (loadMs) *loadMs = Since(loadStart);
+    // The load frame: its update loads the battle (a viewed match draws the frame as before).
+    Frame(o.frameMs, o.view, &update, &draw);
+    if (loadMs) *loadMs = update;
     if (VersusState.State != VERSUS_INTRO) return Fail(error, "the battle does not load");
+    if (o.seconds) VersusState.Flow.TimeLeft = float(o.seconds);
     // Each computer at its own level, with the rules the load gave it.
     const uint8_t cameraBits = uint8_t(GetConfig()->CameraFlags);
     for (size_t i = 0; i < n && i < o.levels.size(); ++i)
         static_cast<CComChara*>(VersusState.Fighters[i])
-            ->InitLevel(o.levels[i], s.Training, s.Slots[i].damageIndex, s.MpRegenIndex, s.BurstGainIndex, s.RuleA,
-                        s.RuleB, cameraBits);
-    PlaceIntroCamera(VersusState.Fighters[0], &spectator);
-    VersusState.Fighters[0]->SnapBattleCamera(&spectator, VersusState.Flow.CurrentStage);
+            ->InitLevel(o.levels[i], s.Training, s.Slots[i].damageIndex, s.MpRegenIndex, s.BurstGainIndex,
+                        s.RuleA, s.RuleB, cameraBits);
+    if (o.view) {
+        PlaceIntroCamera(VersusState.Fighters[0], &spectator);
+        VersusState.Fighters[0]->SnapBattleCamera(&spectator, VersusState.Flow.CurrentStage);
+    }
     while (VersusState.State == VERSUS_INTRO)
         Frame(o.frameMs, o.view, &update, &draw);
     return true;
@@ -223,7 +236,8 @@ bool LoadMatch(const MatchOptions& o, double* loadMs, std::string* error) {
 bool StepMatch(const MatchOptions& o, double* updateMs, double* drawMs) {
     if (VersusState.State != VERSUS_BATTLE) return false;
     Frame(o.frameMs, o.view, updateMs, drawMs);
-    if (VersusState.Fighters[0]) VersusState.Fighters[0]->UpdateBattleCamera(&spectator, VersusState.Flow.CurrentStage);
+    if (o.view && VersusState.Fighters[0])
+        VersusState.Fighters[0]->UpdateBattleCamera(&spectator, VersusState.Flow.CurrentStage);
     return true;
 }
 
@@ -252,25 +266,34 @@ bool RunMatch(const MatchOptions& o, MatchResult* result, std::string* error) {
 
 std::string FormatMatchResult(const MatchResult& r) {
     char line[160];
-    const std::string winner = r.winner < 0 ? "none" : r.winner == 4 ? "draw" : "team " + std::to_string(r.winner);
-    snprintf(line, sizeof line, "winner %s frames %u update %.3f ms draw %.3f ms", winner.c_str(), r.frames,
-             r.updateMs, r.drawMs);
+    const std::string winner = r.winner < 0    ? "none"
+                               : r.winner == 4 ? "draw"
+                                               : "team " + std::to_string(r.winner);
+    snprintf(line, sizeof line, "winner %s frames %u update %.3f ms draw %.3f ms load %.1f ms",
+             winner.c_str(), r.frames, r.updateMs, r.drawMs, r.loadMs);
     return line;
 }
 
 const char* MatchUsage() {
     return "usage: qzv_match [--data FOLDER] [--chars 0,1[,2,3]] [--levels 2,2] [--teams 0,1] [--stage N]\n"
-           "                 [--time 0-4] [--seed N] [--frame-ms N] [--frames N] [--no-view]\n"
+           "                 [--time 0-4 | --seconds N] [--seed N] [--frame-ms N] [--frames N] [--no-view]\n"
+           "  --data    the game folder holding Data (default: the sample data, built once beside\n"
+           "            this program and kept there)\n"
            "  --chars   character ids of two to four computer fighters (selectable ones)\n"
-           "  --levels  their computer levels 0-5, --teams their teams 0-3 (default: one each)\n"
+           "  --levels  their computer levels 0-5, --teams their teams 0-3, one for each fighter\n"
+           "            (default: level 2 and a team of its own each)\n"
            "  --stage   a selectable stage id (default: random), --time 0-3 for 200-500 s, 4 no limit\n"
+           "  --seconds the time limit in seconds instead, 1-998\n"
            "  --seed    the random seed, --frame-ms the frame time, --frames the battle frames at most\n"
-           "  --no-view draw no chase view of the first fighter\n"
-           "prints: winner, battle frames, update and draw time per frame";
+           "            (default: 30000, or with --seconds as many as the time limit takes)\n"
+           "  --no-view step the battle only: nothing is drawn (a chase view of the first fighter\n"
+           "            otherwise)\n"
+           "prints: winner, battle frames, update and draw time per frame, load time";
 }
 
 bool ParseMatchOptions(const std::vector<std::string>& args, MatchOptions* o, std::string* error) {
     const std::string usage = MatchUsage();
+    bool timeGiven = false, framesGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -298,12 +321,17 @@ bool ParseMatchOptions(const std::vector<std::string>& args, MatchOptions* o, st
             ok = ParseNumber(value, 0, 255, &v), o->stage = int32_t(v);
         } else if (a == "--time") {
             ok = ParseNumber(value, 0, 4, &v), o->timeSetting = uint32_t(v);
+            timeGiven = true;
+        } else if (a == "--seconds") {
+            // The battle clock counts down below 999 s only.
+            ok = ParseNumber(value, 1, 998, &v), o->seconds = uint32_t(v);
         } else if (a == "--seed") {
             ok = ParseNumber(value, 0, 0x7FFFFFFF, &v), o->seed = uint32_t(v);
         } else if (a == "--frame-ms") {
             ok = ParseNumber(value, 1, 1000, &v), o->frameMs = uint32_t(v);
         } else if (a == "--frames") {
             ok = ParseNumber(value, 1, 100000000, &v), o->frameLimit = uint32_t(v);
+            framesGiven = true;
         } else {
             ok = false;
         }
@@ -313,6 +341,23 @@ bool ParseMatchOptions(const std::vector<std::string>& args, MatchOptions* o, st
         }
         ++i;
     }
+    auto refuse = [&](const std::string& why) {
+        *error = why + "\n" + usage;
+        return false;
+    };
+    const size_t n = o->characters.size();
+    auto count = [](size_t k, const char* what) {
+        return std::to_string(k) + " " + what + (k == 1 ? "" : "s");
+    };
+    if (!o->levels.empty() && o->levels.size() != n)
+        return refuse("--levels gives " + count(o->levels.size(), "level") + " for " + count(n, "fighter") +
+                      ": give one for each fighter");
+    if (!o->teams.empty() && o->teams.size() != n)
+        return refuse("--teams gives " + count(o->teams.size(), "team") + " for " + count(n, "fighter") +
+                      ": give one for each fighter");
+    if (timeGiven && o->seconds) return refuse("--time and --seconds both set the time limit: give one");
+    // A time limit of its own plays to its end unless the frames are limited too.
+    if (o->seconds && !framesGiven) o->frameLimit = o->seconds * 2000 / o->frameMs + 10;
     // Two teams at least among the fighters (teams not given are the slot numbers).
     bool twoTeams = false;
     for (size_t i = 1; i < o->characters.size(); ++i) {

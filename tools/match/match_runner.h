@@ -1,6 +1,7 @@
 // One versus battle of computer fighters run without a player: the game started on the
 // offscreen video driver and the dummy audio driver, its data loaded without the splash's
-// key prompt, then the battle stepped with a fixed frame time from a fixed seed.
+// key prompt, then the battle stepped with a fixed frame time from a fixed seed, drawn and
+// presented only when it is watched.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <vector>
 
 struct MatchOptions {
-    // The game folder holding Data; empty builds the sample data into a temporary folder.
+    // The game folder holding Data; empty plays on the sample data kept beside the program.
     std::string folder;
     // Character ids, one computer fighter each (two to four), their levels (0-5) and teams.
     std::vector<uint32_t> characters = {0, 1};
@@ -18,11 +19,14 @@ struct MatchOptions {
     int32_t stage = -1;
     // The versus time setting: 0-3 for 200, 300, 400 and 500 s, 4 for no limit.
     uint32_t timeSetting = 0;
+    // A time limit in seconds (1-998) in place of the setting's; 0 keeps the setting's.
+    uint32_t seconds = 0;
     uint32_t seed = 1;
     uint32_t frameMs = 17;
     // Battle frames after which the match stops undecided.
     uint32_t frameLimit = 30000;
-    // Draw the first fighter's view each frame (a spectator's chase camera).
+    // Draw the first fighter's view each frame (a spectator's chase camera) and present it;
+    // without it a frame is the game's update alone.
     bool view = true;
 };
 
@@ -31,7 +35,7 @@ struct MatchResult {
     uint32_t frames = 0; // battle frames
     double updateMs = 0; // per battle frame
     double drawMs = 0;
-    double loadMs = 0;
+    double loadMs = 0; // the battle's load frame
 };
 
 // Starts the game's services and loads its data from the folder; false with a reason.
