@@ -1,6 +1,7 @@
 // The game's start-up on the sample content: from the start of the initialisation to the
 // end of loading (the splash's key prompt), and the whole fixed-resource load against
 // reading the same pack bytes with plain reads.
+#include "bench/bench_clock.h"
 #include "engine/app_window.h"
 #include "engine/data_packs.h"
 #include "engine/frame_timer.h"
@@ -187,28 +188,36 @@ static void BM_CatalogueAgainstPlainReads(benchmark::State& state) {
         state.SkipWithError("the start-up failed");
         return;
     }
-    double catalogue = 0, plain = 0;
+    double catalogue = 0, plain = 0, catalogueCpu = 0, plainCpu = 0;
     size_t bytes = 0;
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
+        double cpu = ThreadCpuSeconds();
         if (!LoadResourceCatalogue() || !LoadInitGameResources()) {
             state.SkipWithError("a catalogue load failed");
             return;
         }
+        catalogueCpu += ThreadCpuSeconds() - cpu;
         double seconds = SecondsSince(start);
         catalogue += seconds;
         start = Clock::now();
+        cpu = ThreadCpuSeconds();
         bytes = PlainReadCatalogue();
+        plainCpu += ThreadCpuSeconds() - cpu;
         plain += SecondsSince(start);
         state.SetIterationTime(seconds);
     }
     double n = double(state.iterations());
     state.counters["plain_read_ms"] = plain / n * 1000.0;
     state.counters["ratio"] = plain > 0 ? catalogue / plain : 0.0;
+    // The same in the loading thread's CPU time (the software renderer draws on it), which a
+    // busy machine does not stretch.
+    state.counters["plain_read_cpu_ms"] = plainCpu / n * 1000.0;
+    state.counters["cpu_ratio"] = plainCpu > 0 ? catalogueCpu / plainCpu : 0.0;
     state.counters["bytes"] = double(bytes);
     game.Release();
 }
-BENCHMARK(BM_CatalogueAgainstPlainReads)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueAgainstPlainReads)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

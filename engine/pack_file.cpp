@@ -93,8 +93,7 @@ tag_KLDPACKENTRY* CPackFile::FindEntry(const char* name) const {
     return nullptr;
 }
 
-uint8_t* CPackFile::ReadEntry(const char* name) const {
-    const tag_KLDPACKENTRY* e = FindEntry(name);
+uint8_t* CPackFile::ReadEntry(const tag_KLDPACKENTRY* e) const {
     if (!e || e->size == 0) return nullptr;
     FILE* f = SysOpenFile(path, "rb");
     if (!f) return nullptr;
@@ -104,8 +103,11 @@ uint8_t* CPackFile::ReadEntry(const char* name) const {
     uint8_t* buffer = nullptr;
     if (length >= 0 && e->offset <= uint64_t(length) && e->size <= uint64_t(length) &&
         fseek(f, long(e->offset), SEEK_SET) == 0) {
-        buffer = static_cast<uint8_t*>(calloc(e->size, 1));
-        if (buffer) (void)fread(buffer, 1, e->size, f);
+        buffer = static_cast<uint8_t*>(malloc(e->size));
+        if (buffer) {
+            const size_t got = fread(buffer, 1, e->size, f);
+            memset(buffer + got, 0, e->size - got);
+        }
     }
     fclose(f);
     return buffer;

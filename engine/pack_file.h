@@ -30,10 +30,9 @@ struct CPackFile {
     tag_KLDPACKENTRY* FindEntry(const char* name) const;
     // A new zero-filled buffer of the entry's size holding its bytes (free() it); null when the
     // entry is absent or empty, the pack does not reopen, or the entry cannot be held.
-    uint8_t* ReadEntry(const char* name) const;
-    uint8_t* ReadEntry(const tag_KLDPACKENTRY* entry) const {
-        return entry ? ReadEntry(entry->name) : nullptr;
-    }
+    uint8_t* ReadEntry(const char* name) const { return ReadEntry(FindEntry(name)); }
+    // The same for an entry FindEntry gave.
+    uint8_t* ReadEntry(const tag_KLDPACKENTRY* entry) const;
     // Creates the folder named by the text up to each backslash of path (relative folders).
     static void CreateFolders(const char* path);
     // Writes the entry to a loose file of its own name below the current folder. Names that

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -31,9 +32,14 @@ Frame ReadFrame(const AudioFormat& f, const uint8_t* p) {
     return {l, f.channels == 2 ? int16_t(GetLe16(p + 2)) : l};
 }
 
+// To the nearest sample, halves to even, within the 16-bit range: what std::nearbyint does in
+// the default rounding mode, without its call. Adding and taking away 1.5 x 2^23 leaves a
+// float below 2^22 rounded to a whole number.
 int16_t Round(float v) {
-    const float r = std::nearbyint(v);
-    return int16_t(r > 32767.0f ? 32767.0f : (r < -32768.0f ? -32768.0f : r));
+    if (v > 32767.0f) return 32767;
+    if (v < -32768.0f) return -32768;
+    const float big = 12582912.0f;
+    return int16_t((v + big) - big);
 }
 
 // Mixer frame g lies at source position g x rate / 44100 = g x step / phases: whole frame
@@ -113,6 +119,92 @@ struct Resampler {
         out[1] = Round(r);
     }
 };
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t IntLanes __attribute__((vector_size(16)));
+
+// Round on four samples at once, step for step.
+IntLanes RoundLanes(Lanes v) {
+    const Lanes high = {32767.0f, 32767.0f, 32767.0f, 32767.0f},
+                low = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
+    const Lanes big = {12582912.0f, 12582912.0f, 12582912.0f, 12582912.0f};
+    v = v > high ? high : v;
+    v = v < low ? low : v;
+    return __builtin_convertvector((v + big) - big, IntLanes);
+}
+
+Lanes LoadLanes(const float* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The tap whose weight is 1 when the others together cannot move a sample by a quarter: the
+// phase's frames are then that source frame exactly, as the sum over every tap rounds to it.
+int ImpulseTap(const float* w, int taps) {
+    int one = -1;
+    float rest = 0.0f;
+    for (int j = 0; j < taps; ++j) {
+        if (w[j] == 1.0f && one < 0)
+            one = j;
+        else
+            rest += std::fabs(w[j]);
+    }
+    return one >= 0 && rest * 32768.0f < 0.25f ? one : -1;
+}
+
+// Phase p of a resampler with step 1 over padded source channels (index 0 is the frame `left`
+// frames before the first): the mixer frames m x phases + p below dstFrames. Each lane sums
+// its own frame's products in tap order, as Make does; eight frames go at a time.
+void ConvertPhase(const Resampler& rs, uint32_t p, const float* left, const float* right, int16_t* dst,
+                  uint32_t dstFrames) {
+    const size_t taps = size_t(rs.taps);
+    const float* w = rs.table.data() + size_t(p) * taps;
+    if (p >= dstFrames) return;
+    const size_t frames = size_t((dstFrames - 1 - p) / rs.phases) + 1; // source frames m
+    auto put = [&](size_t m, float l, float r) {
+        int16_t* out = dst + (m * rs.phases + p) * 2;
+        out[0] = Round(l);
+        out[1] = Round(r);
+    };
+    const int impulse = ImpulseTap(w, rs.taps);
+    if (impulse >= 0) {
+        // The source samples themselves: whole numbers within range.
+        for (size_t m = 0; m < frames; ++m) {
+            int16_t* out = dst + (m * rs.phases + p) * 2;
+            out[0] = int16_t(left[m + size_t(impulse)]);
+            out[1] = int16_t(right[m + size_t(impulse)]);
+        }
+        return;
+    }
+    size_t m = 0;
+    for (; m + 8 <= frames; m += 8) {
+        Lanes l0 = {0, 0, 0, 0}, l1 = l0, r0 = l0, r1 = l0;
+        for (size_t j = 0; j < taps; ++j) {
+            const Lanes wj = {w[j], w[j], w[j], w[j]};
+            l0 += wj * LoadLanes(left + m + j);
+            l1 += wj * LoadLanes(left + m + 4 + j);
+            r0 += wj * LoadLanes(right + m + j);
+            r1 += wj * LoadLanes(right + m + 4 + j);
+        }
+        const IntLanes il0 = RoundLanes(l0), il1 = RoundLanes(l1), ir0 = RoundLanes(r0), ir1 = RoundLanes(r1);
+        for (int k = 0; k < 4; ++k) {
+            int16_t* out = dst + ((m + size_t(k)) * rs.phases + p) * 2;
+            out[0] = int16_t(il0[k]);
+            out[1] = int16_t(ir0[k]);
+            out = dst + ((m + 4 + size_t(k)) * rs.phases + p) * 2;
+            out[0] = int16_t(il1[k]);
+            out[1] = int16_t(ir1[k]);
+        }
+    }
+    for (; m < frames; ++m) {
+        float l = 0.0f, r = 0.0f;
+        for (size_t j = 0; j < taps; ++j) {
+            l += w[j] * left[m + j];
+            r += w[j] * right[m + j];
+        }
+        put(m, l, r);
+    }
+}
 } // namespace
 
 bool AudioFormatValid(const AudioFormat* format) {
@@ -132,12 +224,48 @@ int AudioConvertToMix(const AudioFormat* format, const uint8_t* src, uint32_t sr
     if (!AudioFormatValid(format)) return 0;
     const uint32_t block = format->channels * (format->bitsPerSample / 8);
     const Resampler rs(format->sampleRate);
-    std::vector<float> scratch(size_t(rs.taps));
-    auto at = [&](int64_t n) {
-        return n >= 0 && n < int64_t(srcFrames) ? ReadFrame(*format, src + size_t(n) * block) : Frame{0, 0};
-    };
-    for (uint32_t g = 0; g < dstFrames; ++g)
-        rs.Make(g, at, scratch, dst + size_t(g) * 2);
+    if (rs.Identity() || rs.table.empty() || dstFrames == 0) {
+        std::vector<float> scratch(size_t(rs.taps));
+        auto at = [&](int64_t n) {
+            return n >= 0 && n < int64_t(srcFrames) ? ReadFrame(*format, src + size_t(n) * block)
+                                                    : Frame{0, 0};
+        };
+        for (uint32_t g = 0; g < dstFrames; ++g)
+            rs.Make(g, at, scratch, dst + size_t(g) * 2);
+        return 1;
+    }
+    // The source read once into two channels of samples with the silence around it that the
+    // filter reaches, so each mixer frame is a plain run over the taps: the same products
+    // summed in the same order as Make's.
+    const uint64_t last = rs.Base(uint64_t(dstFrames) - 1) + uint64_t(rs.taps);
+    const size_t span = size_t(std::max<uint64_t>(last, srcFrames)) + size_t(rs.left) + 1;
+    std::vector<float> left(span, 0.0f), right(span, 0.0f);
+    for (uint32_t n = 0; n < srcFrames; ++n) {
+        const Frame f = ReadFrame(*format, src + size_t(n) * block);
+        left[size_t(n) + size_t(rs.left)] = f.left;
+        right[size_t(n) + size_t(rs.left)] = f.right;
+    }
+    const size_t taps = size_t(rs.taps);
+    if (rs.step == 1) {
+        // A whole-number rise (22050 Hz and the like): mixer frame m x phases + p is phase p of
+        // source frame m, so each phase runs over the source frames in order, four at a time.
+        for (uint32_t p = 0; p < rs.phases; ++p)
+            ConvertPhase(rs, p, left.data(), right.data(), dst, dstFrames);
+        return 1;
+    }
+    for (uint32_t g = 0; g < dstFrames; ++g) {
+        const uint64_t base = rs.Base(g);
+        const float* w = rs.table.data() + size_t(g * rs.step % rs.phases) * taps;
+        const float* l = left.data() + base; // source frame base - left
+        const float* r = right.data() + base;
+        float sl = 0.0f, sr = 0.0f;
+        for (size_t j = 0; j < taps; ++j) {
+            sl += w[j] * l[j];
+            sr += w[j] * r[j];
+        }
+        dst[size_t(g) * 2] = Round(sl);
+        dst[size_t(g) * 2 + 1] = Round(sr);
+    }
     return 1;
 }
 

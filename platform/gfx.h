@@ -288,6 +288,14 @@ int GfxLockRect(GfxTexture* texture, uint32_t level, GfxLockedRect* out, uint32_
 int GfxUnlockRect(GfxTexture* texture, uint32_t level);
 // Level-0 image of a DXT texture as its blocks; 0 when the size does not match.
 int GfxUploadCompressed(GfxTexture* texture, const uint8_t* blocks, size_t size);
+// A managed DXT texture of one level made with its blocks (GfxCreateTexture and
+// GfxUploadCompressed in one step); null when the device lacks the format or the size is wrong.
+GfxTexture* GfxCreateCompressedTexture(uint32_t width, uint32_t height, uint32_t format,
+                                       const uint8_t* blocks, size_t size);
+// Level 0 of an uncompressed texture from texels of its own format, rows packed, top first
+// (what a lock and unlock of level 0 would write, without the lock's copy); the lower levels
+// are made again from it.
+int GfxUploadLevel0(GfxTexture* texture, const void* texels);
 // Every texel of level 0 (and the chain) set to the colour.
 int GfxFillTexture(GfxTexture* texture, uint32_t argb);
 void GfxSetTexture(uint32_t stage, GfxTexture* texture);

@@ -74,8 +74,10 @@ void Bind(GfxTexture* t) {
 }
 } // namespace
 
-GfxTexture* GfxCreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
-                             uint32_t format, uint32_t pool) {
+namespace {
+// A new texture; a compressed one holds `blocks` (its whole level 0) when given, zeros else.
+GfxTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                          uint32_t pool, const uint8_t* blocks) {
     if (!GfxUseContext()) return nullptr;
     const FormatInfo* f = Find(format);
     const GfxCaps& caps = gfxDevice->caps;
@@ -103,9 +105,10 @@ GfxTexture* GfxCreateTexture(uint32_t width, uint32_t height, uint32_t levels, u
     while (glGetError() != GL_NO_ERROR) {
     }
     if (compressed) {
-        std::vector<uint8_t> zero(BlockBytes(format, width, height));
+        const size_t bytes = BlockBytes(format, width, height);
+        std::vector<uint8_t> zero(blocks ? 0 : bytes);
         glCompressedTexImage2D(GL_TEXTURE_2D, 0, GLenum(f->internalFormat), GLsizei(width), GLsizei(height),
-                               0, GLsizei(zero.size()), zero.data());
+                               0, GLsizei(bytes), blocks ? blocks : zero.data());
     } else {
         for (uint32_t l = 0; l < levels; l++)
             glTexImage2D(GL_TEXTURE_2D, GLint(l), f->internalFormat, GLsizei(LevelSize(width, l)),
@@ -118,6 +121,19 @@ GfxTexture* GfxCreateTexture(uint32_t width, uint32_t height, uint32_t levels, u
     }
     liveTextures.insert(t);
     return t;
+}
+} // namespace
+
+GfxTexture* GfxCreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                             uint32_t format, uint32_t pool) {
+    return CreateTexture(width, height, levels, usage, format, pool, nullptr);
+}
+
+GfxTexture* GfxCreateCompressedTexture(uint32_t width, uint32_t height, uint32_t format,
+                                       const uint8_t* blocks, size_t size) {
+    const FormatInfo* f = Find(format);
+    if (!blocks || !f || f->bytesPerTexel != 0 || size != BlockBytes(format, width, height)) return nullptr;
+    return CreateTexture(width, height, 1, 0, format, GFXPOOL_MANAGED, blocks);
 }
 
 void GfxAddRefTexture(GfxTexture* t) {
@@ -176,6 +192,17 @@ int GfxUnlockRect(GfxTexture* t, uint32_t level) {
     t->locked = false;
     t->lockBuffer.clear();
     t->lockBuffer.shrink_to_fit();
+    return 1;
+}
+
+int GfxUploadLevel0(GfxTexture* t, const void* texels) {
+    if (!t || !texels || t->locked || t->compressed || !t->name || !GfxUseContext()) return 0;
+    const FormatInfo* f = Find(t->desc.format);
+    Bind(t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(t->desc.width), GLsizei(t->desc.height), f->dataFormat,
+                    f->dataType, texels);
+    if (t->desc.levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
     return 1;
 }
 

@@ -42,23 +42,34 @@ struct ImageInfo {
 
 struct ImageData {
     ImageInfo info{};
-    // Level 0 as ARGB words (B, G, R, A bytes), top row first.
+    // Level 0 as ARGB words (B, G, R, A bytes), top row first. Empty for a DXT file read with
+    // IMAGE_KEEP_BLOCKS until ImageExpandBlocks (or a colour key that finds its texel).
     std::vector<uint32_t> pixels;
     // For DXT files: level 0 as stored, so it can be uploaded without decoding.
     std::vector<uint8_t> blocks;
 };
 
+// Decode flags: a DXT file's level 0 is kept as its blocks alone, its texels decoded only
+// when something needs them (a colour key that finds its texel, a device without the format).
+constexpr uint32_t IMAGE_KEEP_BLOCKS = 1;
+
 // Reads the whole image. IMAGE_OK or an error result; `out` is then empty.
-int ImageDecode(const uint8_t* data, size_t size, ImageData* out);
-int ImageDecodeDds(const uint8_t* data, size_t size, ImageData* out);
+int ImageDecode(const uint8_t* data, size_t size, ImageData* out, uint32_t flags = 0);
+int ImageDecodeDds(const uint8_t* data, size_t size, ImageData* out, uint32_t flags = 0);
 const char* ImageResultText(int result);
 
-// Texels equal to the key (ARGB) become 0 (transparent black). Returns how many changed.
+// Texels equal to the key (ARGB) become 0 (transparent black). Returns how many changed. An
+// image kept as blocks is decoded first only when a block holds the key.
 size_t ImageApplyColorKey(ImageData* image, uint32_t keyArgb);
 
 // Decodes one DXT block row-major into 16 ARGB texels.
 void ImageDecodeDxtBlock(uint32_t format, const uint8_t* block, uint32_t* texels);
+// Fills the pixels of an image kept as blocks (nothing when it has its pixels).
+void ImageExpandBlocks(ImageData* image);
+// Whether a texel of the image's blocks, inside the image, is the ARGB value.
+bool ImageBlocksHoldTexel(const ImageData* image, uint32_t argb);
 
 // A texture of the image's own size: the stored blocks when the device takes them and no
-// texel was keyed away, else the ARGB pixels (full mip chain). Null on failure.
+// texel was keyed away, else the ARGB pixels (full mip chain; decoded from the blocks when
+// the image has none). Null on failure.
 GfxTexture* ImageCreateTexture(const ImageData* image, bool keyed);

@@ -1,23 +1,16 @@
-// DDS files: the 128-byte header read field by field, then level 0 as DXT1/3/5 blocks or as
-// uncompressed texels described by bit masks.
+// DDS files: the 128-byte header read field by field, then level 0 as DXT1/3/5 blocks (kept as
+// they are, decoded by image_dxt.cpp unless the caller keeps the blocks alone) or as
+// uncompressed texels described by bit masks, scaled through each channel's table.
 #include "platform/byte_order.h"
 #include "platform/gfx.h"
-#include "platform/image.h"
+#include "platform/image_internal.h"
+
+#include <cstring>
 
 namespace {
 constexpr size_t HeaderSize = 128;
 constexpr uint32_t PixelFormatAlphaPixels = 0x1, PixelFormatAlpha = 0x2, PixelFormatFourCC = 0x4,
                    PixelFormatRgb = 0x40, PixelFormatLuminance = 0x20000;
-
-// A channel's bits scaled to 0..255; a missing channel gives `absent`.
-uint32_t Expand(uint32_t texel, uint32_t mask, uint32_t absent) {
-    if (!mask) return absent;
-    int shift = 0;
-    while (!(mask >> shift & 1))
-        shift++;
-    uint32_t max = mask >> shift;
-    return ((texel & mask) >> shift) * 255 / max;
-}
 
 struct MaskFormat {
     uint32_t bits, r, g, b, a, format;
@@ -38,66 +31,58 @@ const MaskFormat maskFormats[] = {
     {16, 0xFF, 0, 0, 0xFF00, GFXFMT_A8L8},
 };
 
-uint32_t Color565(uint16_t c) {
-    uint32_t r = (c >> 11 & 31) * 255 / 31, g = (c >> 5 & 63) * 255 / 63, b = (c & 31) * 255 / 31;
-    return r << 16 | g << 8 | b;
-}
+// A channel of a texel format: where its bits lie and what each of their values scales to
+// in 0..255 (v x 255 / max). Every channel of the formats above has at most 8 bits; a
+// channel the format lacks reads as `absent`.
+struct Channel {
+    uint32_t mask = 0, shift = 0;
+    uint8_t scaled[256] = {};
 
-uint32_t Mix(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb, uint32_t div) {
-    uint32_t out = 0;
-    for (int s = 0; s < 24; s += 8)
-        out |= (((a >> s & 0xFF) * wa + (b >> s & 0xFF) * wb) / div) << s;
-    return out;
-}
-
-void DecodeColorBlock(const uint8_t* p, bool allowTransparent, uint32_t* texels) {
-    uint16_t c0 = GetLe16(p), c1 = GetLe16(p + 2);
-    uint32_t pal[4] = {Color565(c0) | 0xFF000000u, Color565(c1) | 0xFF000000u, 0, 0};
-    if (c0 > c1 || !allowTransparent) {
-        pal[2] = Mix(pal[0], pal[1], 2, 1, 3) | 0xFF000000u;
-        pal[3] = Mix(pal[0], pal[1], 1, 2, 3) | 0xFF000000u;
-    } else {
-        pal[2] = Mix(pal[0], pal[1], 1, 1, 2) | 0xFF000000u;
-        pal[3] = 0;
+    Channel(uint32_t m, uint8_t absent) : mask(m) {
+        if (!mask) {
+            scaled[0] = absent;
+            return;
+        }
+        shift = uint32_t(__builtin_ctz(mask));
+        const uint32_t max = mask >> shift;
+        for (uint32_t v = 0; v <= max && v < 256; ++v)
+            scaled[v] = uint8_t(v * 255 / max);
     }
-    uint32_t bits = GetLe32(p + 4);
-    for (int i = 0; i < 16; i++)
-        texels[i] = pal[bits >> (2 * i) & 3];
+    uint32_t Of(uint32_t texel) const { return scaled[(texel & mask) >> shift]; }
+};
+
+// The rows of texels of `bytesPerTexel` bytes as ARGB words.
+void DecodeMasked(const uint8_t* body, uint32_t width, uint32_t height, size_t bytesPerTexel, uint32_t format,
+                  uint32_t rMask, uint32_t gMask, uint32_t bMask, uint32_t aMask, bool luminance,
+                  uint32_t* pixels) {
+    const size_t count = size_t(width) * height;
+    // The formats that are ARGB words already, but for an alpha the file may lack.
+    if (format == GFXFMT_A8R8G8B8 || format == GFXFMT_X8R8G8B8) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        memcpy(pixels, body, count * 4);
+#else
+        for (size_t i = 0; i < count; i++)
+            pixels[i] = GetLe32(body + i * 4);
+#endif
+        if (format == GFXFMT_X8R8G8B8)
+            for (size_t i = 0; i < count; i++)
+                pixels[i] |= 0xFF000000u;
+        return;
+    }
+    const Channel r(rMask, 0), g(gMask, 0), b(bMask, 0), a(aMask, 255);
+    for (size_t i = 0; i < count; i++) {
+        const uint8_t* p = body + i * bytesPerTexel;
+        uint32_t t = 0;
+        for (size_t k = 0; k < bytesPerTexel; k++)
+            t |= uint32_t(p[k]) << (8 * k);
+        const uint32_t red = r.Of(t);
+        const uint32_t green = luminance ? red : g.Of(t), blue = luminance ? red : b.Of(t);
+        pixels[i] = a.Of(t) << 24 | red << 16 | green << 8 | blue;
+    }
 }
 } // namespace
 
-void ImageDecodeDxtBlock(uint32_t format, const uint8_t* block, uint32_t* texels) {
-    if (format == GFXFMT_DXT1) {
-        DecodeColorBlock(block, true, texels);
-        return;
-    }
-    DecodeColorBlock(block + 8, false, texels);
-    if (format == GFXFMT_DXT3) {
-        for (int i = 0; i < 16; i++) {
-            uint32_t a = block[i / 2] >> (4 * (i & 1)) & 0xF;
-            texels[i] = (texels[i] & 0xFFFFFF) | (a * 17) << 24;
-        }
-        return;
-    }
-    uint32_t a0 = block[0], a1 = block[1];
-    uint32_t alpha[8] = {a0, a1};
-    if (a0 > a1) {
-        for (int i = 1; i < 7; i++)
-            alpha[i + 1] = ((7 - i) * a0 + i * a1) / 7;
-    } else {
-        for (int i = 1; i < 5; i++)
-            alpha[i + 1] = ((5 - i) * a0 + i * a1) / 5;
-        alpha[6] = 0;
-        alpha[7] = 255;
-    }
-    uint64_t bits = 0;
-    for (int i = 0; i < 6; i++)
-        bits |= uint64_t(block[2 + i]) << (8 * i);
-    for (int i = 0; i < 16; i++)
-        texels[i] = (texels[i] & 0xFFFFFF) | alpha[bits >> (3 * i) & 7] << 24;
-}
-
-int ImageDecodeDds(const uint8_t* data, size_t size, ImageData* out) {
+int ImageDecodeDds(const uint8_t* data, size_t size, ImageData* out, uint32_t flags) {
     *out = ImageData{};
     if (!data || size < 4) return IMAGE_ERROR_TRUNCATED;
     if (GetLe32(data) != GfxFourCC('D', 'D', 'S', ' ')) return IMAGE_ERROR_UNKNOWN_FORMAT;
@@ -120,19 +105,9 @@ int ImageDecodeDds(const uint8_t* data, size_t size, ImageData* out) {
         size_t bw = (width + 3) / 4, bh = (height + 3) / 4;
         size_t need = bw * bh * blockBytes;
         if (left < need) return IMAGE_ERROR_TRUNCATED;
-        pixels.resize(size_t(width) * height);
-        uint32_t texels[16];
-        for (size_t by = 0; by < bh; by++)
-            for (size_t bx = 0; bx < bw; bx++) {
-                ImageDecodeDxtBlock(fourCC, body + (by * bw + bx) * blockBytes, texels);
-                for (size_t i = 0; i < 16; i++) {
-                    size_t x = bx * 4 + i % 4, y = by * 4 + i / 4;
-                    if (x < width && y < height) pixels[y * width + x] = texels[i];
-                }
-            }
         out->blocks.assign(body, body + need);
         out->info = ImageInfo{width, height, fourCC, IMAGE_FILE_DDS};
-        out->pixels = std::move(pixels);
+        if (!(flags & IMAGE_KEEP_BLOCKS)) ImageExpandBlocks(out);
         return IMAGE_OK;
     }
 
@@ -153,19 +128,8 @@ int ImageDecodeDds(const uint8_t* data, size_t size, ImageData* out) {
     size_t rowBytes = width * bytesPerTexel;
     if (left / rowBytes < height) return IMAGE_ERROR_TRUNCATED;
     pixels.resize(size_t(width) * height);
-    for (uint32_t y = 0; y < height; y++) {
-        const uint8_t* row = body + y * rowBytes;
-        for (uint32_t x = 0; x < width; x++) {
-            const uint8_t* p = row + x * bytesPerTexel;
-            uint32_t t = 0;
-            for (size_t i = 0; i < bytesPerTexel; i++)
-                t |= uint32_t(p[i]) << (8 * i);
-            uint32_t r = Expand(t, rMask, 0), g = Expand(t, gMask, 0), b = Expand(t, bMask, 0);
-            if (luminance) g = b = r;
-            uint32_t a = Expand(t, aMask, 255);
-            pixels[size_t(y) * width + x] = a << 24 | r << 16 | g << 8 | b;
-        }
-    }
+    DecodeMasked(body, width, height, bytesPerTexel, format, rMask, gMask, bMask, aMask, luminance,
+                 pixels.data());
     out->info = ImageInfo{width, height, format, IMAGE_FILE_DDS};
     out->pixels = std::move(pixels);
     return IMAGE_OK;

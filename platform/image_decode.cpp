@@ -65,13 +65,13 @@ void ImagePackRgba(uint32_t* texels, size_t count) {
     }
 }
 
-int ImageDecode(const uint8_t* data, size_t size, ImageData* out) {
+int ImageDecode(const uint8_t* data, size_t size, ImageData* out, uint32_t flags) {
     *out = ImageData{};
     if (!data || size == 0) return IMAGE_ERROR_EMPTY;
     if (size > size_t(INT_MAX)) return IMAGE_ERROR_BAD_SIZE;
     int result;
     if (Starts(data, size, "DDS ", 4))
-        result = ImageDecodeDds(data, size, out);
+        result = ImageDecodeDds(data, size, out, flags);
     else if (Starts(data, size, "BM", 2))
         result = DecodeStb(data, size, IMAGE_FILE_BMP, out);
     else if (Starts(data, size, "\x89PNG", 4))
@@ -104,11 +104,15 @@ const char* ImageResultText(int result) {
 }
 
 size_t ImageApplyColorKey(ImageData* image, uint32_t key) {
+    if (image->pixels.empty()) {
+        if (!ImageBlocksHoldTexel(image, key)) return 0;
+        ImageExpandBlocks(image);
+    }
     size_t changed = 0;
-    for (uint32_t& p : image->pixels)
-        if (p == key) {
-            p = 0;
-            changed++;
-        }
+    for (uint32_t& p : image->pixels) {
+        const bool hit = p == key;
+        changed += hit;
+        p = hit ? 0 : p;
+    }
     return changed;
 }

@@ -2,26 +2,24 @@
 #include "platform/gfx.h"
 #include "platform/image.h"
 
-#include <cstring>
-
 GfxTexture* ImageCreateTexture(const ImageData* image, bool keyed) {
-    if (!image || image->pixels.empty()) return nullptr;
+    if (!image || (image->pixels.empty() && image->blocks.empty())) return nullptr;
     const ImageInfo& info = image->info;
-    if (!image->blocks.empty() && !keyed && GfxCheckTextureFormat(info.format)) {
-        GfxTexture* t = GfxCreateTexture(info.width, info.height, 1, 0, info.format, GFXPOOL_MANAGED);
-        if (t && GfxUploadCompressed(t, image->blocks.data(), image->blocks.size())) return t;
-        GfxReleaseTexture(t);
+    if (!image->blocks.empty() && !keyed && GfxCheckTextureFormat(info.format))
+        if (GfxTexture* t = GfxCreateCompressedTexture(info.width, info.height, info.format,
+                                                       image->blocks.data(), image->blocks.size()))
+            return t;
+    // The device lacks the format (or the blocks would not upload): their texels decoded here.
+    ImageData decoded;
+    if (image->pixels.empty()) {
+        decoded.info = info;
+        decoded.blocks = image->blocks;
+        ImageExpandBlocks(&decoded);
+        if (decoded.pixels.empty()) return nullptr;
+        image = &decoded;
     }
     GfxTexture* t = GfxCreateTexture(info.width, info.height, 0, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED);
-    if (!t) return nullptr;
-    GfxLockedRect r;
-    if (!GfxLockRect(t, 0, &r, GFXLOCK_DISCARD)) {
-        GfxReleaseTexture(t);
-        return nullptr;
-    }
-    for (uint32_t y = 0; y < info.height; y++)
-        memcpy(static_cast<uint8_t*>(r.bits) + size_t(y) * size_t(r.pitch),
-               &image->pixels[size_t(y) * info.width], size_t(info.width) * 4);
-    GfxUnlockRect(t, 0);
-    return t;
+    if (t && GfxUploadLevel0(t, image->pixels.data())) return t;
+    GfxReleaseTexture(t);
+    return nullptr;
 }

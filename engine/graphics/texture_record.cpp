@@ -28,7 +28,7 @@ void SetName(CTextureRecord* r, const char* name) {
 int LoadBytes(CTextureRecord* r, const uint8_t* bytes, size_t size, const char* name) {
     ReleaseTexture(r);
     ImageData image;
-    int result = ImageDecode(bytes, size, &image);
+    int result = ImageDecode(bytes, size, &image, IMAGE_KEEP_BLOCKS);
     if (result == IMAGE_OK) {
         bool keyed = ImageApplyColorKey(&image, kTextureColorKey) != 0;
         r->texture = ImageCreateTexture(&image, keyed);

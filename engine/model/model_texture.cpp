@@ -12,7 +12,7 @@
 
 GfxTexture* LoadModelTextureBytes(const uint8_t* bytes, size_t size) {
     ImageData image;
-    if (ImageDecode(bytes, size, &image) != IMAGE_OK) return nullptr;
+    if (ImageDecode(bytes, size, &image, IMAGE_KEEP_BLOCKS) != IMAGE_OK) return nullptr;
     const bool keyed = ImageApplyColorKey(&image, 0xFF00FF00u) != 0;
     return ImageCreateTexture(&image, keyed);
 }

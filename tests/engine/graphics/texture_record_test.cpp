@@ -70,6 +70,10 @@ TEST_F(TextureRecordTest, PureGreenIsTransparentInEveryFileKind) {
         std::vector<uint32_t> f = ReadFrame();
         EXPECT_EQ(PixelAt(f, 5, 5) & 0xFFFFFF, 0xFFFFFFu) << r.name << ": green texel left the background";
         EXPECT_EQ(PixelAt(f, 5, 35) & 0xFFFFFF, 0x0000FFu) << r.name << ": blue texel drawn";
+        // A keyed texture goes up as texels, compressed files too.
+        GfxTextureDesc desc{};
+        GfxGetTextureDesc(t.texture, &desc);
+        EXPECT_EQ(desc.format, uint32_t(GFXFMT_A8R8G8B8)) << r.name;
         GfxSetTexture(0, nullptr);
         GfxReleaseTexture(t.texture);
         t.texture = nullptr;
@@ -103,6 +107,9 @@ TEST_F(TextureRecordTest, CompressedImagesDrawTheirColours) {
     CTextureRecord t;
     ASSERT_EQ(TextureLoadFileInMemory(&t, file.data(), file.size(), "red.dds"), 1);
     EXPECT_EQ(t.format, uint32_t(GFXFMT_DXT5));
+    GfxTextureDesc desc{};
+    GfxGetTextureDesc(t.texture, &desc);
+    EXPECT_EQ(desc.format, uint32_t(GFXFMT_DXT5)) << "uploaded as its blocks";
     Set2DMode();
     TexelRect dest{0, 0, 32, 32};
     t.DrawQuadStretched(&dest, nullptr, 0xFFFFFFFF, 0);
