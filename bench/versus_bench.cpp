@@ -10,6 +10,99 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <map>
+#include <pthread.h>
+#include <string>
+#include <vector>
+
+// The file reads of a load, recorded as the program makes them (its stdio calls pass through
+// these while recording) so they can be replayed with nothing else done.
+namespace {
+struct FileStep {
+    enum Kind { OPEN, SEEK, READ, CLOSE } kind;
+    size_t file; // the open it belongs to
+    std::string path;
+    long offset;
+    int whence;
+    size_t bytes;
+};
+// Only the loading thread's calls are recorded (the music's stream thread reads as it plays).
+bool Recording = false;
+pthread_t RecordingThread;
+std::vector<FileStep> Steps;
+std::map<FILE*, size_t> OpenFiles;
+
+bool Records() {
+    return Recording && pthread_equal(pthread_self(), RecordingThread);
+}
+
+template <typename F> F Real(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" FILE* fopen(const char* path, const char* mode) {
+    static auto real = Real<FILE* (*)(const char*, const char*)>("fopen");
+    FILE* f = real(path, mode);
+    if (Records() && f) {
+        OpenFiles[f] = Steps.size();
+        Steps.push_back({FileStep::OPEN, Steps.size(), path, 0, 0, 0});
+    }
+    return f;
+}
+extern "C" int fseek(FILE* f, long offset, int whence) {
+    static auto real = Real<int (*)(FILE*, long, int)>("fseek");
+    if (Records() && OpenFiles.count(f))
+        Steps.push_back({FileStep::SEEK, OpenFiles[f], "", offset, whence, 0});
+    return real(f, offset, whence);
+}
+extern "C" size_t fread(void* to, size_t size, size_t count, FILE* f) {
+    static auto real = Real<size_t (*)(void*, size_t, size_t, FILE*)>("fread");
+    if (Records() && OpenFiles.count(f))
+        Steps.push_back({FileStep::READ, OpenFiles[f], "", 0, 0, size * count});
+    return real(to, size, count, f);
+}
+extern "C" int fclose(FILE* f) {
+    static auto real = Real<int (*)(FILE*)>("fclose");
+    if (Records() && OpenFiles.count(f)) {
+        Steps.push_back({FileStep::CLOSE, OpenFiles[f], "", 0, 0, 0});
+        OpenFiles.erase(f);
+    }
+    return real(f);
+}
+
+namespace {
+// The recorded steps done again with plain stdio calls: the same files opened, the same
+// seeks and reads of the same sizes, closed; how many opens.
+size_t ReplayFileSteps(const std::vector<FileStep>& steps) {
+    std::map<size_t, FILE*> files;
+    std::vector<char> buffer;
+    size_t opens = 0;
+    for (const FileStep& s : steps) {
+        switch (s.kind) {
+        case FileStep::OPEN:
+            files[s.file] = fopen(s.path.c_str(), "rb");
+            ++opens;
+            break;
+        case FileStep::SEEK:
+            if (files[s.file]) fseek(files[s.file], s.offset, s.whence);
+            break;
+        case FileStep::READ:
+            if (buffer.size() < s.bytes) buffer.resize(s.bytes);
+            if (files[s.file]) benchmark::DoNotOptimize(fread(buffer.data(), 1, s.bytes, files[s.file]));
+            break;
+        case FileStep::CLOSE:
+            if (files[s.file]) fclose(files[s.file]);
+            files.erase(s.file);
+            break;
+        }
+    }
+    for (auto& f : files)
+        if (f.second) fclose(f.second);
+    return opens;
+}
+} // namespace
 
 namespace {
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
@@ -122,6 +215,46 @@ void BM_VersusLoadFourFighters(benchmark::State& state) {
     state.counters["of_frame"] = total / double(state.iterations()) / kFrameBudgetMs;
 }
 BENCHMARK(BM_VersusLoadFourFighters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The same load against the yardstick of its own file reads replayed plainly: each iteration
+// records the load frame's opens, seeks and reads (the versus scene set up before it), then
+// does them again with nothing else; the ratio of the two times.
+void BM_VersusLoadAgainstPlainReplay(benchmark::State& state) {
+    std::string error;
+    const MatchOptions o = FourFighters(false);
+    if (!Started()) {
+        state.SkipWithError("the game does not start");
+        return;
+    }
+    double load = 0, replay = 0;
+    size_t opens = 0;
+    for (auto _ : state) {
+        Steps.clear();
+        OpenFiles.clear();
+        double ms = 0;
+        bool loaded = SetUpMatch(o, &error);
+        RecordingThread = pthread_self();
+        Recording = loaded;
+        loaded = loaded && LoadSetUpMatch(o, &ms, &error);
+        Recording = false;
+        if (!loaded) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        EndMatch();
+        load += ms;
+        const auto start = std::chrono::steady_clock::now();
+        opens = ReplayFileSteps(Steps);
+        const double r =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        replay += r;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["opens"] = double(opens);
+    state.counters["replay_ms"] = replay / double(state.iterations());
+    state.counters["ratio"] = replay > 0 ? load / replay : 0;
+}
+BENCHMARK(BM_VersusLoadAgainstPlainReplay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 } // namespace
 
 BENCHMARK_MAIN();

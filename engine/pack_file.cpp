@@ -4,6 +4,7 @@
 #include "platform/byte_order.h"
 #include "platform/sys.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,7 @@ bool WriteWholeFile(const std::string& target, const uint8_t* data, uint32_t siz
 }
 } // namespace
 
-CPackFile::CPackFile() : path{}, entryCount(0), entries(nullptr) {}
+CPackFile::CPackFile() : path{}, entryCount(0), entries(nullptr), byName(nullptr) {}
 
 CPackFile::~CPackFile() {
     Close();
@@ -79,18 +80,31 @@ bool CPackFile::Open(const char* packPath) {
         free(table);
         return false;
     }
+    // The entries in name order (equal names in directory order), for lookups by halving.
+    uint32_t* order = count ? static_cast<uint32_t*>(malloc(size_t(count) * sizeof(uint32_t))) : nullptr;
+    if (count && !order) {
+        free(table);
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::stable_sort(order, order + count,
+                     [table](uint32_t a, uint32_t b) { return strcmp(table[a].name, table[b].name) < 0; });
     Close();
     snprintf(path, sizeof(path), "%s", packPath);
     entryCount = count;
     entries = table;
+    byName = order;
     return true;
 }
 
 tag_KLDPACKENTRY* CPackFile::FindEntry(const char* name) const {
-    if (!name || !entries) return nullptr;
-    for (uint32_t i = 0; i < entryCount; ++i)
-        if (strcmp(entries[i].name, name) == 0) return &entries[i];
-    return nullptr;
+    if (!name || !entries || !byName) return nullptr;
+    const uint32_t* first =
+        std::lower_bound(byName, byName + entryCount, name,
+                         [this](uint32_t i, const char* n) { return strcmp(entries[i].name, n) < 0; });
+    if (first == byName + entryCount || strcmp(entries[*first].name, name) != 0) return nullptr;
+    return &entries[*first];
 }
 
 uint8_t* CPackFile::ReadEntry(const tag_KLDPACKENTRY* e) const {
@@ -144,4 +158,6 @@ void CPackFile::Close() {
     entryCount = 0;
     free(entries);
     entries = nullptr;
+    free(byName);
+    byName = nullptr;
 }

@@ -17,6 +17,7 @@ struct CPackFile {
     char path[PACK_PATH_SIZE]; // empty when closed
     uint32_t entryCount;
     tag_KLDPACKENTRY* entries; // owned; null when closed or empty
+    uint32_t* byName;          // owned: the entries' indices in name order, for FindEntry
 
     CPackFile();
     ~CPackFile();

@@ -145,19 +145,33 @@ bool ImageBlocksHoldTexel(const ImageData* image, uint32_t argb) {
     if (!image || image->blocks.empty()) return false;
     const uint32_t format = image->info.format;
     // Only a block with the colour in its palette can hold the texel, and every colour of a
-    // palette lies within its end points' span on each channel.
+    // palette lies within its end points' span on each channel: the end points' raw values are
+    // held against the raw values whose expansions reach the key's channel.
     const DxtTables& t = Tables();
-    const uint32_t kr = argb >> 16 & 0xFF, kg = argb >> 8 & 0xFF, kb = argb & 0xFF;
+    struct Span {
+        uint32_t lo, hi; // the smallest raw value expanding to k or above, the largest to k or below
+    };
+    auto span = [](const uint8_t* expand, uint32_t n, uint32_t k) {
+        Span s{n, 0};
+        for (uint32_t v = 0; v < n; ++v) {
+            if (expand[v] >= k && s.lo == n) s.lo = v;
+            if (expand[v] <= k) s.hi = v;
+        }
+        return s;
+    };
+    const Span r = span(t.five, 32, argb >> 16 & 0xFF), g = span(t.six, 64, argb >> 8 & 0xFF),
+               b = span(t.five, 32, argb & 0xFF);
+    const bool black = (argb & 0xFFFFFF) == 0;
     auto lacks = [&](const uint8_t* block) {
         const uint8_t* colour = ColorBlock(format, block);
-        const uint16_t c0 = GetLe16(colour), c1 = GetLe16(colour + 2);
-        auto outside = [](uint32_t k, uint32_t a, uint32_t b) {
-            return k < std::min(a, b) || k > std::max(a, b);
+        const uint32_t c0 = GetLe16(colour), c1 = GetLe16(colour + 2);
+        auto outside = [](const Span& s, uint32_t a, uint32_t b) {
+            return std::min(a, b) > s.hi || std::max(a, b) < s.lo;
         };
-        const bool transparent = format == GFXFMT_DXT1 && c0 <= c1 && (argb & 0xFFFFFF) == 0;
-        if (!transparent && (outside(kr, t.five[c0 >> 11], t.five[c1 >> 11]) ||
-                             outside(kg, t.six[c0 >> 5 & 63], t.six[c1 >> 5 & 63]) ||
-                             outside(kb, t.five[c0 & 31], t.five[c1 & 31])))
+        // A three-colour block's transparent black lies outside the span.
+        const bool transparent = format == GFXFMT_DXT1 && c0 <= c1 && black;
+        if (!transparent && (outside(r, c0 >> 11, c1 >> 11) || outside(g, c0 >> 5 & 63, c1 >> 5 & 63) ||
+                             outside(b, c0 & 31, c1 & 31)))
             return true;
         uint32_t pal[4];
         Palette(colour, format == GFXFMT_DXT1, pal);

@@ -147,6 +147,27 @@ TEST(ImageDds, KeptBlocksAreDecodedOnlyForAKeyTheyHold) {
         ImageExpandBlocks(&kept);
         EXPECT_EQ(kept.pixels, whole.pixels);
     }
+    // Random images of every format keyed with one of their own texels, or with a colour they
+    // may lack: the kept blocks key exactly what the whole reading keys.
+    srand(11);
+    for (uint32_t format : {uint32_t(GFXFMT_DXT1), uint32_t(GFXFMT_DXT3), uint32_t(GFXFMT_DXT5)}) {
+        uint32_t differ = 0;
+        for (int n = 0; n < 300; ++n) {
+            ImageBytes blocks(format == GFXFMT_DXT1 ? 32 : 64);
+            for (uint8_t& b : blocks)
+                b = uint8_t(rand());
+            const ImageBytes file = WriteDdsBlocks(8, 6, format, blocks);
+            ImageData kept, whole;
+            ASSERT_EQ(ImageDecode(file.data(), file.size(), &kept, IMAGE_KEEP_BLOCKS), IMAGE_OK);
+            ASSERT_EQ(ImageDecode(file.data(), file.size(), &whole), IMAGE_OK);
+            const uint32_t own = whole.pixels[uint32_t(rand()) % whole.pixels.size()];
+            const uint32_t key = n % 2 ? own : uint32_t(rand()) << 16 ^ uint32_t(rand());
+            differ += ImageApplyColorKey(&kept, key) != ImageApplyColorKey(&whole, key) ? 1 : 0;
+            ImageExpandBlocks(&kept);
+            differ += kept.pixels != whole.pixels ? 1 : 0;
+        }
+        EXPECT_EQ(differ, 0u) << "format " << format;
+    }
 }
 TEST(ImageDds, DxtBlocksDecode) {
     // DXT1, four-colour block: red to blue, texels 0..3 take indices 0, 1, 2, 3.

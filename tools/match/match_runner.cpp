@@ -1,5 +1,6 @@
 // The headless versus match.
 #include "tools/match/match_runner.h"
+#include "battle/battle_resources.h"
 #include "battle/com_chara.h"
 #include "engine/app_window.h"
 #include "engine/config.h"
@@ -11,10 +12,12 @@
 #include "fighter/chara.h"
 #include "modes/battle_load.h"
 #include "modes/battle_view.h"
+#include "modes/mode_services.h"
 #include "modes/versus_state.h"
 #include "platform/sys.h"
 #include "shell/game.h"
 #include "shell/game_services.h"
+#include "shell/loading_lock.h"
 #include "shell/loading_screens.h"
 #include "shell/mode_scenes.h"
 #include "tools/match/match_data.h"
@@ -90,6 +93,32 @@ void DrawSpectatorView() {
     TexelRect screen;
     GetResolutionRect(&screen);
     DrawBattleView(view, 0, screen, false, VersusState.Flow.TimeLeft, 0);
+}
+
+// The battle's loading screen of a match nobody watches: the picture's number drawn from the
+// generator as the game draws it (so the battle that follows is the same), nothing loaded,
+// drawn or presented, and no drawing thread to wait for.
+int QuietLoadingPicture() {
+    ChooseLoadingPicture(GetConfig()->LoadingPictures, GetGameProfile()->ClearedMissionCount);
+    return 1;
+}
+int QuietLoadingStart() {
+    SetLoaderState(LOADER_ANSWERED);
+    return 1;
+}
+uint32_t QuietLoadingEnd() {
+    LeaveLoadingLockFully();
+    return LOADER_ANSWERED;
+}
+void QuietLoadingWait() {}
+
+// The loading screen services for a watched or an unwatched match.
+void UseLoadingScreens(bool view) {
+    static const CModeShellServices game = ModeShell;
+    ModeShell.showLoadingPicture = view ? game.showLoadingPicture : QuietLoadingPicture;
+    ModeShell.startLoadingScreen = view ? game.startLoadingScreen : QuietLoadingStart;
+    ModeShell.endLoadingScreen = view ? game.endLoadingScreen : QuietLoadingEnd;
+    ModeShell.waitLoadingScreen = view ? game.waitLoadingScreen : QuietLoadingWait;
 }
 
 double Since(std::chrono::steady_clock::time_point t) {
@@ -181,6 +210,10 @@ void StopMatchGame() {
 }
 
 bool LoadMatch(const MatchOptions& o, double* loadMs, std::string* error) {
+    return SetUpMatch(o, error) && LoadSetUpMatch(o, loadMs, error);
+}
+
+bool SetUpMatch(const MatchOptions& o, std::string* error) {
     const size_t n = o.characters.size();
     if (n < 2 || n > VERSUS_SLOTS) return Fail(error, "a match has two to four fighters");
     // A fresh versus scene in place of whatever ran before.
@@ -210,8 +243,14 @@ bool LoadMatch(const MatchOptions& o, double* loadMs, std::string* error) {
     s.TimeSetting = uint8_t(o.timeSetting);
     s.ComLevel = uint8_t(o.levels.empty() ? 2 : o.levels[0]);
     VersusState.State = VERSUS_LOAD;
+    return true;
+}
 
+bool LoadSetUpMatch(const MatchOptions& o, double* loadMs, std::string* error) {
+    const size_t n = o.characters.size();
+    CVersusSetup& s = VersusState.Setup;
     SysSrand(o.seed);
+    UseLoadingScreens(o.view);
     double update = 0, draw = 0;
     // The load frame: its update loads the battle (a viewed match draws the frame as before).
     Frame(o.frameMs, o.view, &update, &draw);

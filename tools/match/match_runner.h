@@ -47,6 +47,10 @@ bool RunMatch(const MatchOptions& options, MatchResult* result, std::string* err
 // The same in steps: the battle loaded and through its intro (the load's milliseconds); one
 // battle frame with its update and draw times, false once the battle is over; the scene ended.
 bool LoadMatch(const MatchOptions& options, double* loadMs, std::string* error);
+// LoadMatch in its two parts: the versus scene set up for the options (its own pictures and
+// music loaded), then the battle's load frame and the intro.
+bool SetUpMatch(const MatchOptions& options, std::string* error);
+bool LoadSetUpMatch(const MatchOptions& options, double* loadMs, std::string* error);
 bool StepMatch(const MatchOptions& options, double* updateMs, double* drawMs);
 void EndMatch();
 // The line qzv_match prints.
