@@ -144,7 +144,7 @@ TEST(MatchTool, OptionsItCannotPlayAreRefused) {
     struct Row {
         const char* args;
         int status;
-        const char* says; // the start of what it prints on stderr
+        const char* says; // the start of a line it prints on stderr
     };
     const Row rows[] = {
         {"--chars 0", 2, "bad option --chars 0"},
@@ -170,7 +170,10 @@ TEST(MatchTool, OptionsItCannotPlayAreRefused) {
         const MatchRun run = Match(std::string(r.args) + " --frames 1");
         EXPECT_EQ(run.status, r.status);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.rfind(r.says, 0), 0u) << run.err;
+        // (A run that builds the sample data first may print the builder's notes before it.)
+        const bool says =
+            run.err.rfind(r.says, 0) == 0 || run.err.find(std::string("\n") + r.says) != std::string::npos;
+        EXPECT_TRUE(says) << run.err;
     }
 }
 } // namespace
