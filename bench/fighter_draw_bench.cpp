@@ -7,6 +7,7 @@
 #include "battle/stage_file.h"
 #include "battle/stage_load.h"
 #include "bench/bench_battle.h"
+#include "bench/bench_main.h"
 #include "engine/data_packs.h"
 #include "engine/frame_timer.h"
 #include "engine/graphics/camera.h"
@@ -30,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 #include <epoxy/gl.h>
 #include <memory>
 #include <vector>
@@ -102,9 +104,7 @@ struct BattleView {
         camera.direction = camera.eye - camera.lookAt;
         ready = true;
     }
-    ~BattleView() {
-        EndBenchBattle(fighters, 4);
-    }
+    ~BattleView() { EndBenchBattle(fighters, 4); }
 
     void Frame(bool withFighters) {
         BeginFrame();
@@ -173,4 +173,6 @@ void BM_FrameWithoutFighters(benchmark::State& state) {
 BENCHMARK(BM_FrameWithoutFighters)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunDrawingBenchmarks(argc, argv);
+}

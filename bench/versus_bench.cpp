@@ -4,6 +4,18 @@
 // second); and the load of such a battle (the load frame alone).
 // The times are the timed parts only; each reports its share of the budget ("of_frame": 1.0 is
 // a whole frame at 60 frames a second).
+#include "battle/stage_file.h"
+#include "bench/bench_clock.h"
+#include "bench/bench_main.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/render_queue.h"
+#include "engine/graphics/render_state.h"
+#include "modes/battle_view.h"
+#include "modes/versus_state.h"
+#include "platform/gfx.h"
+#include "shell/game.h"
+#include "shell/scene_draw.h"
 #include "tools/match/match_runner.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <epoxy/gl.h>
 #include <map>
 #include <pthread.h>
 #include <string>
@@ -257,4 +270,129 @@ void BM_VersusLoadAgainstPlainReplay(benchmark::State& state) {
 BENCHMARK(BM_VersusLoadAgainstPlainReplay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 } // namespace
 
-BENCHMARK_MAIN();
+namespace {
+// The yardstick of the battle frame's drawing: the fighter drawing benchmark's frame without
+// the fighters (the stage alone, from the same camera, at the same size), drawn here on the
+// battle's own stage and device, to its last pixel; its thread CPU milliseconds.
+double StageOnlyFrameMs() {
+    CStage* stage = VersusState.Flow.CurrentStage;
+    if (!stage) return 0;
+    const CkldVector3 eye = CkldVector3::Make(0, 4, -20), at = CkldVector3::Make(0, 0, 20),
+                      up = CkldVector3::Make(0, 1, 0);
+    const double start = ThreadCpuSeconds();
+    BeginFrame();
+    Set3DMode();
+    SetProjection(60, -1.0f, 0.1f, 20000.0f, 0);
+    SetupCamera(0, 1, &eye, &at, &up, 0);
+    SetModelShaderConstants();
+    stage->Draw(0, GetShaderLevel());
+    FlushRenderQueue();
+    GfxEndScene();
+    glFinish();
+    return (ThreadCpuSeconds() - start) * 1000.0;
+}
+
+// One watched battle frame (the game's update, the chase view, the scene's drawing, the present)
+// in thread CPU milliseconds; a battle that ends is loaded again, outside the time.
+double WatchedFrameMs(const MatchOptions& o) {
+    double update = 0, draw = 0;
+    double start = ThreadCpuSeconds();
+    if (!StepMatch(o, &update, &draw)) {
+        std::string error;
+        LoadMatch(o, nullptr, &error);
+        start = ThreadCpuSeconds();
+        StepMatch(o, &update, &draw);
+    }
+    return (ThreadCpuSeconds() - start) * 1000.0;
+}
+
+// The watched versus frame of four fighters against the stage-only frame, timed in turn in each
+// iteration on the software renderer drawing on this thread.
+void BM_VersusFrameAgainstStageOnly(benchmark::State& state) {
+    std::string error;
+    const MatchOptions o = FourFighters(true);
+    if (!Started() || !LoadMatch(o, nullptr, &error)) {
+        state.SkipWithError(error.empty() ? "the game does not start" : error.c_str());
+        return;
+    }
+    double frame = 0, stage = 0;
+    for (auto _ : state) {
+        const double ms = WatchedFrameMs(o);
+        frame += ms;
+        stage += StageOnlyFrameMs();
+        state.SetIterationTime(ms / 1000.0);
+    }
+    EndMatch();
+    const double n = double(state.iterations());
+    state.counters["stage_only_ms"] = stage / n;
+    state.counters["ratio"] = stage > 0 ? frame / stage : 0;
+}
+BENCHMARK(BM_VersusFrameAgainstStageOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+
+// Where the watched frame's draw goes: each battle frame is stepped and drawn whole, then drawn
+// again with each pass of the battle view left out in turn, and with no view pass at all (what
+// the draw costs besides the view: the clear, the scene's own drawing, the present). The
+// counters are each draw's thread CPU milliseconds: a pass costs the whole draw less the draw
+// without it.
+void BM_VersusFrameByPass(benchmark::State& state) {
+    std::string error;
+    const MatchOptions o = FourFighters(true);
+    if (!Started() || !LoadMatch(o, nullptr, &error)) {
+        state.SkipWithError(error.empty() ? "the game does not start" : error.c_str());
+        return;
+    }
+    struct Pass {
+        const char* name;
+        uint32_t bit;
+    };
+    const Pass passes[] = {{"stage", VIEW_STAGE},     {"shots", VIEW_SHOTS},
+                           {"markers", VIEW_MARKERS}, {"fighters", VIEW_FIGHTERS},
+                           {"shadows", VIEW_SHADOWS}, {"effects", VIEW_EFFECTS},
+                           {"walls", VIEW_WALLS},     {"afterimage", VIEW_AFTERIMAGE},
+                           {"hud", VIEW_HUD},         {"view", VIEW_ALL_PASSES}};
+    const size_t count = sizeof passes / sizeof passes[0];
+    std::vector<double> without(count, 0.0);
+    double whole = 0, update = 0, stage = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
+        double u = 0, d = 0;
+        if (!StepMatch(o, &u, &d)) {
+            LoadMatch(o, nullptr, &error);
+            state.SetIterationTime(0);
+            continue;
+        }
+        const double frame = (ThreadCpuSeconds() - start) * 1000.0;
+        update += u;
+        // The whole draw again, so every figure is a draw of the same frame after a draw.
+        double t = ThreadCpuSeconds();
+        DrawMatchFrame();
+        whole += (ThreadCpuSeconds() - t) * 1000.0;
+        for (size_t p = 0; p < count; ++p) {
+            BattleViewPasses = VIEW_ALL_PASSES & ~passes[p].bit;
+            t = ThreadCpuSeconds();
+            DrawMatchFrame();
+            without[p] += (ThreadCpuSeconds() - t) * 1000.0;
+        }
+        BattleViewPasses = VIEW_ALL_PASSES;
+        stage += StageOnlyFrameMs();
+        state.SetIterationTime(frame / 1000.0);
+    }
+    EndMatch();
+    const double n = double(state.iterations());
+    state.counters["update_ms"] = update / n;
+    state.counters["draw_ms"] = whole / n;
+    state.counters["stage_only_ms"] = stage / n;
+    for (size_t p = 0; p < count; ++p) {
+        state.counters[std::string("without_") + passes[p].name + "_ms"] = without[p] / n;
+        // The frame's ratio to the stage-only frame were the pass not drawn.
+        if (passes[p].bit == VIEW_EFFECTS && stage > 0)
+            state.counters["ratio_without_effects"] = (update + without[p]) / stage;
+    }
+    if (stage > 0) state.counters["ratio"] = (update + whole) / stage;
+}
+BENCHMARK(BM_VersusFrameByPass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(150);
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunDrawingBenchmarks(argc, argv);
+}

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+uint32_t BattleViewPasses = VIEW_ALL_PASSES;
+
 namespace {
 bool SplitActive = false;
 
@@ -20,12 +22,16 @@ bool HeldTogether(CChara* a, CChara* b) {
     return a == b || a->owner.Get() == b || b->owner.Get() == a;
 }
 
+bool Pass(uint32_t pass) {
+    return (BattleViewPasses & pass) != 0;
+}
+
 void DrawFighters(const CBattleRoster& r, CChara* viewer, const CkldVector3& eye, bool plain,
                   uint8_t shaderLevel) {
     // Only a skill camera that is on keeps the viewer and its held partner whole.
     const CCameraOverride* skill = viewer->GetActiveCamera();
     const bool skillView = skill && skill->active;
-    for (uint8_t i = 0; i < r.count; ++i) {
+    for (uint8_t i = 0; i < r.count && Pass(VIEW_FIGHTERS); ++i) {
         CChara* f = r.role(i) != ROLE_OUT ? r.fighters[i] : nullptr;
         if (!f) continue;
         if (plain || (skillView && HeldTogether(f, viewer))) {
@@ -42,7 +48,7 @@ void DrawFighters(const CBattleRoster& r, CChara* viewer, const CkldVector3& eye
             f->QueueExtras();
         }
     }
-    for (uint8_t i = 0; i < r.count; ++i)
+    for (uint8_t i = 0; i < r.count && Pass(VIEW_SHADOWS); ++i)
         if (CChara* f = r.role(i) != ROLE_OUT ? r.fighters[i] : nullptr) f->DrawShadow(r.stage);
 }
 } // namespace
@@ -78,18 +84,19 @@ void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& r
         stage->SetQuakeCamera(camera, skill);
     ModeShell.setModelShaderConstants();
     SetEffectShaderConstants();
-    stage->Draw(fixed ? fixed->darkening : skill ? skill->darkening : 0, shaderLevel);
-    DrawShots(shaderLevel);
+    if (Pass(VIEW_STAGE)) stage->Draw(fixed ? fixed->darkening : skill ? skill->darkening : 0, shaderLevel);
+    if (Pass(VIEW_SHOTS)) DrawShots(shaderLevel);
     CChara* others[BATTLE_MAX_FIGHTERS];
     const uint8_t n = GatherOthers(r, viewSlot, others);
-    DrawFighterOverlays(others, n);
+    if (Pass(VIEW_MARKERS)) DrawFighterOverlays(others, n);
     const CCameraRecord* current = GetCurrentCamera();
     const CkldVector3 eye = current ? current->eye : camera->eye;
     DrawFighters(r, viewer, eye, plain, shaderLevel);
-    DrawEffects();
+    if (Pass(VIEW_EFFECTS)) DrawEffects();
     FlushRenderQueue();
     SetBlendMode(BLEND_ADD);
-    if (GetConfig()->StageBarrier) {
+    if (!Pass(VIEW_WALLS)) {
+    } else if (GetConfig()->StageBarrier) {
         for (uint8_t i = 0; i < r.count; ++i)
             if (CChara* f = r.role(i) != ROLE_OUT ? r.fighters[i] : nullptr) f->DrawStageWallGlow(stage);
     } else {
@@ -98,13 +105,13 @@ void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& r
     SetBlendMode(BLEND_ALPHA);
     Set2DMode();
     if (!hud) return;
-    ModeShell.drawAfterimage(&rect, viewer->IsBoostDashing());
+    if (Pass(VIEW_AFTERIMAGE)) ModeShell.drawAfterimage(&rect, viewer->IsBoostDashing());
     const int32_t hudRect[4] = {rect.left, rect.top, rect.right, rect.bottom};
     // The HUD's view: the chase camera (whose heading turns the threat marks) seen from the eye
     // drawn from.
     CBattleCamera view = *camera;
     view.eye = eye;
-    viewer->DrawHud(stage, &view, hudRect, others, n, timeLeft, clockStyle);
+    if (Pass(VIEW_HUD)) viewer->DrawHud(stage, &view, hudRect, others, n, timeLeft, clockStyle);
 }
 
 void BeginSplitView(uint32_t v, const TexelRect& screen) {

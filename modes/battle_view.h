@@ -9,6 +9,22 @@
 
 #include <cstdint>
 
+// The passes of a view, each of which a benchmark may leave out to time what the others cost:
+// every one is drawn unless its bit is cleared from BattleViewPasses.
+enum : uint32_t {
+    VIEW_STAGE = 1,
+    VIEW_SHOTS = 2,
+    VIEW_MARKERS = 4, // the overhead markers of the other fighters
+    VIEW_FIGHTERS = 8,
+    VIEW_SHADOWS = 16,
+    VIEW_EFFECTS = 32,
+    VIEW_WALLS = 64, // the stage barrier's glow or the stage bounds
+    VIEW_AFTERIMAGE = 128,
+    VIEW_HUD = 256,
+    VIEW_ALL_PASSES = 511,
+};
+extern uint32_t BattleViewPasses;
+
 // Fighters nearer the view's eye than this are drawn through the translucent queue.
 constexpr float kNearFighterDistance = 6.0f;
 
@@ -23,8 +39,8 @@ struct CFixedView {
     CkldVector3 up;
     uint8_t darkening;
 };
-void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& rect, bool plain, float timeLeft,
-                    uint32_t clockStyle, bool hud = true, const CFixedView* fixed = nullptr);
+void DrawBattleView(const CBattleRoster& r, uint8_t viewSlot, const TexelRect& rect, bool plain,
+                    float timeLeft, uint32_t clockStyle, bool hud = true, const CFixedView* fixed = nullptr);
 // The split screen of two humans: view v (0 top, 1 bottom) gets its half of the back buffer
 // and a projection of that aspect; the whole back buffer and the game's projection (60
 // degrees, the window's aspect) come back after.

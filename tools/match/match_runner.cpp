@@ -135,13 +135,7 @@ void Frame(uint32_t ms, bool view, double* updateMs, double* drawMs) {
     UpdateTasks();
     *updateMs = Since(t);
     *drawMs = 0;
-    if (!view) return;
-    t = std::chrono::steady_clock::now();
-    BeginFrame();
-    DrawSpectatorView();
-    DrawTasks();
-    EndFrame();
-    *drawMs = Since(t);
+    if (view) *drawMs = DrawMatchFrame();
 }
 } // namespace
 
@@ -278,6 +272,15 @@ bool StepMatch(const MatchOptions& o, double* updateMs, double* drawMs) {
     if (o.view && VersusState.Fighters[0])
         VersusState.Fighters[0]->UpdateBattleCamera(&spectator, VersusState.Flow.CurrentStage);
     return true;
+}
+
+double DrawMatchFrame() {
+    const auto t = std::chrono::steady_clock::now();
+    BeginFrame();
+    DrawSpectatorView();
+    DrawTasks();
+    EndFrame();
+    return Since(t);
 }
 
 void EndMatch() {

@@ -53,6 +53,9 @@ bool SetUpMatch(const MatchOptions& options, std::string* error);
 bool LoadSetUpMatch(const MatchOptions& options, double* loadMs, std::string* error);
 bool StepMatch(const MatchOptions& options, double* updateMs, double* drawMs);
 void EndMatch();
+// The current battle frame drawn once more as a watched frame draws it (the spectator's view,
+// the scene's drawing, the present); its milliseconds.
+double DrawMatchFrame();
 // The line qzv_match prints.
 std::string FormatMatchResult(const MatchResult& result);
 // The program's usage text.
