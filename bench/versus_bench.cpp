@@ -239,16 +239,16 @@ void BM_VersusLoadAgainstPlainReplay(benchmark::State& state) {
         state.SkipWithError("the game does not start");
         return;
     }
-    double load = 0, replay = 0;
+    double load = 0, replay = 0, loadCpu = 0, replayCpu = 0;
     size_t opens = 0;
     for (auto _ : state) {
         Steps.clear();
         OpenFiles.clear();
-        double ms = 0;
+        double ms = 0, cpu = 0;
         bool loaded = SetUpMatch(o, &error);
         RecordingThread = pthread_self();
         Recording = loaded;
-        loaded = loaded && LoadSetUpMatch(o, &ms, &error);
+        loaded = loaded && LoadSetUpMatch(o, &ms, &error, &cpu);
         Recording = false;
         if (!loaded) {
             state.SkipWithError(error.c_str());
@@ -256,8 +256,11 @@ void BM_VersusLoadAgainstPlainReplay(benchmark::State& state) {
         }
         EndMatch();
         load += ms;
+        loadCpu += cpu;
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = ThreadCpuSeconds();
         opens = ReplayFileSteps(Steps);
+        replayCpu += (ThreadCpuSeconds() - startCpu) * 1000.0;
         const double r =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         replay += r;
@@ -266,8 +269,11 @@ void BM_VersusLoadAgainstPlainReplay(benchmark::State& state) {
     state.counters["opens"] = double(opens);
     state.counters["replay_ms"] = replay / double(state.iterations());
     state.counters["ratio"] = replay > 0 ? load / replay : 0;
+    // The same in the loading thread's CPU time, which a busy machine does not stretch.
+    state.counters["replay_cpu_ms"] = replayCpu / double(state.iterations());
+    state.counters["cpu_ratio"] = replayCpu > 0 ? loadCpu / replayCpu : 0;
 }
-BENCHMARK(BM_VersusLoadAgainstPlainReplay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_VersusLoadAgainstPlainReplay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 } // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -152,57 +153,47 @@ int ImpulseTap(const float* w, int taps) {
     return one >= 0 && rest * 32768.0f < 0.25f ? one : -1;
 }
 
-// Phase p of a resampler with step 1 over padded source channels (index 0 is the frame `left`
-// frames before the first): the mixer frames m x phases + p below dstFrames. Each lane sums
-// its own frame's products in tap order, as Make does; eight frames go at a time.
-void ConvertPhase(const Resampler& rs, uint32_t p, const float* left, const float* right, int16_t* dst,
-                  uint32_t dstFrames) {
+// Phase p of a resampler with step 1 over one padded source channel (index 0 is the frame
+// `left` frames before the first): the mixer frames m x phases + p below dstFrames, into
+// channel `channel` of dst (both channels with `both`, for a mono source). Each lane sums its
+// own frame's products in tap order, as Make does; eight frames go at a time.
+void ConvertPhase(const Resampler& rs, uint32_t p, const float* samples, int16_t* dst, uint32_t dstFrames,
+                  uint32_t channel, bool both) {
     const size_t taps = size_t(rs.taps);
     const float* w = rs.table.data() + size_t(p) * taps;
     if (p >= dstFrames) return;
     const size_t frames = size_t((dstFrames - 1 - p) / rs.phases) + 1; // source frames m
-    auto put = [&](size_t m, float l, float r) {
+    auto put = [&](size_t m, int16_t v) {
         int16_t* out = dst + (m * rs.phases + p) * 2;
-        out[0] = Round(l);
-        out[1] = Round(r);
+        out[channel] = v;
+        if (both) out[1 - channel] = v;
     };
     const int impulse = ImpulseTap(w, rs.taps);
     if (impulse >= 0) {
         // The source samples themselves: whole numbers within range.
-        for (size_t m = 0; m < frames; ++m) {
-            int16_t* out = dst + (m * rs.phases + p) * 2;
-            out[0] = int16_t(left[m + size_t(impulse)]);
-            out[1] = int16_t(right[m + size_t(impulse)]);
-        }
+        for (size_t m = 0; m < frames; ++m)
+            put(m, int16_t(samples[m + size_t(impulse)]));
         return;
     }
     size_t m = 0;
     for (; m + 8 <= frames; m += 8) {
-        Lanes l0 = {0, 0, 0, 0}, l1 = l0, r0 = l0, r1 = l0;
+        Lanes s0 = {0, 0, 0, 0}, s1 = s0;
         for (size_t j = 0; j < taps; ++j) {
             const Lanes wj = {w[j], w[j], w[j], w[j]};
-            l0 += wj * LoadLanes(left + m + j);
-            l1 += wj * LoadLanes(left + m + 4 + j);
-            r0 += wj * LoadLanes(right + m + j);
-            r1 += wj * LoadLanes(right + m + 4 + j);
+            s0 += wj * LoadLanes(samples + m + j);
+            s1 += wj * LoadLanes(samples + m + 4 + j);
         }
-        const IntLanes il0 = RoundLanes(l0), il1 = RoundLanes(l1), ir0 = RoundLanes(r0), ir1 = RoundLanes(r1);
+        const IntLanes i0 = RoundLanes(s0), i1 = RoundLanes(s1);
         for (int k = 0; k < 4; ++k) {
-            int16_t* out = dst + ((m + size_t(k)) * rs.phases + p) * 2;
-            out[0] = int16_t(il0[k]);
-            out[1] = int16_t(ir0[k]);
-            out = dst + ((m + 4 + size_t(k)) * rs.phases + p) * 2;
-            out[0] = int16_t(il1[k]);
-            out[1] = int16_t(ir1[k]);
+            put(m + size_t(k), int16_t(i0[k]));
+            put(m + 4 + size_t(k), int16_t(i1[k]));
         }
     }
     for (; m < frames; ++m) {
-        float l = 0.0f, r = 0.0f;
-        for (size_t j = 0; j < taps; ++j) {
-            l += w[j] * left[m + j];
-            r += w[j] * right[m + j];
-        }
-        put(m, l, r);
+        float v = 0.0f;
+        for (size_t j = 0; j < taps; ++j)
+            v += w[j] * samples[m + j];
+        put(m, Round(v));
     }
 }
 } // namespace
@@ -224,7 +215,23 @@ int AudioConvertToMix(const AudioFormat* format, const uint8_t* src, uint32_t sr
     if (!AudioFormatValid(format)) return 0;
     const uint32_t block = format->channels * (format->bitsPerSample / 8);
     const Resampler rs(format->sampleRate);
-    if (rs.Identity() || rs.table.empty() || dstFrames == 0) {
+    if (rs.Identity()) {
+        // At the mixer's rate each mixer frame is its source frame (silence past the end).
+        const uint32_t n = std::min(srcFrames, dstFrames);
+        if (format->bitsPerSample == 16 && format->channels == 2) {
+            for (uint32_t g = 0; g < n * 2; ++g)
+                dst[g] = int16_t(GetLe16(src + size_t(g) * 2));
+        } else {
+            for (uint32_t g = 0; g < n; ++g) {
+                const Frame f = ReadFrame(*format, src + size_t(g) * block);
+                dst[size_t(g) * 2] = f.left;
+                dst[size_t(g) * 2 + 1] = f.right;
+            }
+        }
+        std::fill(dst + size_t(n) * 2, dst + size_t(dstFrames) * 2, int16_t(0));
+        return 1;
+    }
+    if (rs.table.empty() || dstFrames == 0) {
         std::vector<float> scratch(size_t(rs.taps));
         auto at = [&](int64_t n) {
             return n >= 0 && n < int64_t(srcFrames) ? ReadFrame(*format, src + size_t(n) * block)
@@ -239,25 +246,41 @@ int AudioConvertToMix(const AudioFormat* format, const uint8_t* src, uint32_t sr
     // summed in the same order as Make's.
     const uint64_t last = rs.Base(uint64_t(dstFrames) - 1) + uint64_t(rs.taps);
     const size_t span = size_t(std::max<uint64_t>(last, srcFrames)) + size_t(rs.left) + 1;
-    std::vector<float> left(span, 0.0f), right(span, 0.0f);
-    for (uint32_t n = 0; n < srcFrames; ++n) {
-        const Frame f = ReadFrame(*format, src + size_t(n) * block);
-        left[size_t(n) + size_t(rs.left)] = f.left;
-        right[size_t(n) + size_t(rs.left)] = f.right;
+    std::unique_ptr<float[]> channels(new float[span * 2]);
+    float* left = channels.get();
+    float* right = left + span;
+    const size_t before = size_t(rs.left), after = before + srcFrames;
+    std::fill(left, left + before, 0.0f);
+    std::fill(right, right + before, 0.0f);
+    std::fill(left + after, left + span, 0.0f);
+    std::fill(right + after, right + span, 0.0f);
+    if (format->bitsPerSample == 16 && format->channels == 1) {
+        // The sample format of the game's sounds, read straight.
+        for (uint32_t n = 0; n < srcFrames; ++n)
+            left[before + n] = right[before + n] = float(int16_t(GetLe16(src + size_t(n) * 2)));
+    } else {
+        for (uint32_t n = 0; n < srcFrames; ++n) {
+            const Frame f = ReadFrame(*format, src + size_t(n) * block);
+            left[before + n] = f.left;
+            right[before + n] = f.right;
+        }
     }
     const size_t taps = size_t(rs.taps);
     if (rs.step == 1) {
         // A whole-number rise (22050 Hz and the like): mixer frame m x phases + p is phase p of
         // source frame m, so each phase runs over the source frames in order, four at a time.
-        for (uint32_t p = 0; p < rs.phases; ++p)
-            ConvertPhase(rs, p, left.data(), right.data(), dst, dstFrames);
+        const bool mono = format->channels == 1;
+        for (uint32_t p = 0; p < rs.phases; ++p) {
+            ConvertPhase(rs, p, left, dst, dstFrames, 0, mono);
+            if (!mono) ConvertPhase(rs, p, right, dst, dstFrames, 1, false);
+        }
         return 1;
     }
     for (uint32_t g = 0; g < dstFrames; ++g) {
         const uint64_t base = rs.Base(g);
         const float* w = rs.table.data() + size_t(g * rs.step % rs.phases) * taps;
-        const float* l = left.data() + base; // source frame base - left
-        const float* r = right.data() + base;
+        const float* l = left + base; // source frame base - left
+        const float* r = right + base;
         float sl = 0.0f, sr = 0.0f;
         for (size_t j = 0; j < taps; ++j) {
             sl += w[j] * l[j];

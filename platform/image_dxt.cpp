@@ -70,29 +70,20 @@ size_t BlockBytes(uint32_t format) {
     return format == GFXFMT_DXT1 ? 8 : 16;
 }
 
-// The colour block of a block (DXT3 and DXT5 keep theirs after eight bytes of alpha).
-const uint8_t* ColorBlock(uint32_t format, const uint8_t* block) {
-    return format == GFXFMT_DXT1 ? block : block + 8;
-}
-
-// Calls texel(x, y, argb) for each texel of each block that lies inside the image; blocks
-// that `skip` turns down are passed over undecoded. Stops at the first texel that says so.
-template <typename Skip, typename Texel> bool EachTexel(const ImageData& image, Skip skip, Texel texel) {
+// Calls texel(x, y, argb) for each texel of each block that lies inside the image.
+template <typename Texel> void EachTexel(const ImageData& image, Texel texel) {
     const uint32_t w = image.info.width, h = image.info.height, format = image.info.format;
     const size_t bytes = BlockBytes(format), bw = (w + 3) / 4, bh = (h + 3) / 4;
-    if (image.blocks.size() < bw * bh * bytes) return false;
+    if (image.blocks.size() < bw * bh * bytes) return;
     uint32_t texels[16];
     for (size_t by = 0; by < bh; ++by)
         for (size_t bx = 0; bx < bw; ++bx) {
-            const uint8_t* block = image.blocks.data() + (by * bw + bx) * bytes;
-            if (skip(block)) continue;
-            ImageDecodeDxtBlock(format, block, texels);
+            ImageDecodeDxtBlock(format, image.blocks.data() + (by * bw + bx) * bytes, texels);
             for (uint32_t i = 0; i < 16; ++i) {
                 const uint32_t x = uint32_t(bx * 4) + i % 4, y = uint32_t(by * 4) + i / 4;
-                if (x < w && y < h && texel(x, y, texels[i])) return true;
+                if (x < w && y < h) texel(x, y, texels[i]);
             }
         }
-    return false;
 }
 } // namespace
 
@@ -133,49 +124,53 @@ void ImageExpandBlocks(ImageData* image) {
     const uint32_t w = image->info.width;
     image->pixels.resize(size_t(w) * image->info.height);
     uint32_t* pixels = image->pixels.data();
-    EachTexel(
-        *image, [](const uint8_t*) { return false; },
-        [pixels, w](uint32_t x, uint32_t y, uint32_t argb) {
-            pixels[size_t(y) * w + x] = argb;
-            return false;
-        });
+    EachTexel(*image,
+              [pixels, w](uint32_t x, uint32_t y, uint32_t argb) { pixels[size_t(y) * w + x] = argb; });
 }
 
 bool ImageBlocksHoldTexel(const ImageData* image, uint32_t argb) {
     if (!image || image->blocks.empty()) return false;
     const uint32_t format = image->info.format;
+    const uint32_t w = image->info.width, h = image->info.height;
+    const size_t bytes = BlockBytes(format), bw = (w + 3) / 4, bh = (h + 3) / 4;
+    if (image->blocks.size() < bw * bh * bytes) return false;
     // Only a block with the colour in its palette can hold the texel, and every colour of a
     // palette lies within its end points' span on each channel: the end points' raw values are
-    // held against the raw values whose expansions reach the key's channel.
+    // held against the raw values whose expansions reach the key's channel (lo: the smallest
+    // reaching it or above, hi: the largest at it or below). A three-colour block's transparent
+    // black lies outside the span.
     const DxtTables& t = Tables();
-    struct Span {
-        uint32_t lo, hi; // the smallest raw value expanding to k or above, the largest to k or below
-    };
-    auto span = [](const uint8_t* expand, uint32_t n, uint32_t k) {
-        Span s{n, 0};
+    auto span = [](const uint8_t* expand, uint32_t n, uint32_t k, uint32_t* lo, uint32_t* hi) {
+        *lo = n;
+        *hi = 0;
         for (uint32_t v = 0; v < n; ++v) {
-            if (expand[v] >= k && s.lo == n) s.lo = v;
-            if (expand[v] <= k) s.hi = v;
+            if (expand[v] >= k && *lo == n) *lo = v;
+            if (expand[v] <= k) *hi = v;
         }
-        return s;
     };
-    const Span r = span(t.five, 32, argb >> 16 & 0xFF), g = span(t.six, 64, argb >> 8 & 0xFF),
-               b = span(t.five, 32, argb & 0xFF);
-    const bool black = (argb & 0xFFFFFF) == 0;
-    auto lacks = [&](const uint8_t* block) {
-        const uint8_t* colour = ColorBlock(format, block);
-        const uint32_t c0 = GetLe16(colour), c1 = GetLe16(colour + 2);
-        auto outside = [](const Span& s, uint32_t a, uint32_t b) {
-            return std::min(a, b) > s.hi || std::max(a, b) < s.lo;
-        };
-        // A three-colour block's transparent black lies outside the span.
-        const bool transparent = format == GFXFMT_DXT1 && c0 <= c1 && black;
-        if (!transparent && (outside(r, c0 >> 11, c1 >> 11) || outside(g, c0 >> 5 & 63, c1 >> 5 & 63) ||
-                             outside(b, c0 & 31, c1 & 31)))
-            return true;
+    uint32_t rLo, rHi, gLo, gHi, bLo, bHi;
+    span(t.five, 32, argb >> 16 & 0xFF, &rLo, &rHi);
+    span(t.six, 64, argb >> 8 & 0xFF, &gLo, &gHi);
+    span(t.five, 32, argb & 0xFF, &bLo, &bHi);
+    const bool black = (argb & 0xFFFFFF) == 0, dxt1 = format == GFXFMT_DXT1;
+    const uint8_t* colours = image->blocks.data() + (dxt1 ? 0 : 8);
+    uint32_t texels[16];
+    for (size_t n = 0; n < bw * bh; ++n) {
+        const uint8_t* c = colours + n * bytes;
+        const uint32_t c0 = uint32_t(c[0] | c[1] << 8), c1 = uint32_t(c[2] | c[3] << 8);
+        const uint32_t r0 = c0 >> 11, r1 = c1 >> 11, g0 = c0 >> 5 & 63, g1 = c1 >> 5 & 63, b0 = c0 & 31,
+                       b1 = c1 & 31;
+        const bool outside = ((r0 < r1 ? r0 : r1) > rHi) | ((r0 > r1 ? r0 : r1) < rLo) |
+                             ((g0 < g1 ? g0 : g1) > gHi) | ((g0 > g1 ? g0 : g1) < gLo) |
+                             ((b0 < b1 ? b0 : b1) > bHi) | ((b0 > b1 ? b0 : b1) < bLo);
+        if (outside && !(dxt1 && black && c0 <= c1)) continue;
         uint32_t pal[4];
-        Palette(colour, format == GFXFMT_DXT1, pal);
-        return std::none_of(pal, pal + 4, [argb](uint32_t c) { return ((c ^ argb) & 0xFFFFFF) == 0; });
-    };
-    return EachTexel(*image, lacks, [argb](uint32_t, uint32_t, uint32_t t) { return t == argb; });
+        Palette(c, dxt1, pal);
+        if (std::none_of(pal, pal + 4, [argb](uint32_t p) { return ((p ^ argb) & 0xFFFFFF) == 0; })) continue;
+        ImageDecodeDxtBlock(format, image->blocks.data() + n * bytes, texels);
+        const uint32_t bx = uint32_t(n % bw) * 4, by = uint32_t(n / bw) * 4;
+        for (uint32_t k = 0; k < 16; ++k)
+            if (bx + k % 4 < w && by + k / 4 < h && texels[k] == argb) return true;
+    }
+    return false;
 }

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -119,6 +120,12 @@ void UseLoadingScreens(bool view) {
     ModeShell.startLoadingScreen = view ? game.startLoadingScreen : QuietLoadingStart;
     ModeShell.endLoadingScreen = view ? game.endLoadingScreen : QuietLoadingEnd;
     ModeShell.waitLoadingScreen = view ? game.waitLoadingScreen : QuietLoadingWait;
+}
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) * 1e-6;
 }
 
 double Since(std::chrono::steady_clock::time_point t) {
@@ -240,14 +247,16 @@ bool SetUpMatch(const MatchOptions& o, std::string* error) {
     return true;
 }
 
-bool LoadSetUpMatch(const MatchOptions& o, double* loadMs, std::string* error) {
+bool LoadSetUpMatch(const MatchOptions& o, double* loadMs, std::string* error, double* loadCpuMs) {
     const size_t n = o.characters.size();
     CVersusSetup& s = VersusState.Setup;
     SysSrand(o.seed);
     UseLoadingScreens(o.view);
     double update = 0, draw = 0;
     // The load frame: its update loads the battle (a viewed match draws the frame as before).
+    const double cpu = ThreadCpuMs();
     Frame(o.frameMs, o.view, &update, &draw);
+    if (loadCpuMs) *loadCpuMs = ThreadCpuMs() - cpu;
     if (loadMs) *loadMs = update;
     if (VersusState.State != VERSUS_INTRO) return Fail(error, "the battle does not load");
     if (o.seconds) VersusState.Flow.TimeLeft = float(o.seconds);

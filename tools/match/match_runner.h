@@ -48,9 +48,11 @@ bool RunMatch(const MatchOptions& options, MatchResult* result, std::string* err
 // battle frame with its update and draw times, false once the battle is over; the scene ended.
 bool LoadMatch(const MatchOptions& options, double* loadMs, std::string* error);
 // LoadMatch in its two parts: the versus scene set up for the options (its own pictures and
-// music loaded), then the battle's load frame and the intro.
+// music loaded), then the battle's load frame (its milliseconds, and the thread's CPU
+// milliseconds in it) and the intro.
 bool SetUpMatch(const MatchOptions& options, std::string* error);
-bool LoadSetUpMatch(const MatchOptions& options, double* loadMs, std::string* error);
+bool LoadSetUpMatch(const MatchOptions& options, double* loadMs, std::string* error,
+                    double* loadCpuMs = nullptr);
 bool StepMatch(const MatchOptions& options, double* updateMs, double* drawMs);
 void EndMatch();
 // The current battle frame drawn once more as a watched frame draws it (the spectator's view,
