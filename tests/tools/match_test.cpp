@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -106,14 +108,28 @@ TEST(MatchTool, ATimeLimitInSeconds) {
     }
 }
 
-// Without --data the sample data is built once and kept: a run after the first builds nothing
-// and says nothing on stderr.
+// The kept sample folders beside the program, with their last change.
+std::map<std::string, std::filesystem::file_time_type> KeptFolders() {
+    const char* dir = getenv("QZV_BINARY_DIR");
+    std::map<std::string, std::filesystem::file_time_type> out;
+    std::error_code e;
+    for (const auto& d :
+         std::filesystem::directory_iterator(std::string(dir ? dir : ".") + "/tools/match", e))
+        if (d.is_directory() && d.path().filename().string().rfind("sample-", 0) == 0)
+            out[d.path().filename().string()] = std::filesystem::last_write_time(d.path() / "Data", e);
+    return out;
+}
+
+// Without --data the sample data is built once and kept beside the program: a run after the
+// first builds nothing (the kept folder stays as it was, and is the only one).
 TEST(MatchTool, TheSampleDataIsBuiltOnceAndKept) {
     ASSERT_EQ(Match("--frames 1 --no-view").status, 0);
+    const auto kept = KeptFolders();
+    ASSERT_EQ(kept.size(), 1u);
     const MatchRun again = Match("--frames 1 --no-view");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(std::regex_match(again.out, Line)) << again.out;
-    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(KeptFolders(), kept);
 }
 
 TEST(MatchTool, ABattleEndsAtItsTimeLimitWithAWinnerOrADraw) {
