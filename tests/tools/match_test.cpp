@@ -62,9 +62,11 @@ TEST(MatchTool, TheSameSeedGivesTheSameBattleTwice) {
     EXPECT_EQ(Outcome(first.out), Outcome(second.out));
 }
 
-// Battles played to their end give the lines the runner gave when it drew every frame
-// (recorded on the sample data of December 2026, with the drawing runner: when the sample
-// content changes, record them again from runs without --no-view).
+// Battles played to their end give the lines the runner gave when it still cleared, drew and
+// presented every frame under --no-view (recorded on the sample data of December 2026; when the
+// sample content changes, record them again). A watched run is another battle: the chase
+// view's drawing changes what follows (the first row ends at frame 3631 watched, before and
+// after the change).
 TEST(MatchTool, BattlesEndAsTheyDidWhenEveryFrameWasDrawn) {
     struct Row {
         const char* args;
