@@ -47,9 +47,6 @@ bool EndsTheLobby(uint32_t n) {
     return n == 8 || n == 9 || n == 11 || n == 12;
 }
 
-// An alert ignores input this long after it is shown.
-constexpr float kAlertGuardSeconds = 0.2f;
-
 // Player 0's button 1 confirms, button 2 cancels.
 constexpr uint32_t kButtonConfirm = BUTTON_0;
 constexpr uint32_t kButtonCancel = BUTTON_0 << 1;
@@ -145,7 +142,7 @@ void CLobbySceneMessage::UpdateWait(uint32_t n, tag_KLDMESSAGERECORD& record) {
 
 void CLobbySceneMessage::UpdateAlert(uint32_t n, tag_KLDMESSAGERECORD& record, uint32_t pressed) {
     record.timer += LobbyFrameTimer.frameSeconds;
-    if (record.timer < kAlertGuardSeconds || !pressed) return;
+    if (record.timer < kLobbyAlertGuardSeconds || !pressed) return;
     if (EndsTheLobby(n)) {
         if (client) client->leave = 1;
     } else {

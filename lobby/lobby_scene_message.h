@@ -27,6 +27,8 @@ extern const CLobbyMessageLayout kLobbyMessageLayouts[LOBBY_MSG_COUNT];
 // The password a room asks for: at most this many bytes, sent NUL-terminated in 9.
 constexpr uint32_t kLobbyRoomPasswordBytes = 8;
 constexpr uint16_t kLobbyKindRoomPassword = 1006;
+// An alert ignores input this long after it is shown.
+constexpr float kLobbyAlertGuardSeconds = 0.2f;
 
 // Bars of the line-test result's rows (0 TCP time, 1 UDP time, 2 UDP sent, 3 UDP received)
 // from the five result words.

@@ -5,8 +5,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cd "$root/build"
-# A failed test runs once more. The tests that play the game in a window wait on real
-# frames, which a machine busy with the other tests starves: they run after the others, two
-# at a time.
-ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)" -E '^Windowed'
-ctest --output-on-failure --repeat until-pass:2 -j2 -R '^Windowed'
+# Every test at once on every core, each run once: the tests that play the game in a window
+# wait on the game's own state report, each on its own display and ports.
+ctest --output-on-failure -j"$(nproc)"

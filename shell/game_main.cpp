@@ -9,6 +9,7 @@
 #include "shell/game.h"
 #include "shell/game_services.h"
 #include "shell/scene_switch.h"
+#include "shell/state_report.h"
 
 // "游戏启动失败" and "错误" in the game's code page.
 const char StartupFailedText[] = "\xD3\xCE\xCF\xB7\xC6\xF4\xB6\xAF\xCA\xA7\xB0\xDC";
@@ -48,7 +49,9 @@ int RunFramePass() {
     uint32_t draw = IsDrawDue();
     if (GetFrameMs() > 0) {
         GameServices.UpdateSound();
+        BeginReportedUpdate();
         UpdateTasks();
+        EndReportedUpdate();
     } else if (!draw) {
         SysSleep(1);
     }
@@ -108,9 +111,11 @@ int StartServices() {
 } // namespace
 
 int WinMain(void*, void*, const char*, int) {
+    StartStateReport();
     int started = StartServices();
     if (started != STARTED_EFFECTS) {
         ShutDown(started);
+        StopStateReport();
         return -1;
     }
     InitFrameTimer(0);
@@ -121,10 +126,12 @@ int WinMain(void*, void*, const char*, int) {
     if (!GameServices.InitGame(0, &AppWindow)) {
         ShowMessageBox(StartupFailedText, ErrorTitle);
         ShutDown(STARTED_GAME);
+        StopStateReport();
         return -1;
     }
 
     RunFrameLoop();
     ShutDown(STARTED_GAME);
+    StopStateReport();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "shell/game.h"
 #include "shell/loading_lock.h"
 #include "shell/scene_draw.h"
+#include "shell/state_report.h"
 
 const TexelRect LoadingPictureRect = {2, 0, 1020, 768};
 const TexelRect LoadingLabelRect = {0, 769, 264, 833};
@@ -107,10 +108,11 @@ void SplashThread() {
     enum { LOADING, WAITING, FADING } phase = LOADING;
     uint32_t dots = 0;
     int fade = 255, prompt = 255;
-    bool promptRising = false;
+    bool promptRising = false, promptReported = false;
     EnterLoadingLock();
     Set2DMode();
     LeaveLoadingLock();
+    ReportSplashPhase("loading", false);
     for (;;) {
         if (phase == LOADING) {
             SysSleep(LoadingTimes.splashLoadingMs);
@@ -128,7 +130,14 @@ void SplashThread() {
                 prompt += promptRising ? 5 : -5;
                 if (prompt <= 0) prompt = 0, promptRising = true;
                 if (prompt >= 255) prompt = 255, promptRising = false;
-                if (GetPlayerInput(0)->pressed) phase = FADING;
+                if (GetPlayerInput(0)->pressed) {
+                    phase = FADING;
+                    ReportSplashPhase("fading", false);
+                } else if (!promptReported) {
+                    // The first poll of the prompt read the keys: from now on a press counts.
+                    promptReported = true;
+                    ReportSplashPhase("prompt", true);
+                }
             }
         }
         EnterLoadingLock();

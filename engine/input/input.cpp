@@ -27,6 +27,10 @@ struct InputModule {
 };
 InputModule input;
 
+void NoteRead() {
+    if (InputWatch.read) InputWatch.read();
+}
+
 void ResetPlayers() {
     std::memset(input.players, 0, sizeof(input.players));
     for (CPlayerInput& player : input.players)
@@ -89,6 +93,8 @@ void StepPadRow(CPlayerInput* row, ButtonMask before, ButtonMask now, float add)
     }
 }
 
+CInputWatch InputWatch = {};
+
 float DigitalDirection(ButtonMask held) {
     bool up = held & BUTTON_UP, down = held & BUTTON_DOWN;
     bool left = held & BUTTON_LEFT, right = held & BUTTON_RIGHT;
@@ -143,6 +149,8 @@ void ShutdownInput() {
 void UpdateInput() {
     std::memcpy(input.previousKeys, input.keys, sizeof(input.keys));
     InputReadKeyboard(input.keys);
+    if (InputWatch.keysChanged && std::memcmp(input.previousKeys, input.keys, sizeof(input.keys)) != 0)
+        InputWatch.keysChanged(input.keys);
     InputReadMouse(&input.mouse);
     for (int j = 0; j < input.joystickCount; ++j)
         InputReadJoystick(j, &input.joysticks[j]);
@@ -172,6 +180,7 @@ void UpdateInput() {
 }
 
 CPlayerInput* GetPlayerInput(uint8_t player) {
+    NoteRead();
     return player < INPUT_PLAYER_COUNT ? &input.players[player] : nullptr;
 }
 
@@ -199,16 +208,20 @@ uint8_t GetJoystickButtonMap(uint8_t map, uint8_t entry) {
 }
 
 int IsKeyDown(uint8_t key) {
+    NoteRead();
     return input.keys[key];
 }
 int WasKeyDown(uint8_t key) {
+    NoteRead();
     return input.previousKeys[key];
 }
 bool IsKeyPressed(uint8_t key) {
+    NoteRead();
     return input.keys[key] && !input.previousKeys[key];
 }
 
 int IsAnyKeyDown() {
+    NoteRead();
     for (int i = 0; i < 255; ++i)
         if (input.keys[i]) return 1;
     return 0;

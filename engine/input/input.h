@@ -49,6 +49,16 @@ struct CPlayerInput {
     uint8_t joystickIndex;
 };
 
+// A watcher of the input (the shell's state report for the tests that play the game): each
+// entry may be null, and nothing is called until one is installed.
+struct CInputWatch {
+    // A read of a player's buttons or of the keyboard.
+    void (*read)();
+    // A poll whose keyboard state differs from the poll before: the keys down now.
+    void (*keysChanged)(const uint8_t keys[256]);
+};
+extern CInputWatch InputWatch;
+
 int InitInput(CAppWindow* owner);
 void ShutdownInput();
 // One poll of every device and of the polled players; timers advance by the frame seconds.

@@ -167,8 +167,7 @@ TEST_F(NetJoinTest, AnotherVersionShowsTheFailureAndKeepsTheConnection) {
     ASSERT_TRUE(clients[0]->Join("127.0.0.2", kHost, port, "bob"));
     EXPECT_TRUE(WaitFor([&] { return GetNetModeState(&clients[0]->mode) == NET_STATE_FAILURE; }));
     EXPECT_EQ(GetNetModeSubState(&clients[0]->mode), NET_FAILURE_VERSION);
-    SysSleep(100);
-    EXPECT_EQ(clients[0]->ReadyPeers(), 1);
+    EXPECT_TRUE(HoldsFor([&] { return clients[0]->ReadyPeers() == 1; }, 100)) << "the connection was dropped";
     clients[0]->Stop();
     other.session.Shutdown();
 }
@@ -210,8 +209,7 @@ TEST_F(NetJoinTest, TheHostsSceneStatesMoveEveryClient) {
     // A client's scene state reaches the host and changes nothing there.
     SendSceneState(&clients[0]->mode, 0, NET_STATE_FAILURE);
     clients[0]->session.FlushBroadcast();
-    SysSleep(50);
-    EXPECT_EQ(GetNetModeState(&host.mode), NET_STATE_WAITING_ROOM);
+    EXPECT_TRUE(HoldsFor([&] { return GetNetModeState(&host.mode) == NET_STATE_WAITING_ROOM; }, 50));
 }
 
 TEST_F(NetJoinTest, PadInputTravelsAsADatagramAndWaitsUntilTheHostUsedTheLast) {
@@ -241,8 +239,7 @@ TEST_F(NetJoinTest, PadInputTravelsAsADatagramAndWaitsUntilTheHostUsedTheLast) {
         EXPECT_EQ(host.mode.inputFresh[1], 1u);
     }
     press(0x0040, 0);
-    SysSleep(50);
-    EXPECT_EQ(heldOnHost(), 0x0030) << "the host had not used the last one";
+    EXPECT_TRUE(HoldsFor([&] { return heldOnHost() == 0x0030; }, 50)) << "the host had not used the last one";
     {
         NetLockHeld held(host.mode.inputLock);
         host.mode.inputFresh[1] = 0;

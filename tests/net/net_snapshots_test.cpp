@@ -193,8 +193,7 @@ TEST_F(NetSnapshotLoopback, AClientWhoseRecordIsNotReadyLosesItsSlotTheSameFrame
     EXPECT_EQ(t.rows[1].state, NET_ROW_REMOTE);
     EXPECT_EQ(t.playerCount, 2);
     ASSERT_TRUE(WaitFor([&] { return Last(*clients[0]).frame == 1; }));
-    SysSleep(50);
-    EXPECT_EQ(Last(*clients[1]).frame, 0u);
+    EXPECT_TRUE(HoldsFor([&] { return Last(*clients[1]).frame == 0u; }, 50));
 }
 
 TEST_F(NetSnapshotLoopback, TheClientsFollowTheHostsIntroIntoTheBattle) {
@@ -231,7 +230,8 @@ TEST_F(NetSnapshotLoopback, AClientWhoseHostLeftGivesUpWithinASecond) {
     const uint32_t start = SysGetMilliseconds();
     bool ended = false;
     while (!ended && SysGetMilliseconds() - start < 1000) {
-        ended = RunNetScenePass(&clients[0]->mode) == -1 || GetNetModeState(&clients[0]->mode) == NET_STATE_FAILURE;
+        ended = RunNetScenePass(&clients[0]->mode) == -1 ||
+                GetNetModeState(&clients[0]->mode) == NET_STATE_FAILURE;
         SysSleep(17);
     }
     EXPECT_TRUE(ended);

@@ -135,22 +135,30 @@ TEST(SysEventTest, AutoResetWakesOnceManualResetStaysSet) {
 
 TEST(SysCriticalSectionTest, OwnerReentersOthersWait) {
     SysCriticalSection* cs = SysCreateCriticalSection();
-    static std::atomic<int> entered{0};
-    entered = 0;
+    static std::atomic<int> trying{0}, entered{0};
+    trying = entered = 0;
     SysEnterCriticalSection(cs);
     SysEnterCriticalSection(cs);
     SysThread* t = SysStartThread(
         [](void* p) {
             auto* lock = static_cast<SysCriticalSection*>(p);
+            trying = 1;
             SysEnterCriticalSection(lock);
             entered = 1;
             SysLeaveCriticalSection(lock);
         },
         cs);
-    SysSleep(30);
+    // The other thread waits while the owner holds it, and still once the owner has left once.
+    auto stillWaiting = [](uint32_t ms) {
+        for (uint32_t start = SysGetMilliseconds(); SysGetMilliseconds() - start <= ms; SysSleep(1))
+            if (entered.load()) return false;
+        return true;
+    };
+    for (uint32_t start = SysGetMilliseconds(); !trying.load() && SysGetMilliseconds() - start < 30000;)
+        SysSleep(1);
+    EXPECT_TRUE(stillWaiting(30));
     SysLeaveCriticalSection(cs);
-    SysSleep(10);
-    EXPECT_EQ(entered.load(), 0); // still held once
+    EXPECT_TRUE(stillWaiting(10)); // still held once
     SysLeaveCriticalSection(cs);
     SysJoinThread(t);
     EXPECT_EQ(entered.load(), 1);

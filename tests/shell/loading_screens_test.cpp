@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "shell/config_store.h"
 #include "shell/loading_lock.h"
+#include "shell/state_report.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tools/writers/image_writer.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -99,8 +101,14 @@ class LoadingScreens : public GraphicsTest {
         pumps = 0;
         keyReleased = false;
         SetLoadingLockObserver(Observe);
+        // The splash reports its phases and the keys its polls see, as the game's does.
+        reportPath = report.File("state-report.txt");
+        setenv("QZV_STATE_REPORT", reportPath.c_str(), 1);
+        ASSERT_EQ(StartStateReport(), 1);
     }
     void TearDown() override {
+        StopStateReport();
+        unsetenv("QZV_STATE_REPORT");
         SetLoadingLockObserver(nullptr);
         SysSetMainThreadPump(WindowPumpEvents);
         FreeTexture(0);
@@ -147,14 +155,44 @@ class LoadingScreens : public GraphicsTest {
         }
         return true;
     }
-    // Taps a key of player 0 from its own thread until the drawing thread has answered.
-    static void TapUntilAnswered() {
-        while (GetLoaderState() != LOADER_ANSWERED) {
-            InputInjectKey(DIK_Z, true);
-            SysSleep(40);
-            InputInjectKey(DIK_Z, false);
-            SysSleep(40);
+    // The report's lines so far.
+    static std::vector<std::string> ReportLines() {
+        std::vector<std::string> lines;
+        std::ifstream in(reportPath);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    // The index of the first report line from `from` on that `wanted` accepts; -1 when none came
+    // within 30 s.
+    template <typename Wanted> static int WaitReport(size_t from, Wanted wanted) {
+        for (uint32_t start = SysGetMilliseconds(); SysGetMilliseconds() - start < 30000; SysSleep(1)) {
+            const std::vector<std::string> lines = ReportLines();
+            for (size_t i = from; i < lines.size(); ++i)
+                if (wanted(lines[i])) return int(i);
         }
+        return -1;
+    }
+    static int WaitForPrompt(size_t from = 0) {
+        return WaitReport(from, [](const std::string& l) { return l == "input scene=splash phase=prompt"; });
+    }
+    // Until a poll after line `from` has seen the key down (or up): that line's index, or -1.
+    static int WaitForKey(size_t from, uint8_t key, bool down) {
+        char code[8];
+        snprintf(code, sizeof code, " %02x", key);
+        return WaitReport(from, [&](const std::string& l) {
+            return l.rfind("keys", 0) == 0 &&
+                   ((l + " ").find(std::string(code) + " ") != std::string::npos) == down;
+        });
+    }
+    // Player 0 presses a key once the splash (started after report line `from`) takes keys:
+    // down until the splash's poll has seen it, then up.
+    static void PressWhenPrompt(size_t from = 0) {
+        const int prompt = WaitForPrompt(from);
+        ASSERT_GE(prompt, 0) << "the splash never took keys";
+        InputInjectKey(DIK_Z, true);
+        EXPECT_GE(WaitForKey(size_t(prompt), DIK_Z, true), 0) << "the splash never saw the key";
+        InputInjectKey(DIK_Z, false);
     }
     // The main thread's waits count their event pumps.
     static void CountPumps() {
@@ -225,6 +263,8 @@ class LoadingScreens : public GraphicsTest {
     static inline bool sampleFrames = false;
     static inline std::atomic<int> drawnFrames{0}, pumps{0};
     static inline std::atomic<bool> keyReleased{false};
+    static inline std::string reportPath;
+    TempFolder report;
     LoadingScreenTimes saved{};
     uint32_t savedResolution = 0;
 };
@@ -236,8 +276,8 @@ TEST_F(LoadingScreens, SplashWaitsForKeyThenAnswers) {
     for (int i = 0; i < 8; ++i)
         LockedStep();
     SetLoaderState(LOADER_DONE);
-    // The splash shows its prompt and waits; a key held before does not count until its edge.
-    SysSleep(200);
+    // The splash shows its prompt and waits for a key.
+    ASSERT_GE(WaitForPrompt(), 0) << "the splash never took keys";
     EXPECT_EQ(GetLoaderState(), uint32_t(LOADER_DONE));
     InputInjectKey(DIK_Z, true);
     EXPECT_TRUE(WaitFor(LOADER_ANSWERED, 10000));
@@ -248,7 +288,7 @@ TEST_F(LoadingScreens, FastLoadStillShowsThePrompt) {
     SetLoaderState(LOADER_LOADING);
     SetLoaderState(LOADER_DONE);
     ASSERT_EQ(StartLoadingThread(SplashThread), 1);
-    SysSleep(150);
+    ASSERT_GE(WaitForPrompt(), 0) << "the splash never took keys";
     EXPECT_EQ(GetLoaderState(), uint32_t(LOADER_DONE));
     InputInjectKey(DIK_X, true);
     EXPECT_TRUE(WaitFor(LOADER_ANSWERED, 10000));
@@ -285,12 +325,16 @@ TEST_F(LoadingScreens, SplashHandshakeFramesAndKey) {
     ASSERT_TRUE(LoadUntilFrames(5));
     EXPECT_EQ(GetLoaderState(), uint32_t(LOADER_LOADING));
 
+    // Once the splash takes keys, the key held from the start is let go; once the splash has
+    // seen it go, a new press.
     std::thread player([] {
-        SysSleep(150);
-        InputInjectKey(DIK_Z, false);
+        const int prompt = WaitForPrompt();
+        ASSERT_GE(prompt, 0) << "the splash never took keys";
         keyReleased = true;
-        SysSleep(20);
-        TapUntilAnswered();
+        InputInjectKey(DIK_Z, false);
+        const int up = WaitForKey(size_t(prompt), DIK_Z, false);
+        ASSERT_GE(up, 0) << "the splash never saw the held key go";
+        PressWhenPrompt();
     });
     CountPumps();
     WaitLoadingScreen();
@@ -345,7 +389,7 @@ TEST_F(LoadingScreens, EndLoadingScreenStopsTheSplashFromARecursiveHold) {
     EnterLoadingLock();
     ASSERT_EQ(StartLoadingThread(SplashThread), 1);
     EnterLoadingLock();
-    std::thread player(TapUntilAnswered);
+    std::thread player([] { PressWhenPrompt(); });
     CountPumps();
     EXPECT_EQ(EndLoadingScreen(), uint32_t(LOADER_ANSWERED));
     player.join();
@@ -415,13 +459,14 @@ TEST_F(LoadingScreens, DrawsNeverOverlapLockedLoads) {
         SCOPED_TRACE(round);
         bool splash = round % 2 == 0;
         SetLoaderState(LOADER_LOADING);
+        const size_t from = ReportLines().size();
         ASSERT_EQ(StartLoadingThread(splash ? SplashThread : LoadingScreenThread), 1);
         for (int i = 0; i < 25; ++i) {
             TextureStep();
             SysSleep(1);
         }
         std::thread player;
-        if (splash) player = std::thread(TapUntilAnswered);
+        if (splash) player = std::thread([from] { PressWhenPrompt(from); });
         WaitLoadingScreen();
         if (player.joinable()) player.join();
     }
@@ -445,11 +490,13 @@ TEST_F(LoadingScreens, DeviceLostUnderADrawingThreadIsResetInsideTheLock) {
         sampleFrames = true;
         GfxSimulateDeviceLoss(1, 0);
         SetLoaderState(LOADER_LOADING);
+        const size_t from = ReportLines().size();
         ASSERT_EQ(StartLoadingThread(r.thread), 1);
         ASSERT_TRUE(LoadUntilFrames(4));
-        std::thread player(TapUntilAnswered);
+        std::thread player;
+        if (r.thread == SplashThread) player = std::thread([from] { PressWhenPrompt(from); });
         WaitLoadingScreen();
-        player.join();
+        if (player.joinable()) player.join();
         EXPECT_EQ(std::count(messages.begin(), messages.end(), uint32_t(WMSG_USER + 12)), 1);
         ASSERT_GE(frames.size(), 4u);
         EXPECT_TRUE(Near(frames[3].picture, kPicture));

@@ -36,6 +36,12 @@ bool WaitFor(const std::function<bool()>& cond, uint32_t ms) {
     return true;
 }
 
+bool HoldsFor(const std::function<bool()>& cond, uint32_t ms) {
+    for (uint32_t start = SysGetMilliseconds(); SysGetMilliseconds() - start <= ms; SysSleep(2))
+        if (!cond()) return false;
+    return cond();
+}
+
 namespace {
 int32_t Record(CNetPeer* sender, const uint8_t* payload, int32_t kind, int32_t size) {
     TestNetSession* t = static_cast<TestNetSession*>(sender->session->handlerContext);

@@ -15,6 +15,9 @@
 uint16_t PickNetPort();
 // Polls cond every few milliseconds until it holds or ms pass.
 bool WaitFor(const std::function<bool()>& cond, uint32_t ms = 5000);
+// Polls cond every few milliseconds for ms: true when it held at every look. What should not
+// happen is watched for so long (a message that would have come by then).
+bool HoldsFor(const std::function<bool()>& cond, uint32_t ms);
 
 struct NetReceived {
     std::string sender; // the sender record's name when it arrived

@@ -3,8 +3,6 @@
 #include "tests/support/game_process.h"
 #include "tools/writers/image_writer.h"
 
-#include <unistd.h>
-
 namespace {
 const char SplashEntry[] = "Texture\\Title\\Message_01.dds";
 enum : uint32_t { PICTURE_COLOUR = 0xFF000040, LABEL_COLOUR = 0xFFFF0000, DOT_COLOUR = 0xFF00FF00 };
@@ -31,11 +29,6 @@ int Green(uint32_t c) {
 }
 int Blue(uint32_t c) {
     return int(c & 0xFF);
-}
-
-const char* ViewName(SplashView v) {
-    static const char* const names[] = {"gone", "loading", "prompt", "picture"};
-    return names[v];
 }
 } // namespace
 
@@ -69,37 +62,4 @@ SplashView ReadSplashView(const XScreenshot& shot) {
     uint32_t prompt = shot.At(PromptX, PromptY);
     if (Red(prompt) > 48 && Green(prompt) > 48) return SPLASH_PROMPT;
     return SPLASH_PICTURE;
-}
-
-bool PassSplash(XDisplay* display, unsigned long window, int timeoutMs, std::string* log) {
-    bool pressed = false;
-    int sincePress = 0;
-    SplashView last = SPLASH_GONE;
-    bool seen = false;
-    for (int waited = 0; waited <= timeoutMs; waited += 100, sincePress += 100) {
-        XScreenshot shot;
-        std::string reason;
-        if (!display->Screenshot(window, &shot, &reason)) {
-            // After the key the window may close at once (a start-up that fails).
-            if (pressed) return true;
-            *log += "screenshot: " + reason + "\n";
-            return false;
-        }
-        SplashView view = ReadSplashView(shot);
-        if (view != last) *log += std::string("splash: ") + ViewName(view) + "\n";
-        last = view;
-        if (view != SPLASH_GONE) seen = true;
-        if (seen && view == SPLASH_GONE) return true;
-        // Press once the prompt shows; again only if the splash has not begun to fade a while
-        // after (the fade keeps the prompt for less than a second).
-        if (view == SPLASH_PROMPT && (!pressed || sincePress > 2000)) {
-            display->Focus(window);
-            display->PressKey("z");
-            pressed = true;
-            sincePress = 0;
-        }
-        usleep(100000);
-    }
-    *log += "the splash did not pass in time\n";
-    return false;
 }

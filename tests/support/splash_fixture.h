@@ -1,6 +1,5 @@
 // The start-up splash as seen from outside the game: a splash picture whose areas have plain
-// colours of their own, told apart in screenshots, and a player who presses a key once the
-// key prompt shows.
+// colours of their own, told apart in screenshots.
 #pragma once
 
 #include "tests/support/temp_folder.h"
@@ -20,7 +19,3 @@ enum SplashView {
 };
 // What a 640 x 480 screenshot of the window shows of the marked splash.
 SplashView ReadSplashView(const XScreenshot& shot);
-
-// Waits for the key prompt, presses the key (again if the prompt stays) and waits until the
-// splash has gone; false with what was seen when that does not happen in the time.
-bool PassSplash(XDisplay* display, unsigned long window, int timeoutMs, std::string* log);

@@ -140,9 +140,10 @@ bool XDisplay::Start(int width, int height, std::string* reason) {
             dup2(null, 1);
             dup2(null, 2);
         }
-        // -displayfd: the server picks a free display number and writes it to the pipe.
+        // -displayfd: the server picks a free display number and writes it to the pipe. -r: no
+        // autorepeat, so that a key held until a slow game has polled it types it once.
         execl(server.c_str(), server.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-              "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+              "-nolisten", "tcp", "-noreset", "-r", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -231,7 +232,8 @@ unsigned long XDisplay::WaitForWindow(const std::string& title, int timeoutMs) {
         if (RunClient({"xwininfo", "-root", "-children"}, &tree) == 0) {
             for (size_t at = tree.find(quoted); at != std::string::npos; at = tree.find(quoted, at + 1)) {
                 const size_t line = tree.rfind('\n', at);
-                const unsigned long id = strtoul(tree.c_str() + (line == std::string::npos ? 0 : line + 1), nullptr, 16);
+                const unsigned long id =
+                    strtoul(tree.c_str() + (line == std::string::npos ? 0 : line + 1), nullptr, 16);
                 if (id && WindowShown(id)) return id;
             }
         }
@@ -244,9 +246,11 @@ bool XDisplay::Focus(unsigned long window) {
     return RunClient({"xdotool", "windowfocus", std::to_string(window)}, nullptr) == 0;
 }
 
-bool XDisplay::PressKey(const std::string& key, int holdMs) {
-    if (RunClient({"xdotool", "keydown", key}, nullptr) != 0) return false;
-    usleep(useconds_t(holdMs) * 1000);
+bool XDisplay::KeyDown(const std::string& key) {
+    return RunClient({"xdotool", "keydown", key}, nullptr) == 0;
+}
+
+bool XDisplay::KeyUp(const std::string& key) {
     return RunClient({"xdotool", "keyup", key}, nullptr) == 0;
 }
 
@@ -268,11 +272,11 @@ bool XDisplay::Screenshot(unsigned long window, XScreenshot* out, std::string* r
 
 bool XDisplay::Click(unsigned long window, int x, int y) {
     const std::string id = std::to_string(window);
-    if (RunClient({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y)}, nullptr) != 0)
+    if (RunClient({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y)}, nullptr) !=
+        0)
         return false;
-    if (RunClient({"xdotool", "mousedown", "1"}, nullptr) != 0) return false;
-    usleep(100 * 1000);
-    return RunClient({"xdotool", "mouseup", "1"}, nullptr) == 0;
+    // The box takes the button's press and release as events: nothing is lost between them.
+    return RunClient({"xdotool", "click", "1"}, nullptr) == 0;
 }
 
 bool XDisplay::WindowShown(unsigned long window) {

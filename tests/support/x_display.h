@@ -41,9 +41,9 @@ class XDisplay {
     unsigned long WaitForWindow(const std::string& title, int timeoutMs);
     // Gives the window the keyboard focus (there is no window manager to do it).
     bool Focus(unsigned long window);
-    // Presses a key (an X key name such as "z" or "Return") and holds it long enough for a
-    // program that polls its keyboard every frame, then releases it.
-    bool PressKey(const std::string& key, int holdMs = 150);
+    // A key (an X key name such as "z" or "Return") down or up, as the keyboard sends it.
+    bool KeyDown(const std::string& key);
+    bool KeyUp(const std::string& key);
     // The window's pixels (window 0: the whole screen).
     bool Screenshot(unsigned long window, XScreenshot* out, std::string* reason);
     // Clicks the left mouse button at a point of the window, as a user would.

@@ -1,0 +1,42 @@
+// What the windowed network and lobby tests share: a player's game made ready for the network
+// scene (its menus' sheet marked, its name and port), the way from the title menu to the road
+// menu, and a battle between games from the character select to its end.
+#pragma once
+
+#include "tests/support/windowed_game.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The menus' sheet (Select_07) and the select's backdrop (Select_01) one plain colour each; with
+// the battle's textures marked, the slot set-up's sheet (Select_04) and the console too, the
+// console's result captions and menu window pieces in colours of their own.
+constexpr uint32_t kNetSheetColour = 0xFFC020C0, kBackdropColour = 0xFF30C040, kSlotsColour = 0xFF2040E0,
+                   kConsoleColour = 0xFFE0C020, kResultColour = 0xFF20E0E0, kMenuColour = 0xFFF08020;
+
+// Prepares the game (see WindowedGame::Prepare) with the menus' sheet marked and the player's
+// name and battle port in its settings.
+bool PrepareNetPlayer(WindowedGame* p, const char* name, uint16_t port);
+bool MarkBattleTextures(WindowedGame* p);
+// Starts the game, goes through the title menu's network entry (three to the right of the
+// story) and waits until the road menu takes keys.
+bool EnterRoadMenu(WindowedGame* p, const std::vector<std::string>& env = {});
+
+// The character select's page and a battle's world as a player sees them.
+bool ShowsSelectPage(const XScreenshot& shot);
+bool ShowsBattleWorld(const XScreenshot& shot);
+
+// From the select: the host edits the first free slot (button 8 moves there, on its kind row),
+// makes it a computer, gives its ready word and comes back to its own slot (button 7).
+bool AddComputerOpponent(WindowedGame* host);
+// Every player gives its ready word, the clients first; the host's takes everybody to the
+// settings page, and the host starts from its start row; true once every game plays the battle.
+// What failed, with the failing game's state, in *why.
+bool PlayFromSelect(WindowedGame* host, const std::vector<WindowedGame*>& clients, std::string* why);
+// The players shoot until the battle ends: every game shows its result caption (a client's
+// follows the host's clock) and the host then its after-battle menu. Keys stop once a game is
+// past its battle, so that none picks a row of the menu.
+bool PlayToTheEnd(WindowedGame* host, const std::vector<WindowedGame*>& clients, std::string* why);
+// The host's after-battle menu: down to the row, confirmed, and yes in its question box.
+bool ChooseAfterBattleRow(WindowedGame* host, int row, std::string* why);
