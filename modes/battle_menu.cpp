@@ -10,7 +10,7 @@
 
 namespace {
 const uint8_t YesNoRows[3] = {LABEL_QUESTION, LABEL_YES, LABEL_NO};
-const uint8_t LevelRows[7] = {MENU_COM_LEVEL, LABEL_LEVEL_0,     LABEL_LEVEL_0 + 1, LABEL_LEVEL_0 + 2,
+const uint8_t LevelRows[7] = {MENU_COM_LEVEL,    LABEL_LEVEL_0,     LABEL_LEVEL_0 + 1, LABEL_LEVEL_0 + 2,
                               LABEL_LEVEL_0 + 3, LABEL_LEVEL_0 + 4, LABEL_LEVEL_5};
 enum : uint32_t { ROW_YES = 1, ROW_NO = 2 };
 
@@ -28,7 +28,8 @@ void DrawPiece(const ModePicture& p, float x, float y, float sx, float sy) {
 }
 
 // A window of n rows scaled about each piece's centre, the cursor on `cursor`.
-void DrawWindow(const uint8_t* codes, uint8_t n, uint32_t cursor, float sx, float sy, const TexelRect& screen) {
+void DrawWindow(const uint8_t* codes, uint8_t n, uint32_t cursor, float sx, float sy,
+                const TexelRect& screen) {
     const float w = float(screen.right - screen.left), h = float(screen.bottom - screen.top);
     const float x0 = w / 2 - 88, mid = float(screen.top) + h / 2, half = float(n) / 2;
     DrawPiece(BattlePicture(BP_WINDOW_TOP), x0, mid - 8 * sy - 11.5f * sy * float(n), sx, sy);
@@ -86,7 +87,9 @@ int RunBattleMenu(CModeFlow* f, const CMenuRows& rows, const CBattleMenuActions&
         if (FadeInStep(&f->OverlayAlpha, &f->PhaseTimer, MODE_FADE_STEP)) return actions.leave(code);
         return 0;
     }
-    if (f->PhaseTimer <= MENU_OPENED) {
+    // The opening; a chosen row's closing runs on from its start below, so that a frame long
+    // enough to carry the timer past the closing's end still carries out the row.
+    if (!f->Editing && f->PhaseTimer <= MENU_OPENED) {
         f->PhaseTimer += GetFrameMs();
         return 0;
     }

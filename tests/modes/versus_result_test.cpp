@@ -149,6 +149,35 @@ TEST_F(VersusMenus, TheMenuButtonResumesThePauseButPicksTheFirstResultRow) {
     EXPECT_EQ(Flow().MenuOpen, 1u);
 }
 
+// A frame long enough to carry the menu's closing past its end (a busy machine's) still carries
+// out the row: resume closes the menu, a leaving row opens its yes/no on yes.
+TEST_F(VersusMenus, AFrameLongerThanTheClosingStillCarriesOutTheRow) {
+    for (uint32_t ms : {150u, 200u, 400u}) {
+        SCOPED_TRACE(ms);
+        ASSERT_TRUE(Menu(VERSUS_BATTLE));
+        Opened();
+        Frame({KEY_MENU});
+        ASSERT_EQ(Flow().Editing, 1u);
+        Frame({}, 0, ms);
+        Frame({}, 0, ms);
+        EXPECT_EQ(Flow().MenuOpen, 0u) << "the pause menu resumed";
+        StopAllSounds(1);
+        VersusReleaseBattle();
+
+        ASSERT_TRUE(Menu(VERSUS_BATTLE));
+        Opened();
+        for (int k = 0; k < 3; ++k)
+            Press(KEY_DOWN);
+        Frame({KEY_CONFIRM});
+        Frame({}, 0, ms);
+        Frame({}, 0, ms);
+        EXPECT_EQ(Flow().Editing, 1u);
+        EXPECT_EQ(Flow().Column, 1u) << "the leave row's yes/no, on yes";
+        StopAllSounds(1);
+        VersusReleaseBattle();
+    }
+}
+
 TEST_F(VersusMenus, CancelAnswersNoInTheYesNoMenu) {
     ASSERT_TRUE(Menu(VERSUS_BATTLE));
     Opened();
