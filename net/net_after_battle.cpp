@@ -24,6 +24,7 @@
 #include "net/net_meeting.h"
 #include "net/net_select.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -148,8 +149,9 @@ int32_t NetBattleUpdateAfterBattle(CNetBattleMode* m) {
     } else {
         HostWindDown(m);
         if (!ModeShell.isConfirmOverlayOpen()) {
+            // A long frame ends the result here, so that the menu still opens on its rows.
             if (m->screenTimer <= NET_AFTER_MENU_MS)
-                m->screenTimer += GetFrameMs();
+                m->screenTimer = std::min<uint32_t>(m->screenTimer + GetFrameMs(), NET_AFTER_MENU_MS + 1);
             else if (sub == 0)
                 NetAfterBattleMenuInput(m);
         }

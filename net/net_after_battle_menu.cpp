@@ -49,7 +49,8 @@ void NetAfterBattleMenuInput(CNetBattleMode* m) {
     uint32_t& t = m->screenTimer;
     const ButtonMask pressed = PadPressed(0);
     if (t <= NET_AFTER_MENU_OPEN_MS) {
-        t += GetFrameMs();
+        // The opening ends on the rows however long the frame: never past them into the box.
+        AdvanceTo(&t, NET_AFTER_MENU_OPEN_MS + 1);
     } else if (t < NET_AFTER_BOX_MS) {
         if (m->keyLatch) {
             if (AdvanceTo(&t, NET_AFTER_BOX_MS)) {

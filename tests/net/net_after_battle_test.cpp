@@ -171,6 +171,27 @@ TEST_F(NetAfterBattleTest, TheMenuWaitsForItsTimeTakesOneChoiceAndNoOpensItAgain
     EXPECT_EQ(host.State(), NET_STATE_SELECT);
 }
 
+// A frame long enough (a busy machine's) to carry the screen timer past the menu's opening,
+// from before the menu or inside its opening, leaves the menu open on its rows: it does not
+// skip to the yes/no box of a row nobody chose.
+TEST_F(NetAfterBattleTest, AFrameLongerThanTheMenusOpeningLeavesItOnItsRows) {
+    ScenePeer host, a, b;
+    StartAfterBattle(host, a, b);
+    for (uint32_t before : {uint32_t(NET_AFTER_MENU_MS - 10), uint32_t(NET_AFTER_MENU_MS + 10)}) {
+        SCOPED_TRACE(before);
+        host.mode.screenTimer = before;
+        SetFrameTime(400);
+        RunNetScenePass(&host.mode);
+        SetFrameTime(17);
+        EXPECT_GT(host.mode.screenTimer, uint32_t(NET_AFTER_MENU_MS));
+        EXPECT_LT(host.mode.screenTimer, uint32_t(NET_AFTER_BOX_MS)) << "the menu's rows were skipped";
+        EXPECT_EQ(host.mode.keyLatch, 0u);
+    }
+    RunPast(host, NET_AFTER_MENU_OPEN_MS);
+    Press(host, DIK_Z);
+    EXPECT_EQ(host.mode.keyLatch, 1u) << "the menu took its row";
+}
+
 TEST_F(NetAfterBattleTest, RandomPicksAreDrawnAgainForTheSameBattleAndRestoredOtherwise) {
     struct Row {
         const char* name;
