@@ -43,22 +43,9 @@ std::string Msg(int n) {
     return " msg=" + std::to_string(n);
 }
 
-// Whether the picture labelled so fills most of the rectangle of the 1024 x 768 layout (its
-// label's letters cover the rest).
-bool ShowsPicture(const XScreenshot& shot, const char* label, int x, int y, int w, int h) {
-    const float scale = float(shot.height) / 768.0f;
-    const uint32_t colour = LabelBackground(label);
-    int hits = 0, points = 0;
-    for (int gy = 1; gy < 4; ++gy)
-        for (int gx = 1; gx < 6; ++gx, ++points) {
-            const int px = int((x + w * gx / 6) * scale), py = int((y + h * gy / 4) * scale);
-            if (px < shot.width && py < shot.height && Shows(shot.At(px, py), colour)) ++hits;
-        }
-    return hits * 2 >= points;
-}
 // A message of the lobby's message box, by its text's picture.
 bool ShowsMessage(const XScreenshot& shot, const char* label) {
-    return ShowsPicture(shot, label, 232, 304, 560, 40);
+    return ShowsLobbyPicture(shot, label, 232, 304, 560, 40);
 }
 // Pixels of another colour than the labelled picture's in the rectangle of the layout: the
 // text drawn over it.
@@ -74,14 +61,14 @@ int InkOver(const XScreenshot& shot, const char* label, int x, int y, int w, int
 // The room scene's picture where its letters and panels leave it bare, and the ink of a row of
 // its member list (its name, over the picture's letters).
 bool ShowsRoom(const XScreenshot& shot) {
-    return ShowsPicture(shot, "ROOM", 16, 64, 992, 640);
+    return ShowsLobbyPicture(shot, "ROOM", 16, 64, 992, 640);
 }
 int MemberInk(const XScreenshot& shot, int row) {
     return InkOver(shot, "ROOM", 828, 110 + 20 * row, 170, 20);
 }
 // The main lobby's picture below its users' column, clear of its letters and the chat column.
 bool ShowsMainLobby(const XScreenshot& shot) {
-    return ShowsPicture(shot, "MAIN LOBBY", 700, 600, 290, 90);
+    return ShowsLobbyPicture(shot, "MAIN LOBBY", 700, 600, 290, 90);
 }
 
 class WindowedLobbyTest : public ::testing::Test {
@@ -100,18 +87,9 @@ class WindowedLobbyTest : public ::testing::Test {
         ASSERT_TRUE(PrepareNetPlayer(&host, "alice", port)) << host.Failure();
         ASSERT_TRUE(PrepareNetPlayer(&client, "bob", clientPort)) << client.Failure();
     }
-    // From the title menu's network entry to the road menu's lobby item: the lobby's entrance
-    // (or already the login once a server answered).
     void EnterLobby(WindowedGame& p) {
-        ASSERT_TRUE(EnterRoadMenu(&p, {"QZV_LOBBY_SERVER=127.0.0.1:" + std::to_string(lobbyPort)}))
+        ASSERT_TRUE(::EnterLobby(&p, {"QZV_LOBBY_SERVER=127.0.0.1:" + std::to_string(lobbyPort)}))
             << p.Failure();
-        ASSERT_TRUE(p.Press("Down")) << p.Failure();
-        ASSERT_TRUE(p.PressWhen("scene=net state=road sub=1 cursor=1", "z")) << p.Failure();
-        ASSERT_TRUE(p.WaitState(kLobby)) << p.Failure();
-        EXPECT_TRUE(p.WaitShown("the lobby", [](const XScreenshot& s) {
-            return ShowsPicture(s, "LOBBY ENTRANCE", 0, 0, 1024, 200) ||
-                   ShowsPicture(s, "LOBBY", 0, 0, 1024, 200);
-        })) << p.Failure();
     }
     // The alert that ends the lobby confirmed once it takes keys: the title menu comes back.
     static void ConfirmBackToTitle(WindowedGame& p, int message) {
@@ -153,32 +131,11 @@ class WindowedLobbyServerTest : public WindowedLobbyTest {
         ASSERT_TRUE(server.Start(host.folder.File("lobby.db")));
         lobbyPort = server.port;
     }
-    // Types a text into the lobby's text field key by key until the field holds it.
     static void TypeText(WindowedGame& p, const std::string& state, const char* text, bool password) {
-        ASSERT_TRUE(p.WaitInput(state + " field=1 typed=0")) << p.Failure();
-        ASSERT_TRUE(p.Type(text)) << p.Failure();
-        const std::string typed = " typed=" + std::to_string(strlen(text));
-        ASSERT_TRUE(p.WaitState(state + typed + (password ? "" : std::string(" text=") + text)))
-            << p.Failure();
+        ASSERT_TRUE(TypeIntoLobbyField(&p, state, text, password)) << p.Failure();
     }
-    // The login screen: the name, the password (each committed with Return), then the button.
     static void LogIn(WindowedGame& p, const char* name, const char* password) {
-        const std::string login = kLobby + " lobby=login !msg";
-        ASSERT_TRUE(p.WaitInput(login + " row=0")) << "the login screen never showed: " << p.Failure();
-        EXPECT_TRUE(p.WaitShown("the login screen", [](const XScreenshot& s) {
-            return ShowsPicture(s, "LOGIN", 212, 234, 600, 300);
-        })) << p.Failure();
-        TypeText(p, login + " row=0", name, false);
-        if (::testing::Test::HasFatalFailure()) return;
-        ASSERT_TRUE(p.Press("Return")) << p.Failure();
-        ASSERT_TRUE(p.PressWhen(login + " row=0 typed=0 login-name=" + std::string(name), "Down"))
-            << p.Failure();
-        TypeText(p, login + " row=1", password, true);
-        if (::testing::Test::HasFatalFailure()) return;
-        ASSERT_TRUE(p.Press("Return")) << p.Failure();
-        const std::string length = std::to_string(strlen(password));
-        ASSERT_TRUE(p.PressWhen(login + " row=1 typed=0 login-password=" + length, "Down")) << p.Failure();
-        ASSERT_TRUE(p.PressWhen(login + " row=2", "z")) << p.Failure();
+        ASSERT_TRUE(LogInToLobby(&p, name, password)) << p.Failure();
     }
     // Both games logged in and on the main lobby.
     void BothInTheMainLobby() {
@@ -271,7 +228,9 @@ class WindowedLobbyServerTest : public WindowedLobbyTest {
             XScreenshot shot;
             ASSERT_TRUE(p.WaitShown(
                 "the user information",
-                [](const XScreenshot& s) { return ShowsPicture(s, "USER INFORMATION", 300, 606, 440, 48); },
+                [](const XScreenshot& s) {
+                    return ShowsLobbyPicture(s, "USER INFORMATION", 300, 606, 440, 48);
+                },
                 &shot))
                 << p.Failure();
             const RecordRows now = ReadRecordRows(shot);
@@ -346,7 +305,7 @@ TEST_F(WindowedLobbyServerTest, ARoomWithAPasswordIsJoinedThroughItsInformationA
     ASSERT_TRUE(client.WaitInput(kMain + " rooms=1 room-cursor=0"))
         << "the room was never listed: " << client.Failure();
     EXPECT_TRUE(client.WaitShown("the room's lock mark", [](const XScreenshot& s) {
-        return ShowsPicture(s, "LOCK", 32, 110, 20, 20);
+        return ShowsLobbyPicture(s, "LOCK", 32, 110, 20, 20);
     })) << client.Failure();
     ASSERT_TRUE(client.Press("z")) << client.Failure();
     // A wrong password: the server refuses the room's details.
@@ -367,7 +326,7 @@ TEST_F(WindowedLobbyServerTest, ARoomWithAPasswordIsJoinedThroughItsInformationA
     ASSERT_TRUE(client.WaitInput(kMainLobby + " !msg popup=room-information"))
         << "the right password gave no room information: " << client.Failure();
     EXPECT_TRUE(client.WaitShown("the room information", [](const XScreenshot& s) {
-        return ShowsPicture(s, "ROOM INFORMATION", 212, 184, 600, 400);
+        return ShowsLobbyPicture(s, "ROOM INFORMATION", 212, 184, 600, 400);
     })) << client.Failure();
     JoinFromInformation(client);
     ASSERT_FALSE(HasFatalFailure());
@@ -484,7 +443,8 @@ TEST_F(WindowedLobbyServerTest, AFullRoomRefusesTheJoinWithItsMessageAndTheLobby
     ASSERT_TRUE(client.WaitInput(info + " popup-row=2"))
         << "the room's information never showed: " << client.Failure();
     EXPECT_TRUE(client.WaitShown(
-        "its join button", [](const XScreenshot& s) { return ShowsPicture(s, "JOIN", 522, 520, 240, 44); }))
+        "its join button",
+        [](const XScreenshot& s) { return ShowsLobbyPicture(s, "JOIN", 522, 520, 240, 44); }))
         << "a room with a place had no join: " << client.Failure();
     // The last place goes while the player looks: the join asked for is refused with its
     // message, and confirming it leaves the player on the main lobby.
@@ -507,8 +467,8 @@ TEST_F(WindowedLobbyServerTest, AFullRoomRefusesTheJoinWithItsMessageAndTheLobby
     ASSERT_TRUE(client.WaitInput(info + " popup-row=2")) << client.Failure();
     EXPECT_TRUE(client.WaitShown("the full room's information without its join button",
                                  [](const XScreenshot& s) {
-                                     return ShowsPicture(s, "ROOM INFORMATION", 212, 184, 600, 400) &&
-                                            !ShowsPicture(s, "JOIN", 522, 520, 240, 44);
+                                     return ShowsLobbyPicture(s, "ROOM INFORMATION", 212, 184, 600, 400) &&
+                                            !ShowsLobbyPicture(s, "JOIN", 522, 520, 240, 44);
                                  }))
         << client.Failure();
     ASSERT_TRUE(client.Press("Up")) << client.Failure();

@@ -4,18 +4,9 @@
 // every frame that reaches it is counted. In the namespace the lobby server and the UPnP test
 // gateway run on loopback; the sample settings keep UPnP on, and the game's search is pointed
 // at the gateway. Where namespaces cannot be made, the test skips and says so.
-//
-// It drives the game with the windowed tests' present support (the virtual display and the
-// game process); it moves to the windowed support module once that is in the tree.
 #include "lobby_server_process.h"
-#include "tests/support/game_process.h"
-#include "tests/support/splash_fixture.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/net_window_steps.h"
 #include "tests/support/upnp_gateway.h"
-#include "tests/support/x_display.h"
-#include "tools/sample_content/placeholder_art.h"
-#include "tools/sample_content/sheet_art.h"
-#include "tools/writers/image_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +37,6 @@ const char kTrap[] = "qzvtrap0";
 const char kTrapPeer[] = "qzvtrap1";
 const char kTrapGateway[] = "10.231.0.2";
 enum : int { NO_NAMESPACE = 77, NO_TRAP = 78, NO_EXEC = 79 };
-
-// The road menu's sheet in one plain colour, so a screenshot tells it apart.
-const uint32_t NetSheetColour = 0xFFC020C0;
 
 bool WriteText(const char* path, const std::string& text) {
     int fd = open(path, O_WRONLY);
@@ -149,99 +137,9 @@ bool SendProbe() {
     return sent;
 }
 
-// Near a colour.
-bool Shows(uint32_t pixel, uint32_t colour) {
-    for (int shift : {16, 8, 0})
-        if (std::abs(int((pixel >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) > 12) return false;
-    return true;
-}
-
-size_t CountColours(const XScreenshot& shot, size_t most) {
-    std::set<uint32_t> seen;
-    for (size_t i = 0; i < shot.argb.size() && seen.size() < most; i += 7)
-        seen.insert(shot.argb[i] & 0xFFFFFF);
-    return seen.size();
-}
-
-// Whether the sample lobby's picture labelled so fills most of the rectangle of the 1024 x 768
-// layout.
-bool ShowsPicture(const XScreenshot& shot, const char* label, int x, int y, int w, int h) {
-    const float scale = float(shot.height) / 768.0f;
-    const uint32_t colour = LabelBackground(label);
-    int hits = 0, points = 0;
-    for (int gy = 1; gy < 4; ++gy)
-        for (int gx = 1; gx < 6; ++gx, ++points) {
-            const int px = int((x + w * gx / 6) * scale), py = int((y + h * gy / 4) * scale);
-            if (px < shot.width && py < shot.height && Shows(shot.At(px, py), colour)) ++hits;
-        }
-    return hits * 2 >= points;
-}
-
 class WindowedLoopbackOnly : public ::testing::Test {
   protected:
-    TempFolder folder;
-    XDisplay display;
-    GameProcess game;
-    unsigned long window = 0;
-    XScreenshot shot;
-
-    void PressOn(const std::string& key) {
-        display.Focus(window);
-        ASSERT_TRUE(display.PressKey(key, 120));
-        usleep(200 * 1000);
-    }
-    bool Screenshot() {
-        std::string reason;
-        return display.Screenshot(window, &shot, &reason);
-    }
-    template <class Seen> bool WaitUntil(Seen seen, int timeoutMs) {
-        for (int waited = 0; waited <= timeoutMs && game.Running(); waited += 100) {
-            if (seen()) return true;
-            usleep(100 * 1000);
-        }
-        return false;
-    }
-    // The splash, the logos (skipped with Up, which the menu ignores), the title menu's network
-    // entry (three to the right of the story), the road menu, and its lobby item.
-    void EnterLobby(std::string* log) {
-        ASSERT_TRUE(PassSplash(&display, window, 120000, log)) << *log << game.Errors();
-        bool menu = false;
-        for (int waited = 0; waited <= 30000 && !menu && game.Running(); waited += 500) {
-            PressOn("Up");
-            menu = Screenshot() && CountColours(shot, 12) >= 8 && Shows(shot.At(320, 390), kSelectedBox);
-        }
-        ASSERT_TRUE(menu) << "the title menu never showed" << game.Errors();
-        usleep(2000 * 1000);
-        for (int k = 0; k < 3; ++k) {
-            PressOn("Right");
-            usleep(600 * 1000);
-        }
-        PressOn("z");
-        ASSERT_TRUE(
-            WaitUntil([&] { return Screenshot() && Shows(shot.At(260, 212), NetSheetColour); }, 20000))
-            << "the road menu never showed" << game.Errors();
-        usleep(600 * 1000);
-        bool shown = false;
-        // A press the menu takes before it has faded in is lost: while it still shows, again.
-        for (int tries = 0; tries < 5 && !shown && game.Running(); ++tries) {
-            if (Screenshot() && Shows(shot.At(260, 212), NetSheetColour)) {
-                PressOn("Down");
-                PressOn("z");
-            }
-            shown = WaitUntil(
-                [&] {
-                    return Screenshot() && (ShowsPicture(shot, "LOBBY ENTRANCE", 0, 0, 1024, 200) ||
-                                            ShowsPicture(shot, "LOBBY", 0, 0, 1024, 200));
-                },
-                3000);
-        }
-        ASSERT_TRUE(shown) << "the lobby never showed" << game.Errors();
-    }
-    void TypeRow(const char* text) {
-        for (const char* c = text; *c; ++c)
-            PressOn(std::string(1, *c));
-        PressOn("Return");
-    }
+    WindowedGame g;
 
     // Inside the namespace: the whole road with the trap open.
     void RunInside() {
@@ -251,51 +149,32 @@ class WindowedLoopbackOnly : public ::testing::Test {
         ASSERT_TRUE(WaitUntilTrapped(&trap)) << "the trap does not see what leaves by it";
 
         ASSERT_TRUE(XDisplayToolsInstalled()) << "Xvfb, xdotool, xwd or xwininfo missing";
-        std::string reason, log;
-        ASSERT_TRUE(display.Start(800, 600, &reason)) << reason;
-        ASSERT_TRUE(MakeGameFolder(folder, &reason)) << reason;
-        ASSERT_TRUE(UseMarkedSplashPicture(folder, &reason)) << reason;
-        ASSERT_TRUE(MarkNetSheet());
+        ASSERT_TRUE(g.Prepare()) << g.Failure();
+        ASSERT_TRUE(UseMarkedTextures(g.folder, {{"Texture\\Battle\\Select_07.dds", kNetSheetColour}}));
         UpnpTestGateway gateway;
         ASSERT_TRUE(gateway.Start());
         LobbyServerProcess server;
-        ASSERT_TRUE(server.Start(folder.File("lobby.db")));
+        ASSERT_TRUE(server.Start(g.folder.File("lobby.db")));
 
         // The sample settings as the game writes them on its first start: UPnP on.
-        std::vector<std::string> env = {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                        display.DisplayVariable(),
-                                        "QZV_LOBBY_SERVER=127.0.0.1:" + std::to_string(server.port),
-                                        "QZV_UPNP_SEARCH=127.0.0.1:" + std::to_string(gateway.ssdpPort)};
-        ASSERT_TRUE(game.Start(folder, env));
-        window = display.WaitForWindow("QZV", 30000);
-        ASSERT_NE(window, 0u) << game.Errors();
-        ASSERT_TRUE(display.Focus(window));
-        EnterLobby(&log);
-        if (HasFatalFailure()) return;
+        ASSERT_TRUE(EnterLobby(&g, {"QZV_LOBBY_SERVER=127.0.0.1:" + std::to_string(server.port),
+                                    "QZV_UPNP_SEARCH=127.0.0.1:" + std::to_string(gateway.ssdpPort)}))
+            << g.Failure();
 
         // The lobby maps the battle port and the lobby port, TCP and UDP, on the test gateway.
         std::set<std::string> mapped;
         for (uint16_t port : {uint16_t(14500), server.port})
             for (const char* protocol : {"TCP", "UDP"})
                 mapped.insert("IP " + std::to_string(port) + " " + protocol);
-        EXPECT_TRUE(WaitUntil([&] { return gateway.Mapped() == mapped; }, 30000))
+        EXPECT_TRUE(g.WaitFor("the ports mapped on the gateway",
+                              [&](const std::string&) { return gateway.Mapped() == mapped; }))
             << "the ports were not mapped: " << Listed(gateway.Mapped()) << "; the gateway was asked "
             << gateway.Requests().size() << " times";
-        ASSERT_TRUE(
-            WaitUntil([&] { return Screenshot() && ShowsPicture(shot, "LOGIN", 212, 234, 600, 300); }, 30000))
-            << "the login screen never showed" << game.Errors();
-        usleep(500 * 1000);
-        TypeRow("carol");
-        PressOn("Down");
-        TypeRow("pw3");
-        PressOn("Down");
-        PressOn("z");
-        EXPECT_TRUE(WaitUntil(
-            [&] { return Screenshot() && ShowsPicture(shot, "MAIN LOBBY", 700, 600, 290, 90); }, 30000))
-            << "the main lobby never showed" << game.Errors();
+        ASSERT_TRUE(LogInToLobby(&g, "carol", "pw3")) << g.Failure();
+        EXPECT_TRUE(g.WaitInput("scene=net state=lobby lobby=main !msg"))
+            << "the main lobby never showed: " << g.Failure();
 
-        game.Signal(SIGTERM);
-        EXPECT_EQ(game.WaitExit(30000), 0) << game.Errors();
+        EXPECT_EQ(g.Quit(), 0) << g.Failure();
         EXPECT_TRUE(gateway.Mapped().empty()) << "the mappings were left on the gateway";
         EXPECT_EQ(server.Stop(), 0);
 
@@ -311,17 +190,6 @@ class WindowedLoopbackOnly : public ::testing::Test {
             usleep(20 * 1000);
         }
         return false;
-    }
-    bool MarkNetSheet() {
-        return EditPack(folder.File("Data/GameData.gdp"), [](std::vector<TestPackEntry>* entries) {
-            for (TestPackEntry& e : *entries)
-                if (e.name == "Texture\\Battle\\Select_07.dds") {
-                    std::vector<uint32_t> texels(1024 * 1024, NetSheetColour);
-                    ImageBytes dds =
-                        WriteDdsMasked(1024, 1024, texels, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
-                    e.data.assign(dds.begin(), dds.end());
-                }
-        });
     }
 };
 } // namespace

@@ -1,8 +1,10 @@
 // The network scene's steps between windowed games.
 #include "tests/support/net_window_steps.h"
+#include "tools/sample_content/placeholder_art.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 bool Fails(WindowedGame* p, const char* who, std::string* why) {
@@ -54,6 +56,47 @@ bool MarkBattleTextures(WindowedGame* p) {
 bool EnterRoadMenu(WindowedGame* p, const std::vector<std::string>& env) {
     return p->Start(env) && p->EnterTitleMenu() && p->ChooseTitleEntry(3) &&
            p->WaitInput("scene=net state=road sub=1 cursor=0");
+}
+
+bool EnterLobby(WindowedGame* p, const std::vector<std::string>& env) {
+    return EnterRoadMenu(p, env) && p->Press("Down") &&
+           p->PressWhen("scene=net state=road sub=1 cursor=1", "z") &&
+           p->WaitState("scene=net state=lobby") && p->WaitShown("the lobby", [](const XScreenshot& s) {
+               return ShowsLobbyPicture(s, "LOBBY ENTRANCE", 0, 0, 1024, 200) ||
+                      ShowsLobbyPicture(s, "LOBBY", 0, 0, 1024, 200);
+           });
+}
+
+bool TypeIntoLobbyField(WindowedGame* p, const std::string& state, const char* text, bool password) {
+    const std::string typed = " typed=" + std::to_string(strlen(text));
+    return p->WaitInput(state + " field=1 typed=0") && p->Type(text) &&
+           p->WaitState(state + typed + (password ? "" : std::string(" text=") + text));
+}
+
+bool LogInToLobby(WindowedGame* p, const char* name, const char* password) {
+    const std::string login = "scene=net state=lobby lobby=login !msg";
+    const std::string length = std::to_string(strlen(password));
+    return p->WaitInput(login + " row=0") &&
+           p->WaitShown(
+               "the login screen",
+               [](const XScreenshot& s) { return ShowsLobbyPicture(s, "LOGIN", 212, 234, 600, 300); }) &&
+           TypeIntoLobbyField(p, login + " row=0", name, false) && p->Press("Return") &&
+           p->PressWhen(login + " row=0 typed=0 login-name=" + std::string(name), "Down") &&
+           TypeIntoLobbyField(p, login + " row=1", password, true) && p->Press("Return") &&
+           p->PressWhen(login + " row=1 typed=0 login-password=" + length, "Down") &&
+           p->PressWhen(login + " row=2", "z");
+}
+
+bool ShowsLobbyPicture(const XScreenshot& shot, const char* label, int x, int y, int w, int h) {
+    const float scale = float(shot.height) / 768.0f;
+    const uint32_t colour = LabelBackground(label);
+    int hits = 0, points = 0;
+    for (int gy = 1; gy < 4; ++gy)
+        for (int gx = 1; gx < 6; ++gx, ++points) {
+            const int px = int((x + w * gx / 6) * scale), py = int((y + h * gy / 4) * scale);
+            if (px < shot.width && py < shot.height && Shows(shot.At(px, py), colour)) ++hits;
+        }
+    return hits * 2 >= points;
 }
 
 bool ShowsSelectPage(const XScreenshot& shot) {
@@ -112,10 +155,28 @@ bool PlayToTheEnd(WindowedGame* host, const std::vector<WindowedGame*>& clients,
         WindowedGame* p = all[round % all.size()];
         if (!p->Press(round % 5 == 4 ? "Left" : "z")) return Fails(p, "a player", why);
     }
-    for (WindowedGame* p : all) {
-        if (!p->WaitState("scene=net state=after") ||
-            !p->WaitShown("its result caption", ShowsResult, nullptr, "scene=net state=after"))
-            return Fails(p, p == host ? "the host" : "a client", why);
+    // Every game shows its result caption while the host's result lasts: the games are looked
+    // at in turn, so that none's caption goes by while another's window is read.
+    for (WindowedGame* p : all)
+        if (!p->WaitState("scene=net state=after")) return Fails(p, p == host ? "the host" : "a client", why);
+    std::vector<bool> shown(all.size(), false);
+    for (size_t left = all.size(); left > 0;) {
+        for (size_t i = 0; i < all.size(); ++i) {
+            XScreenshot shot;
+            if (!shown[i] && all[i]->Screenshot(&shot) && ShowsResult(shot)) shown[i] = true, --left;
+        }
+        // A client's caption follows the host's clock a little late: the host's menu standing open
+        // means every caption is over.
+        if (left > 0 && !StateMatches(host->State(), "scene=net state=after !after") &&
+            !StateMatches(host->State(), "scene=net state=after after=result") &&
+            !StateMatches(host->State(), "scene=net state=after after=opening")) {
+            for (size_t i = 0; i < all.size(); ++i)
+                if (!shown[i]) {
+                    *why += std::string(i ? "a client" : "the host") +
+                            " never showed its result caption before the " + "host's menu came\n";
+                    return Fails(all[i], i ? "a client" : "the host", why);
+                }
+        }
     }
     if (!host->WaitInput("scene=net state=after after=rows cursor=0") ||
         !host->WaitShown("its after-battle menu", ShowsAfterBattleMenu))

@@ -23,6 +23,19 @@ bool MarkBattleTextures(WindowedGame* p);
 // story) and waits until the road menu takes keys.
 bool EnterRoadMenu(WindowedGame* p, const std::vector<std::string>& env = {});
 
+// The road menu's lobby item (with the environment of the lobby's server): the lobby's entrance,
+// or already its login once a server answered.
+bool EnterLobby(WindowedGame* p, const std::vector<std::string>& env);
+// Types the text key by key into the lobby's text field once the state (a pattern) takes typing
+// there, until the field holds it (a password by its length).
+bool TypeIntoLobbyField(WindowedGame* p, const std::string& state, const char* text, bool password);
+// The login screen: the name, the password (each committed with Return), then the button.
+bool LogInToLobby(WindowedGame* p, const char* name, const char* password);
+// Whether the lobby's picture labelled so fills most of the rectangle of the 1024 x 768 layout
+// (its label's letters cover the rest): the sample lobby atlas gives every picture a cell of its
+// own colour.
+bool ShowsLobbyPicture(const XScreenshot& shot, const char* label, int x, int y, int w, int h);
+
 // The character select's page and a battle's world as a player sees them.
 bool ShowsSelectPage(const XScreenshot& shot);
 bool ShowsBattleWorld(const XScreenshot& shot);
