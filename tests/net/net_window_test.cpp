@@ -182,7 +182,8 @@ class WindowedNetBattleTest : public WindowedNetTest {
         XScreenshot hostView, clientView;
         ASSERT_TRUE(host.WaitShown("the battle's world", ShowsBattleWorld, &hostView)) << host.Failure();
         for (WindowedGame* c : clients) {
-            ASSERT_TRUE(StateMatches(c->State(), "scene=net state=battle")) << c->Failure();
+            ASSERT_TRUE(StateMatches(c->State(), "scene=net state=battle"))
+                << "a client left the battle: " << c->Failure() << "\nthe host: " << host.Failure();
             ASSERT_TRUE(c->WaitShown("the battle's world", ShowsBattleWorld, &clientView)) << c->Failure();
             EXPECT_GT(DifferingPixels(hostView, clientView), hostView.argb.size() / 20)
                 << "the client sees the host's view";
