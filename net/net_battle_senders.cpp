@@ -120,7 +120,7 @@ uint32_t SendOwnInput(CNetBattleMode* m) {
     CNetSession* s = m->session;
     NetLockHeld held(s->peerLock);
     CNetPeer* hostRecord = s->peers.FindHost();
-    if (hostRecord && hostRecord->ready && !hostRecord->own) hostRecord->SendDatagram(frame, size);
+    if (hostRecord && hostRecord->ready && !hostRecord->own) s->SendDatagramTo(hostRecord, frame, size);
     free(frame);
     return hostRecord ? 1 : 0;
 }

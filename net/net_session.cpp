@@ -279,14 +279,27 @@ int32_t CNetSession::SendDatagram(const char* peerName, const void* payload, int
     Lock();
     if (peerName) {
         CNetPeer* peer = peers.FindByName(peerName);
-        r = !peer ? -1 : !peer->ready ? 0 : peer->SendDatagram(frame, total);
+        r = !peer ? -1 : !peer->ready ? 0 : SendDatagramTo(peer, frame, total);
     } else {
         for (CNetPeer* p = peers.GetFirst(); p; p = peers.Next(p))
-            if (p->tcpSocket != kNoSocket && p->ready) r = p->SendDatagram(frame, total);
+            if (p->tcpSocket != kNoSocket && p->ready) r = SendDatagramTo(p, frame, total);
     }
     Unlock();
     free(frame);
     return r;
+}
+
+int32_t CNetSession::SendDatagramTo(CNetPeer* peer, const uint8_t* frame, int32_t size) {
+    {
+        // Held while sending: the socket is not closed under the send.
+        ThreadLock held(threadLock);
+        if (datagramSocket != kNoSocket) {
+            const int32_t r = SocketSendTo(datagramSocket, frame, size_t(size), peer->address, peer->port);
+            if (r < 0) peer->datagram = 0;
+            return r;
+        }
+    }
+    return peer->SendDatagram(frame, size);
 }
 
 void CNetSession::DisconnectAllPeers() {

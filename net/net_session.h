@@ -88,6 +88,10 @@ struct CNetSession {
     // The same to one record; the caller holds the peer-list lock or knows the record lives.
     int32_t SendTo(CNetPeer* peer, const void* payload, int32_t size, uint16_t kind);
     int32_t SendDatagram(const char* peerName, const void* payload, int32_t size, uint16_t kind);
+    // A built frame to one record by datagram (the peer-list lock held): from the session's own
+    // datagram socket when it has one, so that the receiver tells the games on one address
+    // apart by the port their datagrams come from, the port it sends theirs to.
+    int32_t SendDatagramTo(CNetPeer* peer, const uint8_t* frame, int32_t size);
     int32_t FlushBroadcast();
     void DisconnectAllPeers();
     void Shutdown();

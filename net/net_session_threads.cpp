@@ -315,8 +315,9 @@ void DatagramThread(void* arg) {
         if (w == 0) continue;
         if (w < 0) break;
         uint32_t address = 0;
+        uint16_t from = 0;
         bool truncated = false;
-        int n = SocketRecvFrom(socket, buffer, sizeof buffer, &address, nullptr, &truncated);
+        int n = SocketRecvFrom(socket, buffer, sizeof buffer, &address, &from, &truncated);
         // Empty, oversized and failed datagrams are dropped; only a stop request ends the loop.
         if (n <= 0 || truncated) continue;
         char text[16];
@@ -324,8 +325,15 @@ void DatagramThread(void* arg) {
         CNetPeer* peer = nullptr;
         {
             Held held(s->peerLock);
-            for (CNetPeer* p = s->peers.GetFirst(); p && !peer; p = s->peers.Next(p))
-                if (!p->own && p->ready && p->addressText && strcmp(p->addressText, text) == 0) peer = p;
+            // The record of that address whose datagrams go to the port this one comes from (the
+            // games on one machine differ only by it), else the first of that address.
+            CNetPeer* first = nullptr;
+            for (CNetPeer* p = s->peers.GetFirst(); p && !peer; p = s->peers.Next(p)) {
+                if (p->own || !p->ready || !p->addressText || strcmp(p->addressText, text) != 0) continue;
+                if (p->port == from) peer = p;
+                if (!first) first = p;
+            }
+            if (!peer) peer = first;
             if (!peer) continue;
             CNetPeerList::Pin(peer);
         }

@@ -212,6 +212,34 @@ TEST_F(NetJoinTest, TheHostsSceneStatesMoveEveryClient) {
     EXPECT_TRUE(HoldsFor([&] { return GetNetModeState(&host.mode) == NET_STATE_WAITING_ROOM; }, 50));
 }
 
+// Two games on the host's machine: their datagrams come from one address, told apart by the
+// port each takes them on (the battle port is the host's, so each joiner takes its own), and
+// each pad reaches its own slot.
+TEST_F(NetJoinTest, TwoJoinersOnTheHostsMachineHaveEachPadTakenForItsOwnSlot) {
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_TRUE(clients[n]->Join(kHost, kHost, port, n ? "carol" : "bob"));
+        ASSERT_TRUE(Until([&] { return clients[n]->OwnSlot() == n + 1; })) << "joiner " << n;
+    }
+    SetStates(NET_STATE_BATTLE);
+    const uint16_t buttons[2] = {0x0030, 0x0300};
+    auto heldOnHost = [&](int slot) {
+        NetLockHeld held(host.mode.inputLock);
+        return host.mode.inputFresh[slot] ? host.mode.inputRows[slot].held : uint16_t(0xFFFF);
+    };
+    for (int n = 0; n < 2; ++n) {
+        {
+            NetLockHeld held(clients[n]->mode.inputLock);
+            clients[n]->mode.inputRows[n + 1].held = buttons[n];
+        }
+        // Datagrams may be lost: each pad goes until the host has it.
+        EXPECT_TRUE(WaitFor([&] {
+            SendOwnInput(&clients[n]->mode);
+            return heldOnHost(n + 1) == buttons[n];
+        })) << "slot "
+            << n + 1 << " holds " << heldOnHost(n + 1);
+    }
+}
+
 TEST_F(NetJoinTest, PadInputTravelsAsADatagramAndWaitsUntilTheHostUsedTheLast) {
     ASSERT_EQ(JoinClient(0, "bob"), 1);
     SetStates(NET_STATE_BATTLE);
