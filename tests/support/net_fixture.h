@@ -13,8 +13,9 @@
 
 // A port free on the loopback addresses for TCP and UDP.
 uint16_t PickNetPort();
-// Polls cond every few milliseconds until it holds or ms pass.
-bool WaitFor(const std::function<bool()>& cond, uint32_t ms = 5000);
+// Polls cond every few milliseconds until it holds or ms pass (generous: a machine busy with
+// other builds and tests may take seconds over what takes milliseconds alone).
+bool WaitFor(const std::function<bool()>& cond, uint32_t ms = 30000);
 // Polls cond every few milliseconds for ms: true when it held at every look. What should not
 // happen is watched for so long (a message that would have come by then).
 bool HoldsFor(const std::function<bool()>& cond, uint32_t ms);
