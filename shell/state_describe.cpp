@@ -124,8 +124,8 @@ void DescribeMission(std::string* out) {
     Add(out, "fault=%u", m.FileFault);
 }
 
-// The host's after-battle menu on its clock: the result, the menu opening, its rows, closing,
-// and the same for its yes/no box.
+// The host's after-battle menu on its clock (tableLock held): the result, the menu opening, its
+// rows, closing, and the same for its yes/no box.
 const char* AfterBattlePhase(const CNetBattleMode& m) {
     const uint32_t t = m.screenTimer;
     if (t <= NET_AFTER_MENU_MS) return "result";
@@ -234,6 +234,7 @@ void DescribeNet(std::string* out) {
         // Each slot's row: empty, own, remote or computer, and + once ready.
         char rows[2 * NET_SLOTS + 1] = {};
         uint8_t own, players;
+        const char* after = nullptr;
         {
             NetLockHeld held(m.tableLock);
             own = m.ownSlot;
@@ -242,13 +243,15 @@ void DescribeNet(std::string* out) {
                 rows[2 * i] = char('0' + m.table.rows[i].state % 10);
                 rows[2 * i + 1] = m.table.rows[i].ready ? '+' : '-';
             }
+            if (state == NET_STATE_AFTER_BATTLE && m.isHost) after = AfterBattlePhase(m);
         }
         Add(out, "slot=%u", own);
         Add(out, "players=%u", players);
         Add(out, "rows=%s", rows);
+        if (m.questionBox.open)
+            Add(out, "question=%s", YesNoPhase(m.questionBox.timer, m.questionBox.answered));
+        if (after) Add(out, "after=%s", after);
     }
-    if (m.questionBox.open) Add(out, "question=%s", YesNoPhase(m.questionBox.timer, m.questionBox.answered));
-    if (state == NET_STATE_AFTER_BATTLE && m.isHost) Add(out, "after=%s", AfterBattlePhase(m));
     CNetLobbyLink* link = m.lobbyClient.load();
     if (state == NET_STATE_LOBBY && link && link->client) {
         link->lock(link->client);

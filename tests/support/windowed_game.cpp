@@ -178,44 +178,30 @@ std::string WindowedGame::State() {
     return log.State();
 }
 
-bool WindowedGame::WaitState(const std::string& pattern, int timeoutMs) {
+bool WindowedGame::Poll(const std::string& what, int timeoutMs, const std::function<bool()>& holds) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         log.Update();
-        if (StateMatches(log.State(), pattern)) return true;
-        if (!game.Running()) return Fail("waited for the state " + pattern + ", but the game ended");
-        if (Clock::now() > end)
-            return Fail("waited " + std::to_string(timeoutMs / 1000) + " s for the state " + pattern);
+        if (holds()) return true;
+        if (!game.Running()) return Fail("waited for " + what + ", but the game ended");
+        if (Clock::now() > end) return Fail("waited " + std::to_string(timeoutMs / 1000) + " s for " + what);
         game.Errors(); // keeps the error pipe from filling
         usleep(kPollMs * 1000);
     }
 }
 
+bool WindowedGame::WaitState(const std::string& pattern, int timeoutMs) {
+    return Poll("the state " + pattern, timeoutMs, [&] { return StateMatches(log.State(), pattern); });
+}
+
 bool WindowedGame::WaitInput(const std::string& pattern, int timeoutMs) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        log.Update();
-        if (log.ReadsInput() && StateMatches(log.State(), pattern)) return true;
-        if (!game.Running()) return Fail("waited for input in the state " + pattern + ", but the game ended");
-        if (Clock::now() > end)
-            return Fail("waited " + std::to_string(timeoutMs / 1000) +
-                        " s for the game to take input in the state " + pattern);
-        game.Errors();
-        usleep(kPollMs * 1000);
-    }
+    return Poll("the game to take input in the state " + pattern, timeoutMs,
+                [&] { return log.ReadsInput() && StateMatches(log.State(), pattern); });
 }
 
 bool WindowedGame::WaitFor(const std::string& what,
                            const std::function<bool(const std::string& state)>& holds, int timeoutMs) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        log.Update();
-        if (holds(log.State())) return true;
-        if (!game.Running()) return Fail("waited for " + what + ", but the game ended");
-        if (Clock::now() > end) return Fail("waited " + std::to_string(timeoutMs / 1000) + " s for " + what);
-        game.Errors();
-        usleep(kPollMs * 1000);
-    }
+    return Poll(what, timeoutMs, [&] { return holds(log.State()); });
 }
 
 size_t WindowedGame::Mark() {
@@ -224,41 +210,29 @@ size_t WindowedGame::Mark() {
 }
 
 bool WindowedGame::WaitSeen(const std::string& pattern, size_t mark, int timeoutMs) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (size_t next = mark;;) {
-        log.Update();
+    size_t next = mark;
+    return Poll("the game to pass the state " + pattern, timeoutMs, [&] {
         for (; next < log.Lines().size(); ++next) {
             const std::string& line = log.Lines()[next];
             if (StartsWith(line, "state ") && StateMatches(Words(line), pattern)) return true;
         }
-        if (!game.Running())
-            return Fail("waited for the game to pass the state " + pattern + ", but it ended");
-        if (Clock::now() > end)
-            return Fail("waited " + std::to_string(timeoutMs / 1000) + " s for the game to pass the state " +
-                        pattern);
-        game.Errors();
-        usleep(kPollMs * 1000);
-    }
+        return false;
+    });
 }
 
 bool WindowedGame::WaitKeys(uint8_t code, bool down, size_t* mark, const std::string& key) {
-    const auto end = Clock::now() + std::chrono::milliseconds(kWindowWaitMs);
-    for (;;) {
-        log.Update();
-        for (; *mark < log.Lines().size(); ++*mark) {
-            const std::string& line = log.Lines()[*mark];
-            if (StartsWith(line, "keys") && ListsKey(line, code) == down) {
-                ++*mark;
-                return true;
-            }
-        }
-        // A press that ends the game is seen once it went down.
-        if (!game.Running()) return !down || Fail("pressed " + key + ", but the game ended");
-        if (Clock::now() > end)
-            return Fail("the game's keyboard poll never saw " + key + (down ? " go down" : " go up"));
-        game.Errors();
-        usleep(kPollMs * 1000);
-    }
+    return Poll(std::string("the game's keyboard poll to see ") + key + (down ? " go down" : " go up"),
+                kWindowWaitMs, [&] {
+                    for (; *mark < log.Lines().size(); ++*mark) {
+                        const std::string& line = log.Lines()[*mark];
+                        if (StartsWith(line, "keys") && ListsKey(line, code) == down) {
+                            ++*mark;
+                            return true;
+                        }
+                    }
+                    // A press that ends the game is seen once it went down.
+                    return !down && !game.Running();
+                });
 }
 
 bool WindowedGame::Hold(const std::string& key, int holdMs, bool lastPoll) {
@@ -297,23 +271,18 @@ bool WindowedGame::Screenshot(XScreenshot* shot) {
 
 bool WindowedGame::WaitShown(const std::string& what, const std::function<bool(const XScreenshot&)>& shows,
                              XScreenshot* out, const std::string& during) {
-    const auto end = Clock::now() + std::chrono::milliseconds(kWindowWaitMs);
-    XScreenshot shot;
-    for (;;) {
+    bool left = false;
+    const bool shown = Poll("the window to show " + what, kWindowWaitMs, [&] {
+        XScreenshot shot;
         std::string reason;
         if (display.Screenshot(window, &shot, &reason) && shows(shot)) {
             if (out) *out = std::move(shot);
             return true;
         }
-        if (!game.Running()) return Fail("waited for the window to show " + what + ", but the game ended");
-        if (!during.empty() && !StateMatches(State(), during))
-            return Fail("the window never showed " + what + " while the state was " + during);
-        if (Clock::now() > end)
-            return Fail("waited " + std::to_string(kWindowWaitMs / 1000) + " s for the window to show " +
-                        what);
-        game.Errors();
-        usleep(50 * 1000);
-    }
+        left = !during.empty() && !StateMatches(log.State(), during);
+        return left;
+    });
+    return left ? Fail("the window never showed " + what + " while the state was " + during) : shown;
 }
 
 bool WindowedGame::PassSplash(bool startupFails) {

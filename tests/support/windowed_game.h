@@ -123,6 +123,9 @@ class WindowedGame {
 
   private:
     bool Fail(const std::string& what);
+    // Reads the report and tests `holds` every few milliseconds until it is true; false, with
+    // the failure, when the game ends or the time runs out.
+    bool Poll(const std::string& what, int timeoutMs, const std::function<bool()>& holds);
     // Waits until the keys line of a poll after `mark` shows the key down (or up).
     bool WaitKeys(uint8_t code, bool down, size_t* mark, const std::string& key);
     std::string failure_;
