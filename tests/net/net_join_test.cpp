@@ -224,7 +224,8 @@ TEST_F(NetJoinTest, TwoJoinersOnTheHostsMachineHaveEachPadTakenForItsOwnSlot) {
     const uint16_t buttons[2] = {0x0030, 0x0300};
     auto heldOnHost = [&](int slot) {
         NetLockHeld held(host.mode.inputLock);
-        return host.mode.inputFresh[slot] ? host.mode.inputRows[slot].held : uint16_t(0xFFFF);
+        return host.mode.padWords[slot].arrived || host.mode.inputFresh[slot] ? host.mode.padWords[slot].held
+                                                                              : uint16_t(0xFFFF);
     };
     for (int n = 0; n < 2; ++n) {
         {
