@@ -210,12 +210,14 @@ TEST_F(NetPeerProcessTest, ACutLinkEndsTheCutClientsPartOfTheBattleOnBothSides) 
     const uint32_t spent = SysGetMilliseconds() - start;
     EXPECT_GE(spent, NET_SILENCE_LIMIT_MS - 100);
     EXPECT_LT(spent, uint32_t(bound));
-    // The one who stayed plays on with its host (told nothing: its table keeps the slot, as
-    // for a client whose connection closed).
+    // The one who stayed plays on with its host. Its count is the host's last table: the slot
+    // stays counted when the host's drop freed it, and goes when the host's watch freed it first
+    // and sent its table (a busy machine's order).
     std::string line;
     stays.Command("status");
     EXPECT_TRUE(stays.WaitForLine("status", 5000, &line));
-    EXPECT_EQ(line, "status " + std::to_string(NET_STATE_BATTLE) + " 0 3 1");
+    const std::string battleWith = "status " + std::to_string(NET_STATE_BATTLE) + " 0 ";
+    EXPECT_TRUE(line == battleWith + "3 1" || line == battleWith + "2 1") << line;
     host.Command("status");
     EXPECT_TRUE(host.WaitForLine("status", 5000, &line));
     EXPECT_EQ(line, "status " + std::to_string(NET_STATE_BATTLE) + " 0 2 1");
