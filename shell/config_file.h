@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/game_profile.h"
-#include "shell/config_store.h"
+#include "engine/config.h"
 
 #include <cstddef>
 #include <cstdint>
