@@ -2,7 +2,7 @@
 #include "battle/battle_resources.h"
 #include "engine/data_packs.h"
 #include "engine/game_profile.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The computer opponent's random draws.
 #include "battle/com_chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 namespace {
 ComRandSource Source = nullptr;

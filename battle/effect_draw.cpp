@@ -8,7 +8,7 @@
 #include "engine/graphics/render_queue.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
-#include "platform/effect.h"
+#include "platform/gfx/effect.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 #include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
-#include "platform/effect.h"
-#include "platform/gfx.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/gfx.h"
 
 namespace {
 // Caller memory the device draws from: written whole per ribbon draw, the indices once.

@@ -2,7 +2,7 @@
 // record whose fields beyond the stored size stay zero.
 #include "battle/effect_file.h"
 #include "battle/particles.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <cstring>
 #include <new>

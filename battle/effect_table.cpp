@@ -5,7 +5,7 @@
 #include "engine/helpers/file_name.h"
 #include "engine/pack_file.h"
 #include "engine/sound/sound.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstdio>
 #include <cstdlib>

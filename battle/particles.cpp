@@ -1,7 +1,7 @@
 // Emitters and particles: key tracks, births, paths, trails and the per-step motion.
 #include "battle/particles.h"
 #include "engine/math/matrix.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <climits>
 #include <cmath>

@@ -12,8 +12,8 @@
 #include "engine/graphics/resource_tables.h"
 #include "engine/math/matrix.h"
 #include "fighter/chara.h"
-#include "platform/effect.h"
-#include "platform/gfx.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/gfx.h"
 
 #include <cmath>
 #include <vector>

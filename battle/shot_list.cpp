@@ -7,7 +7,7 @@
 #include "engine/sound/sound.h"
 #include "fighter/chara.h"
 #include "fighter/net_senders.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "engine/math/matrix.h"
 #include "fighter/chara.h"
 #include "fighter/net_senders.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstdlib>
 #include <new>

@@ -8,8 +8,8 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
 #include "engine/model/dmf_model.h"
-#include "platform/effect.h"
-#include "platform/gfx.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/gfx.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "battle/stage_file.h"
 #include "engine/helpers/byte_cursor.h"
 #include "engine/helpers/file_name.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #include "engine/model/dmf_model.h"
 #include "engine/sound/sound.h"
 #include "fighter/battle_camera.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <cmath>
 #include <cstdlib>

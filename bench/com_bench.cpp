@@ -10,7 +10,7 @@
 #include "engine/frame_timer.h"
 #include "fighter/chara_record.h"
 #include "fighter/player_chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

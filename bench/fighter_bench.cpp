@@ -18,7 +18,7 @@
 #include "fighter/chara_record.h"
 #include "fighter/player_chara.h"
 #include "modes/battle_reset.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "shell/index_files.h"
 #include "tests/support/offscreen_device.h"
 #include "tests/support/sound_harness.h"

@@ -7,8 +7,8 @@
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/texture_record.h"
-#include "platform/gfx.h"
-#include "platform/image.h"
+#include "platform/gfx/gfx.h"
+#include "platform/formats/image.h"
 #include "tests/support/offscreen_device.h"
 #include "tools/writers/image_writer.h"
 

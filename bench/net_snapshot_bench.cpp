@@ -14,7 +14,7 @@
 #include "net/net_lock.h"
 #include "net/net_mode_handlers.h"
 #include "net/net_snapshots.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/net_fixture.h"
 #include "tests/support/net_mode_fixture.h"
 

@@ -17,7 +17,7 @@
 #include "fighter/player_chara.h"
 #include "fighter/skill_routines.h"
 #include "modes/battle_reset.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "shell/index_files.h"
 #include "skills/skill_sets.h"
 #include "tests/support/catalogue_loads.h"

@@ -1,5 +1,5 @@
 // Mixing cost: 148 voices playing at once, 10 seconds of output per run.
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

@@ -6,8 +6,8 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/text_string_cache.h"
 #include "engine/graphics/text_texture.h"
-#include "platform/gfx.h"
-#include "platform/window.h"
+#include "platform/gfx/gfx.h"
+#include "platform/window/window.h"
 #include "tests/support/offscreen_device.h"
 
 #include <benchmark/benchmark.h>

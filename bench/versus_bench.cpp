@@ -13,7 +13,7 @@
 #include "engine/graphics/render_state.h"
 #include "modes/battle_view.h"
 #include "modes/versus_state.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "shell/game.h"
 #include "shell/scene_draw.h"
 #include "tools/match/match_runner.h"

@@ -3,7 +3,7 @@
 // vertex-coloured cube, a large skinned text model) parsed by each, the library with no
 // post-processing. Each iteration times one parse by each; "ratio" is the library's time over
 // ours (above 1: ours is faster).
-#include "platform/xfile.h"
+#include "platform/formats/xfile.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>

@@ -1,8 +1,8 @@
 // Loading a 50,000-triangle skinned model from each .x encoding, and posing and skinning
 // three 60-bone models per frame on the CPU.
-#include "platform/xfile.h"
-#include "platform/xfile_anim.h"
-#include "platform/xfile_mesh.h"
+#include "platform/formats/xfile.h"
+#include "platform/formats/xfile_anim.h"
+#include "platform/formats/xfile_mesh.h"
 #include "tools/writers/xfile_writer.h"
 
 #include <benchmark/benchmark.h>

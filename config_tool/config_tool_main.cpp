@@ -9,7 +9,7 @@
 #include "config_tool/tool_config_file.h"
 #include "config_tool/tool_joystick.h"
 #include "config_tool/tool_message.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 namespace {
 // The settings in memory, for the whole run.

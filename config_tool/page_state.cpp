@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "config_tool/address_entry.h"
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 namespace {
 int VolumeToPosition(int32_t volume) {

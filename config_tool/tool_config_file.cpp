@@ -3,7 +3,7 @@
 
 #include "config_tool/tool_defaults.h"
 #include "config_tool/tool_message.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 namespace {
 // Read when there is no per-user file; never written.

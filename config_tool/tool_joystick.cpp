@@ -1,8 +1,8 @@
 // Key capture's joystick over the platform's input.
 #include "config_tool/tool_joystick.h"
 
-#include "platform/input.h"
-#include "platform/sys.h"
+#include "platform/window/input.h"
+#include "platform/sys/sys.h"
 
 namespace {
 bool opened = false;

@@ -1,8 +1,8 @@
 // The application record: construction, system description, window placement, IME and
 // screen-saver switches.
 #include "engine/app_window.h"
-#include "platform/sys.h"
-#include "platform/window.h"
+#include "platform/sys/sys.h"
+#include "platform/window/window.h"
 
 #include <cstdio>
 #include <cstring>

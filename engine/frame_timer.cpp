@@ -1,7 +1,7 @@
 // Frame pacing and the two draw gates.
 #include "engine/app_window.h"
 #include "engine/frame_timer.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 uint32_t FrameMs = 0;
 float FrameSeconds = 0.0f;

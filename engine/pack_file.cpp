@@ -1,8 +1,8 @@
 // The pack reader: the directory is kept in memory, each read reopens the pack.
 #include "engine/pack_file.h"
 #include "engine/helpers/file_name.h"
-#include "platform/byte_order.h"
-#include "platform/sys.h"
+#include "platform/formats/byte_order.h"
+#include "platform/sys/sys.h"
 
 #include <algorithm>
 #include <cstdio>

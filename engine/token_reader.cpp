@@ -2,8 +2,8 @@
 #include "engine/token_reader.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
-#include "platform/sys.h"
-#include "platform/text.h"
+#include "platform/sys/sys.h"
+#include "platform/sys/text.h"
 
 #include <cfloat>
 #include <climits>

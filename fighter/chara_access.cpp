@@ -4,7 +4,7 @@
 #include "engine/frame_timer.h"
 #include "engine/graphics/resource_tables.h"
 #include "fighter/chara.h"
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 #include "fighter/chara_action_steps.h"
 #include "engine/math/matrix.h"
 #include "fighter/chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstring>
 

@@ -9,8 +9,8 @@
 #include "engine/math/matrix.h"
 #include "fighter/chara.h"
 #include "fighter/chara_draw_vertices.h"
-#include "platform/effect.h"
-#include "platform/gfx.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/gfx.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "engine/math/matrix.h"
 #include "engine/model/skin_mesh_record.h"
 #include "fighter/chara.h"
-#include "platform/effect.h"
+#include "platform/gfx/effect.h"
 
 #include <algorithm>
 #include <cmath>

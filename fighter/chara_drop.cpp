@@ -2,7 +2,7 @@
 // holds no floor, or near the centre on top of the floor below.
 #include "fighter/chara.h"
 #include "fighter/chara_geometry.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 namespace {
 // Draws before a stage without a fitting point gives up and takes its first start point.

@@ -3,7 +3,7 @@
 #include "engine/helpers/byte_cursor.h"
 #include "engine/helpers/file_name.h"
 #include "fighter/chara_record.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "fighter/chara_geometry.h"
 #include "engine/math/matrix.h"
 #include "fighter/chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cmath>
 

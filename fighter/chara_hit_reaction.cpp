@@ -2,7 +2,7 @@
 // heavy hits escalating into a blow-away, the bind and the hold; then the damage, and the
 // attacker's combo count.
 #include "fighter/chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cmath>
 

@@ -11,7 +11,7 @@
 #include "fighter/chara_hud.h"
 #include "fighter/hud_atlas.h"
 #include "fighter/hud_draw.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "fighter/chara.h"
 #include "fighter/chara_hud.h"
 #include "fighter/hud_atlas.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "engine/graphics/resource_tables.h"
 #include "fighter/chara.h"
 #include "fighter/chara_motion.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <cmath>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "fighter/hud_atlas.h"
 #include "fighter/hud_draw.h"
 #include "fighter/net_senders.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 #include <algorithm>
 #include <cmath>

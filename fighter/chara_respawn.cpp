@@ -5,7 +5,7 @@
 #include "fighter/chara.h"
 #include "fighter/chara_geometry.h"
 
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 namespace {
 // Draws before a stage without a free spot gives up and takes its first start point.

@@ -6,7 +6,7 @@
 #include "fighter/chara.h"
 #include "fighter/chara_geometry.h"
 #include "fighter/net_senders.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include "engine/math/matrix.h"
 #include "fighter/chara.h"
 #include "fighter/chara_geometry.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "engine/math/matrix.h"
 #include "fighter/chara.h"
 #include "fighter/chara_draw_vertices.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 #include <algorithm>
 #include <cmath>

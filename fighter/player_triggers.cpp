@@ -5,7 +5,7 @@
 #include "engine/math/matrix.h"
 #include "fighter/player_chara.h"
 #include "fighter/player_pad.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 namespace {
 const uint16_t kLaunchSound = 24, kRemoteSound = 25;

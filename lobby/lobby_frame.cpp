@@ -1,7 +1,7 @@
 // Scrambling, the client's frames, and the gathering of the server's frames into the queue.
 #include "lobby/lobby_frame.h"
 
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 #include "ui/aligned_alloc.h"
 
 #include <algorithm>

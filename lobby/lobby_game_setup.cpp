@@ -11,7 +11,7 @@
 #include "net/net_battle_mode.h"
 #include "net/net_battle_setup.h"
 #include "net/net_session.h"
-#include "platform/net_socket.h"
+#include "platform/net/net_socket.h"
 #include "ui/font_texture.h"
 #include "ui/graphics_context.h"
 #include "ui/ime_input.h"

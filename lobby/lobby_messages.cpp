@@ -3,7 +3,7 @@
 // that does not fit is dropped and counted, and the connection goes on.
 #include "lobby/lobby_client.h"
 
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The user and room records the lobby client keeps, and the text fields the server fills.
 #include "lobby/lobby_records.h"
 
-#include "platform/text.h"
+#include "platform/sys/text.h"
 #include "ui/aligned_alloc.h"
 #include "ui/texture.h"
 

@@ -1,7 +1,7 @@
 #include "lobby/lobby_scene_message.h"
 
 #include "engine/input/input.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "ui/font_texture.h"
 #include "ui/ime_input.h"
 #include "ui/ime_lock.h"

@@ -13,7 +13,7 @@
 #include "modes/battle_load.h"
 #include "modes/battle_pictures.h"
 #include "modes/mode_scene.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "engine/graphics/resource_tables.h"
 #include "fighter/chara.h"
 #include "modes/mode_services.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 const CCameraKey BattleIntroCameraKeys[INTRO_CAMERA_KEYS] = {
     {CkldVector3::Make(14.0f, -30.0f, 35.0f), CkldVector3::Make(1.0f, 3.0f, 0.5f), 0.0f, 0.0f},

@@ -8,7 +8,7 @@
 #include "engine/sound/sound.h"
 #include "engine/task_list.h"
 #include "modes/mode_services.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace {
 const TexelRect BackdropPicture = {0, 0, 1023, 767};

@@ -16,8 +16,8 @@
 #include "modes/story_draw.h"
 #include "modes/story_state.h"
 #include "modes/story_syntax.h"
-#include "platform/gfx.h"
-#include "platform/sys.h"
+#include "platform/gfx/gfx.h"
+#include "platform/sys/sys.h"
 
 #include <algorithm>
 #include <cmath>

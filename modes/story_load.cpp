@@ -16,7 +16,7 @@
 #include "modes/mode_services.h"
 #include "modes/story_pictures.h"
 #include "modes/story_state.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <algorithm>
 #include <new>

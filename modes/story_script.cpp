@@ -7,7 +7,7 @@
 #include "engine/sound/sound.h"
 #include "engine/token_reader.h"
 #include "modes/story_syntax.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstdlib>
 #include <cstring>

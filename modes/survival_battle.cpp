@@ -20,7 +20,7 @@
 #include "modes/battle_reset.h"
 #include "modes/mode_services.h"
 #include "modes/survival_state.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <new>
 

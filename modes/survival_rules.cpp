@@ -1,7 +1,7 @@
 // Survival run rules.
 #include "modes/survival_rules.h"
 #include "modes/mission_scoring.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <algorithm>
 #include <cstdio>

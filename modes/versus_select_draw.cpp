@@ -9,7 +9,7 @@
 #include "fighter/chara_record.h"
 #include "modes/versus_pictures.h"
 #include "modes/versus_state.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "net/address_text.h"
 
-#include "platform/net_address.h"
+#include "platform/net/net_address.h"
 
 const char* GetLocalIpText() {
     return NetLocalAddressText();

@@ -2,8 +2,8 @@
 #include "net/line_tester.h"
 #include "net/net_lock.h"
 #include "net/net_wire.h"
-#include "platform/net_socket.h"
-#include "platform/sys.h"
+#include "platform/net/net_socket.h"
+#include "platform/sys/sys.h"
 #include "ui/aligned_alloc.h"
 
 #include <algorithm>

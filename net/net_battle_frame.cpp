@@ -22,7 +22,7 @@
 #include "net/net_session.h"
 #include "net/net_snapshots.h"
 #include "net/net_wire.h"
-#include "platform/input_keys.h"
+#include "platform/window/input_keys.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "net/net_event_world.h"
 #include "net/net_lock.h"
 #include "net/net_session.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstdio>
 

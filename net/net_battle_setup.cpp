@@ -11,7 +11,7 @@
 #include "net/net_lock.h"
 #include "net/address_text.h"
 #include "net/net_session.h"
-#include "platform/net_socket.h"
+#include "platform/net/net_socket.h"
 
 #include <cstring>
 

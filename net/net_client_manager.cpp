@@ -1,6 +1,6 @@
 // The lobby's network object: its texts, its (empty) client list and its room identifiers.
 #include "net/net_client_manager.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "ui/aligned_alloc.h"
 
 #include <cstring>

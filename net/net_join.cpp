@@ -6,7 +6,7 @@
 #include "net/net_lock.h"
 #include "net/net_mode_handlers.h"
 #include "net/net_session.h"
-#include "platform/net_socket.h"
+#include "platform/net/net_socket.h"
 
 #include <cstring>
 

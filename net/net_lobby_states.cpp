@@ -12,7 +12,7 @@
 #include "net/net_lobby_link.h"
 #include "net/net_lobby_states.h"
 #include "net/net_session.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "ui/lobby_frame_timer.h"
 
 CNetLobbyMaker NetLobbyMaker = {CreateNetLobby, ReleaseNetLobby};

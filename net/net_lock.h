@@ -1,7 +1,7 @@
 // Holds a critical section for one scope.
 #pragma once
 
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 struct NetLockHeld {
     SysCriticalSection* cs;

@@ -7,7 +7,7 @@
 #include "net/net_mode_handlers.h"
 #include "net/net_scene.h"
 #include "net/net_session.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 namespace {
 // Every occupied slot has loaded. tableLock held.

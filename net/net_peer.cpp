@@ -1,6 +1,6 @@
 // Peer records and their doubly linked list between two sentinels.
 #include "net/net_peer.h"
-#include "platform/net_socket.h"
+#include "platform/net/net_socket.h"
 
 #include <cstdlib>
 #include <cstring>

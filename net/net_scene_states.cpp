@@ -18,7 +18,7 @@
 #include "net/net_session.h"
 #include "net/net_silence.h"
 #include "net/text_entry_line.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstdio>
 

@@ -3,8 +3,8 @@
 #include "net/address_text.h"
 #include "net/net_lock.h"
 #include "net/net_session_internal.h"
-#include "platform/net_socket.h"
-#include "platform/sys.h"
+#include "platform/net/net_socket.h"
+#include "platform/sys/sys.h"
 
 #include <cstdio>
 #include <cstdlib>

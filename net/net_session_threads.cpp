@@ -4,8 +4,8 @@
 #include "net/net_lock.h"
 #include "net/net_string.h"
 #include "net/net_wire.h"
-#include "platform/net_socket.h"
-#include "platform/sys.h"
+#include "platform/net/net_socket.h"
+#include "platform/sys/sys.h"
 
 #include <cstdio>
 #include <cstring>

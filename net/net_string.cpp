@@ -1,7 +1,7 @@
 // Writing and reading length-prefixed message strings, bounded on both sides.
 #include "net/net_string.h"
 
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // whose size the caller has checked.
 #pragma once
 
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <cstdint>
 

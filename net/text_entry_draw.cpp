@@ -5,7 +5,7 @@
 #include "engine/graphics/text_texture.h"
 #include "net/net_lock.h"
 #include "net/text_entry_line.h"
-#include "platform/ime.h"
+#include "platform/window/ime.h"
 
 #include <cstring>
 #include <string>

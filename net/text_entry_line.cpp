@@ -1,9 +1,9 @@
 // The text entry line: left and right of the cursor kept beside the whole text.
 #include "net/text_entry_line.h"
 #include "net/net_lock.h"
-#include "platform/ime.h"
-#include "platform/sys.h"
-#include "platform/text.h"
+#include "platform/window/ime.h"
+#include "platform/sys/sys.h"
+#include "platform/sys/text.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // UPnP port mapping: discovery, description, SOAP requests.
 #include "net/upnp_port_mapper.h"
 #include "ui/aligned_alloc.h"
-#include "platform/net_socket.h"
+#include "platform/net/net_socket.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 // GameConfig.dat: read field by field, little-endian, every length checked against what is left.
 #include "shell/config_file.h"
-#include "platform/byte_order.h"
-#include "platform/save_file.h"
-#include "platform/sys.h"
+#include "platform/formats/byte_order.h"
+#include "platform/sys/save_file.h"
+#include "platform/sys/sys.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 #include "shell/config_store.h"
 #include "engine/game_profile.h"
 #include "engine/input/input.h"
-#include "platform/save_file.h"
-#include "platform/sys.h"
+#include "platform/sys/save_file.h"
+#include "platform/sys/sys.h"
 #include "shell/config_file.h"
 #include "shell/game_services.h"
 

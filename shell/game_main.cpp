@@ -1,10 +1,10 @@
 // The game's entry: start-up in its fixed order, the frame loop and shut-down.
 #include "engine/graphics/quad_geometry.h"
 #include "engine/task_list.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "net/net_battle_frame.h"
 #include "net/net_battle_mode.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "shell/config_store.h"
 #include "shell/game.h"
 #include "shell/game_services.h"

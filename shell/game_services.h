@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/app_window.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 struct GameServiceTable {
     int (*CreateWindow)(CAppWindow* app, WindowProcFn proc);

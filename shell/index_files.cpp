@@ -6,8 +6,8 @@
 #include "engine/token_reader.h"
 #include "fighter/chara_record.h"
 #include "modes/mission_file_head.h"
-#include "platform/byte_order.h"
-#include "platform/sys.h"
+#include "platform/formats/byte_order.h"
+#include "platform/sys/sys.h"
 
 #include <cstdlib>
 #include <cstring>

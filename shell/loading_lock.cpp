@@ -1,7 +1,7 @@
 // The loading lock and the loader word it guards.
 #include "shell/loading_lock.h"
 #include "engine/graphics/device.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 namespace {
 SysCriticalSection* LoadingLock = nullptr;

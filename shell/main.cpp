@@ -1,5 +1,5 @@
 // The program entry.
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "shell/game.h"
 
 int main(int, char**) {

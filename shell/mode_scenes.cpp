@@ -17,8 +17,8 @@
 #include "shell/scene_switch.h"
 #include "engine/data_packs.h"
 #include "engine/pack_file.h"
-#include "platform/save_file.h"
-#include "platform/sys.h"
+#include "platform/sys/save_file.h"
+#include "platform/sys/sys.h"
 #include "shell/config_file.h"
 
 #include <cstdlib>

@@ -6,8 +6,8 @@
 #include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/render_target.h"
-#include "platform/effect.h"
-#include "platform/gfx.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/gfx.h"
 #include "shell/game.h"
 
 const TexelRect WindowFrameParts[9] = {

@@ -1,7 +1,7 @@
 // The state report's file, its lines and the input watch that feeds it.
 #include "shell/state_report.h"
 #include "engine/input/input.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstdio>
 #include <cstdlib>

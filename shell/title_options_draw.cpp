@@ -4,7 +4,7 @@
 #include "engine/graphics/draw_front.h"
 #include "engine/graphics/render_state.h"
 #include "engine/input/input.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "shell/config_store.h"
 #include "shell/menu_decor.h"
 #include "shell/title_scene.h"

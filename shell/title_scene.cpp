@@ -11,7 +11,7 @@
 #include "engine/movie/movie_player.h"
 #include "engine/sound/sound.h"
 #include "engine/task_list.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "shell/config_store.h"
 #include "shell/game.h"
 #include "shell/index_files.h"

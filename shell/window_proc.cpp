@@ -3,7 +3,7 @@
 #include "net/net_battle_mode.h"
 #include "net/net_scene.h"
 #include "net/text_entry_line.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "shell/config_store.h"
 #include "shell/game.h"
 #include "shell/game_services.h"

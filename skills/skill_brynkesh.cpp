@@ -7,7 +7,7 @@
 #include "engine/frame_timer.h"
 #include "engine/math/matrix.h"
 #include "fighter/chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "skills/skill_camera.h"
 #include "skills/skill_catch.h"
 #include "skills/skill_characters.h"

@@ -4,7 +4,7 @@
 #include "engine/frame_timer.h"
 #include "fighter/chara.h"
 #include "fighter/chara_action_steps.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "skills/skill_camera.h"
 #include "skills/skill_effects.h"
 #include "skills/skill_steps.h"

@@ -7,7 +7,7 @@
 #include "engine/math/matrix.h"
 #include "fighter/chara.h"
 #include "fighter/chara_record.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "skills/skill_camera.h"
 #include "skills/skill_catch.h"
 #include "skills/skill_characters.h"

@@ -3,7 +3,7 @@
 // dashes to it and circles it ever faster, striking it, before the heavy blow.
 #include "engine/frame_timer.h"
 #include "fighter/chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "battle/stage_file.h"
 #include "skills/skill_camera.h"
 #include "skills/skill_catch.h"

@@ -6,7 +6,7 @@
 #include "battle/stage_file.h"
 #include "engine/frame_timer.h"
 #include "fighter/chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "skills/skill_camera.h"
 #include "skills/skill_catch.h"
 #include "skills/skill_characters.h"

@@ -1,7 +1,7 @@
 // Laying out, drawing and measuring text through the font texture's character cells.
 #include "ui/font_texture.h"
 
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 #include <algorithm>
 

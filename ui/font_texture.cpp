@@ -1,10 +1,10 @@
 // The font texture's lifetime, its character cache and the rendering of new characters.
 #include "ui/font_texture.h"
 
-#include "platform/font.h"
-#include "platform/gfx.h"
-#include "platform/gfx_rect.h"
-#include "platform/text.h"
+#include "platform/gfx/font.h"
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/gfx_rect.h"
+#include "platform/sys/text.h"
 
 #include <algorithm>
 #include <cstdlib>

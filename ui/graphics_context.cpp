@@ -1,6 +1,6 @@
 #include "ui/graphics_context.h"
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "ui/lobby_system.h"
 
 namespace {

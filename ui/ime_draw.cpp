@@ -1,6 +1,6 @@
 // Drawing the text field: the text before the caret, the blinking caret, the composition
 // with its target clause boxed (and the candidate list under it), the text after the caret.
-#include "platform/ime.h"
+#include "platform/window/ime.h"
 #include "ui/font_texture.h"
 #include "ui/ime_input.h"
 #include "ui/ime_lock.h"

@@ -4,8 +4,8 @@
 #include "ui/ime_input.h"
 #include "ui/ime_lock.h"
 
-#include "platform/sys.h"
-#include "platform/text.h"
+#include "platform/sys/sys.h"
+#include "platform/sys/text.h"
 
 #include <cstring>
 

@@ -2,10 +2,10 @@
 #include "ui/ime_input.h"
 #include "ui/ime_lock.h"
 
-#include "platform/ime.h"
-#include "platform/sys.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "platform/window/ime.h"
+#include "platform/sys/sys.h"
+#include "platform/sys/text.h"
+#include "platform/window/window.h"
 #include "ui/aligned_alloc.h"
 
 #include <cstring>

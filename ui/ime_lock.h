@@ -1,7 +1,7 @@
 // The text field's lock held for one operation (the lock is recursive).
 #pragma once
 
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 struct CImeFieldLock {
     SysCriticalSection* cs;

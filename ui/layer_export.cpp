@@ -1,8 +1,8 @@
 // Writing decoded Photoshop pictures as .bmp and .dds files. Names come from the document,
 // so they are made safe first: no folder separators or other characters a file name cannot
 // hold, and the file goes only into the reader's export folder.
-#include "platform/byte_order.h"
-#include "platform/text.h"
+#include "platform/formats/byte_order.h"
+#include "platform/sys/text.h"
 #include "ui/psd_reader.h"
 #include "ui/scene_record.h"
 

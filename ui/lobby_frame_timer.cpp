@@ -1,6 +1,6 @@
 #include "ui/lobby_frame_timer.h"
 
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 LobbyFrameTimerRecord LobbyFrameTimer{};
 

@@ -2,7 +2,7 @@
 // is left and a short read leaves the cursor failed.
 #pragma once
 
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <cstddef>
 #include <cstdint>

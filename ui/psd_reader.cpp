@@ -3,7 +3,7 @@
 // merged image.
 #include "ui/psd_reader.h"
 
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "ui/psd_cursor.h"
 #include "ui/psd_load.h"
 #include "ui/text_lines.h"

@@ -2,7 +2,7 @@
 // Loading builds the new object tree aside and takes it only when the whole file read well.
 #include "ui/scene.h"
 
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "ui/memory_stream.h"
 #include "ui/scene_record.h"
 

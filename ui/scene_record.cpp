@@ -1,5 +1,5 @@
 #include "ui/scene_record.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include "ui/memory_stream.h"
 

@@ -1,6 +1,6 @@
 #include "ui/text_lines.h"
 
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 #include "ui/texture.h"
 
 #include "engine/model/model_texture.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "ui/graphics_context.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "ui/texture.h"
 
 #include "engine/math/vector.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "ui/graphics_context.h"
 
 #include <cmath>

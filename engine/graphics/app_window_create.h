@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/app_window.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 // Stores instance, title and client size, creates and shows the window, makes the program's
 // folder the working folder, hides the cursor and describes the system. 1 or 0.

@@ -4,10 +4,10 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/graphics_messages.h"
 #include "engine/graphics/render_queue.h"
-#include "platform/gfx.h"
-#include "platform/sys.h"
-#include "platform/window.h"
-#include "platform/window_internal.h"
+#include "platform/gfx/gfx.h"
+#include "platform/sys/sys.h"
+#include "platform/window/window.h"
+#include "platform/window/window_internal.h"
 
 #include <cstdio>
 #include <cstdlib>

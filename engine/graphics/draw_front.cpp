@@ -5,8 +5,8 @@
 #include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_queue.h"
 #include "engine/graphics/resource_tables.h"
-#include "platform/effect.h"
-#include "platform/gfx.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/gfx.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Effect tables: effects are made on demand and live until FreeEffects.
 #include "engine/graphics/effect_tables.h"
 
-#include "platform/effect.h"
+#include "platform/gfx/effect.h"
 
 #include <vector>
 

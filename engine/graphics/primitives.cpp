@@ -1,7 +1,7 @@
 // Filled rectangles, gradients and circles in screen space, with no texture on stage 0.
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/device.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace {
 constexpr uint32_t kColourFormat = GFXFVF_XYZRHW | GFXFVF_DIFFUSE;

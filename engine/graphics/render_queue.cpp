@@ -4,7 +4,7 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/texture_record.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/view_math.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 #include <cstdlib>
 #include <cstring>

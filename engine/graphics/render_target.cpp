@@ -5,9 +5,9 @@
 #include "engine/graphics/effect_tables.h"
 #include "engine/graphics/text_texture.h"
 #include "engine/graphics/texture_record.h"
-#include "platform/effect.h"
-#include "platform/gfx.h"
-#include "platform/gfx_rect.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/gfx_rect.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Packing strings into the text texture.
 #include "engine/graphics/text_string_cache.h"
 
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 #include <algorithm>
 #include <cstring>

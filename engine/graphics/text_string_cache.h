@@ -3,7 +3,7 @@
 // source (the platform font in the game, a fixed one in tests).
 #pragma once
 
-#include "platform/font.h"
+#include "platform/gfx/font.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // new string's rectangle to the texture, and the quads that draw cached strings.
 #include "engine/graphics/text_texture.h"
 
-#include "platform/font.h"
-#include "platform/gfx.h"
-#include "platform/gfx_rect.h"
+#include "platform/gfx/font.h"
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/gfx_rect.h"
 
 #include <algorithm>
 

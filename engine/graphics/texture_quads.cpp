@@ -2,7 +2,7 @@
 // (none when it has none, so the quad shows its colour), one fan of four vertices per quad.
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture_record.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace {
 constexpr uint32_t kScreenFormat = GFXFVF_XYZRHW | GFXFVF_DIFFUSE | GFXFVF_TEX1;

@@ -3,9 +3,9 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/graphics_messages.h"
 #include "engine/pack_file.h"
-#include "platform/gfx.h"
-#include "platform/image.h"
-#include "platform/sys.h"
+#include "platform/gfx/gfx.h"
+#include "platform/formats/image.h"
+#include "platform/sys/sys.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/math/vector.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <cstddef>
 #include <cstdint>

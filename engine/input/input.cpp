@@ -2,7 +2,7 @@
 #include "engine/input/input.h"
 #include "engine/app_window.h"
 #include "engine/frame_timer.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Each player's logical button word with edges, timers and direction, polled once per update.
 #pragma once
 
-#include "platform/input.h"
-#include "platform/input_keys.h"
+#include "platform/window/input.h"
+#include "platform/window/input_keys.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 #include "engine/graphics/resource_tables.h"
 #include "engine/model/dmf_effect.h"
 #include "engine/model/dmf_model.h"
-#include "platform/gfx.h"
-#include "platform/xfile_mesh.h"
+#include "platform/gfx/gfx.h"
+#include "platform/formats/xfile_mesh.h"
 
 #include <cstring>
 

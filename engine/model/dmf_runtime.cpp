@@ -4,8 +4,8 @@
 #include "engine/model/dmf_effect.h"
 #include "engine/model/dmf_model.h"
 #include "engine/model/model_texture.h"
-#include "platform/byte_order.h"
-#include "platform/xfile_mesh.h"
+#include "platform/formats/byte_order.h"
+#include "platform/formats/xfile_mesh.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 #include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_state.h"
 #include "engine/model/mesh_record.h"
-#include "platform/effect.h"
-#include "platform/gfx.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/gfx.h"
 
 #include <cstring>
 

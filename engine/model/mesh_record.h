@@ -4,7 +4,7 @@
 
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
-#include "platform/xfile_mesh.h"
+#include "platform/formats/xfile_mesh.h"
 
 #include <cstdint>
 

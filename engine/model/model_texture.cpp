@@ -2,10 +2,10 @@
 #include "engine/model/model_texture.h"
 
 #include "engine/pack_file.h"
-#include "platform/gfx.h"
-#include "platform/image.h"
-#include "platform/sys.h"
-#include "platform/window.h"
+#include "platform/gfx/gfx.h"
+#include "platform/formats/image.h"
+#include "platform/sys/sys.h"
+#include "platform/window/window.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/model/model_texture.h"
 #include "engine/pack_file.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <algorithm>
 #include <cmath>

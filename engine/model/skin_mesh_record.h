@@ -6,8 +6,8 @@
 
 #include "engine/math/matrix.h"
 #include "engine/model/mesh_record.h"
-#include "platform/xfile_anim.h"
-#include "platform/xfile_mesh.h"
+#include "platform/formats/xfile_anim.h"
+#include "platform/formats/xfile_mesh.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,5 +1,5 @@
 #include "engine/movie/movie_player.h"
-#include "platform/movie.h"
+#include "platform/formats/movie.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 #include "engine/sound/mem_file.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "engine/sound/ogg_stream.h"
 #include "engine/sound/mem_file.h"
 #include "engine/sound/wave_reader.h"
-#include "platform/ogg_decoder.h"
-#include "platform/sys.h"
+#include "platform/formats/ogg_decoder.h"
+#include "platform/sys/sys.h"
 
 #include <cstring>
 

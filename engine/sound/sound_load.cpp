@@ -4,7 +4,7 @@
 #include "engine/sound/ogg_stream.h"
 #include "engine/sound/sound_internal.h"
 #include "engine/sound/wave_reader.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <cstdio>
 #include <cstdlib>

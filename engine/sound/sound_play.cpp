@@ -2,7 +2,7 @@
 #include "engine/frame_timer.h"
 #include "engine/graphics/camera.h"
 #include "engine/sound/sound_internal.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <algorithm>
 #include <cmath>

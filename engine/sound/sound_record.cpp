@@ -2,8 +2,8 @@
 #include "engine/sound/sound_internal.h"
 #include "engine/sound/ogg_stream.h"
 #include "engine/sound/wave_reader.h"
-#include "platform/audio.h"
-#include "platform/sys.h"
+#include "platform/audio/audio.h"
+#include "platform/sys/sys.h"
 
 void FreeVoiceEvents(CSoundVoice* v) {
     for (int i = 0; i < v->eventCount; ++i)

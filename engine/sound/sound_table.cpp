@@ -1,7 +1,7 @@
 // The sound table and the module's start-up and shut-down.
 #include "engine/sound/sound_internal.h"
-#include "platform/audio.h"
-#include "platform/window.h"
+#include "platform/audio/audio.h"
+#include "platform/window/window.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "engine/sound/wave_reader.h"
 #include "engine/sound/mem_file.h"
-#include "platform/byte_order.h"
-#include "platform/sys.h"
+#include "platform/formats/byte_order.h"
+#include "platform/sys/sys.h"
 
 #include <cstring>
 

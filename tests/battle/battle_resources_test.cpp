@@ -1,6 +1,6 @@
 #include "battle/battle_resources.h"
 #include "engine/game_profile.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "shell/resource_catalogue_table.h"
 
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "battle/shot_list.h"
 #include "battle/stage_file.h"
 #include "fighter/player_chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/battle_fixture.h"
 #include "tests/support/com_kit.h"
 

@@ -4,7 +4,7 @@
 #include "battle/effect_table.h"
 #include "engine/frame_timer.h"
 #include "engine/sound/sound.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
 #include "tools/writers/efc_writer.h"

@@ -1,7 +1,7 @@
 // Emitters and particles: key tracks, births, spawn distances, motion, trails and paths.
 #include "battle/particles.h"
 #include "engine/math/matrix.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/parsed_emitter.h"
 
 #include <cmath>

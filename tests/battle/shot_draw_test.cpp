@@ -9,7 +9,7 @@
 #include "engine/graphics/render_queue.h"
 #include "engine/graphics/render_state.h"
 #include "fighter/player_chara.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "shell/resource_catalogue.h"
 #include "tests/support/battle_fixture.h"
 #include "tests/support/shot_kit.h"

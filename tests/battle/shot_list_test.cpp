@@ -3,8 +3,8 @@
 #include "battle/shot_list.h"
 #include "engine/math/matrix.h"
 #include "fighter/chara.h"
-#include "platform/gfx.h"
-#include "platform/sys.h"
+#include "platform/gfx/gfx.h"
+#include "platform/sys/sys.h"
 #include "tests/support/shot_kit.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "battle/shot_params.h"
 #include "fighter/chara.h"
 #include "fighter/player_chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/battle_fixture.h"
 #include "tests/support/shot_kit.h"
 

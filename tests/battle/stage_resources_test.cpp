@@ -9,7 +9,7 @@
 #include "engine/pack_file.h"
 #include "engine/sound/sound.h"
 #include "fighter/battle_camera.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 #include "tests/support/dmf_writer.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/sound_harness.h"

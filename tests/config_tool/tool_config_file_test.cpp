@@ -1,5 +1,5 @@
 #include "config_tool/tool_config_file.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,8 +19,8 @@
 #include "config_tool/config_window.h"
 #include "config_tool/tool_defaults.h"
 #include "config_tool/tool_message.h"
-#include "platform/save_file.h"
-#include "platform/sys.h"
+#include "platform/sys/save_file.h"
+#include "platform/sys/sys.h"
 #include "shell/config_store.h"
 #include "tools/writers/config_file_writer.h"
 

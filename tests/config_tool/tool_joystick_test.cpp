@@ -9,7 +9,7 @@
 
 #include "config_tool/config_window.h"
 #include "config_tool/tool_message.h"
-#include "platform/input.h"
+#include "platform/window/input.h"
 
 namespace {
 std::vector<std::string> messages;

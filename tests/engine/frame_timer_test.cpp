@@ -1,6 +1,6 @@
 #include "engine/app_window.h"
 #include "engine/frame_timer.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // every action under seeded random commands without leaving the fighters unsound.
 #include "battle/shot_list.h"
 #include "fighter/player_chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/battle_fixture.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "engine/math/geometry.h"
 #include "engine/sound/sound.h"
 #include "fighter/player_chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/battle_fixture.h"
 
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "engine/graphics/effect_tables.h"
 #include "fighter/chara_draw_vertices.h"
 #include "fighter/player_chara.h"
-#include "platform/effect.h"
-#include "platform/gfx.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/battle_view_fixture.h"
 
 #include <cmath>

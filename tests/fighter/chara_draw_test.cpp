@@ -4,8 +4,8 @@
 #include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_state.h"
 #include "fighter/player_chara.h"
-#include "platform/effect.h"
-#include "platform/gfx.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/battle_view_fixture.h"
 #include "tools/sample_content/placeholder_art.h"
 

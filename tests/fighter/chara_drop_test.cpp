@@ -1,7 +1,7 @@
 // The random drops of the mission battles: anywhere over a column without floor, or near the
 // centre on top of the floor; and stages where no point fits.
 #include "fighter/chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/collision_stage.h"
 #include "tests/support/fighter_kit.h"
 #include "tests/support/math_checks.h"

@@ -9,7 +9,7 @@
 #include "fighter/chara_hud.h"
 #include "fighter/hud_atlas.h"
 #include "fighter/player_chara.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/battle_view_fixture.h"
 #include "tools/sample_content/battle_art.h"
 #include "tools/sample_content/placeholder_art.h"

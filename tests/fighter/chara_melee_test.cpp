@@ -2,7 +2,7 @@
 // special slots with their costs and refusals, the approach and the lunge, the swing shown by the
 // first hit only, the recovery, the fixed melee attack with its vanish, and the guard counter.
 #include "fighter/chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/fighter_kit.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "fighter/hud_atlas.h"
 #include "fighter/net_senders.h"
 #include "fighter/player_chara.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/battle_view_fixture.h"
 
 #include <gtest/gtest.h>

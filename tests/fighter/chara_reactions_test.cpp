@@ -2,7 +2,7 @@
 // side gives, turning at a limited rate, the blown-away flight and the respawn.
 #include "battle/stage_file.h"
 #include "fighter/chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/fighter_kit.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "battle/shot_list.h"
 #include "fighter/chara.h"
 #include "fighter/net_senders.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/collision_stage.h"
 #include "tests/support/fighter_kit.h"
 #include "tests/support/math_checks.h"

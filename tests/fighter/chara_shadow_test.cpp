@@ -2,7 +2,7 @@
 // fading with the height, none past its reach or on walls.
 #include "engine/graphics/render_state.h"
 #include "fighter/player_chara.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/battle_view_fixture.h"
 
 #include <gtest/gtest.h>

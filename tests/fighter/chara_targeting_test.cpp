@@ -6,7 +6,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
 #include "fighter/chara.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/fighter_kit.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/math_checks.h"

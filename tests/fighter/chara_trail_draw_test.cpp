@@ -4,7 +4,7 @@
 #include "engine/graphics/render_state.h"
 #include "fighter/chara_draw_vertices.h"
 #include "fighter/player_chara.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/battle_view_fixture.h"
 
 #include <cmath>

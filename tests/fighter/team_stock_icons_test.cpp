@@ -2,7 +2,7 @@
 #include "engine/graphics/render_state.h"
 #include "fighter/chara.h"
 #include "fighter/hud_atlas.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/battle_view_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The DDS reader on arbitrary bytes: read whole, and read as a texture reads it (a DXT file's
 // blocks kept, decoded for a colour key that one of them holds); both give the same texels.
-#include "platform/image.h"
+#include "platform/formats/image.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The image front (every file kind) on arbitrary bytes, then the colour key; the mutator
 // mends PNG chunk checksums.
-#include "platform/image.h"
+#include "platform/formats/image.h"
 #include "tests/fuzz/checksum_mutator.h"
 #include "tools/writers/checksum_mend.h"
 

@@ -1,8 +1,8 @@
 // Movie files of any bytes opened as the player opens them, then played a little on the mixer
 // and the millisecond clock, stopped, played again and closed.
-#include "platform/audio.h"
-#include "platform/movie.h"
-#include "platform/sys.h"
+#include "platform/audio/audio.h"
+#include "platform/formats/movie.h"
+#include "platform/sys/sys.h"
 
 #include <cstddef>
 #include <cstdint>

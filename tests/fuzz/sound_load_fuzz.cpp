@@ -2,7 +2,7 @@
 // (bit 0), each load's format checked into a buffer; a whole sound is then played a little on
 // the mixer. The mutator mends Ogg page checksums.
 #include "engine/sound/sound.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "tests/fuzz/checksum_mutator.h"
 #include "tools/writers/checksum_mend.h"
 

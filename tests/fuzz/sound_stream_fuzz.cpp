@@ -6,7 +6,7 @@
 #include "engine/sound/ogg_stream.h"
 #include "engine/sound/sound_internal.h"
 #include "engine/sound/wave_reader.h"
-#include "platform/ogg_decoder.h"
+#include "platform/formats/ogg_decoder.h"
 #include "tests/fuzz/checksum_mutator.h"
 #include "tools/writers/checksum_mend.h"
 

@@ -5,7 +5,7 @@
 #include "engine/token_reader.h"
 #include "modes/story_script.h"
 #include "modes/story_syntax.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstddef>
 #include <cstdint>

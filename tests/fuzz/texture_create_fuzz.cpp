@@ -4,7 +4,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/texture_record.h"
 #include "engine/model/model_texture.h"
-#include "platform/image.h"
+#include "platform/formats/image.h"
 #include "tests/fuzz/checksum_mutator.h"
 #include "tests/support/offscreen_device.h"
 #include "tools/writers/checksum_mend.h"

@@ -1,7 +1,7 @@
 // Any bytes into the .x reader; what loads is also built, skinned and animated.
-#include "platform/xfile.h"
-#include "platform/xfile_anim.h"
-#include "platform/xfile_mesh.h"
+#include "platform/formats/xfile.h"
+#include "platform/formats/xfile_anim.h"
+#include "platform/formats/xfile_mesh.h"
 
 #include <cstddef>
 #include <cstdint>

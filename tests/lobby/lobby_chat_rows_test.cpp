@@ -2,7 +2,7 @@
 // name and text take, and where the drawing stops.
 #include "lobby/lobby_client.h"
 #include "lobby/lobby_scene_base.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "ui/font_texture.h"
 #include "tests/support/fake_glyph_source.h"
 #include "tests/support/graphics_fixture.h"

@@ -3,8 +3,8 @@
 #include "lobby_test_frames.h"
 #include "lobby_test_socket.h"
 #include "net/net_lock.h"
-#include "platform/net_socket.h"
-#include "platform/sys.h"
+#include "platform/net/net_socket.h"
+#include "platform/sys/sys.h"
 #include "tests/support/upnp_gateway.h"
 
 #include <gtest/gtest.h>

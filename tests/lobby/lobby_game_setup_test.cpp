@@ -7,7 +7,7 @@
 #include "lobby/lobby_client.h"
 #include "lobby/lobby_net_link.h"
 #include "net/net_battle_mode.h"
-#include "platform/net_socket.h"
+#include "platform/net/net_socket.h"
 #include "ui/graphics_context.h"
 #include "ui/lobby_frame_timer.h"
 #include "ui/lobby_system.h"

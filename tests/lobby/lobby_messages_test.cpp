@@ -2,7 +2,7 @@
 
 #include "lobby_test_frames.h"
 #include "net/net_lock.h"
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Loopback sockets for the lobby tests: a listener on a free port, and reading what arrives.
 #pragma once
 
-#include "platform/net_socket.h"
+#include "platform/net/net_socket.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include "lobby_test_socket.h"
 #include "net/net_lock.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 #include "lobby_server_process.h"
 
 #include "lobby/lobby_records.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <csignal>
 #include <cstring>

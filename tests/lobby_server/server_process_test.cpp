@@ -6,7 +6,7 @@
 
 #include "lobby/lobby_client.h"
 #include "net/net_lock.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include "tests/support/temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include "modes/mission_records.h"
 #include "modes/mode_records.h"
 #include "modes/mode_services.h"
-#include "platform/save_file.h"
+#include "platform/sys/save_file.h"
 #include "shell/config_file.h"
 #include "shell/config_store.h"
 #include "shell/game_services.h"

@@ -10,7 +10,7 @@
 #include "modes/battle_intro.h"
 #include "modes/battle_menu.h"
 #include "modes/story_draw.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "modes/story_state.h"
 #include "tests/support/story_fixture.h"
 #include "tools/writers/story_script_writer.h"

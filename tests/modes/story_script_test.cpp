@@ -5,7 +5,7 @@
 #include "engine/game_profile.h"
 #include "engine/token_reader.h"
 #include "modes/story_syntax.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tools/writers/story_script_writer.h"
 
 #include <cstdlib>

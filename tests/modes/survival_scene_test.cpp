@@ -10,7 +10,7 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/resource_tables.h"
 #include "modes/survival_state.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/versus_fixture.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "modes/versus_pictures.h"
 #include "modes/versus_result.h"
 #include "modes/versus_state.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/versus_fixture.h"
 #include "tools/writers/file_bytes.h"

@@ -8,7 +8,7 @@
 #include "engine/sound/sound.h"
 #include "fighter/player_chara.h"
 #include "modes/versus_state.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "shell/loading_lock.h"
 #include "tests/support/math_checks.h"
 #include "tests/support/versus_fixture.h"

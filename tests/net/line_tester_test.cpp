@@ -2,9 +2,9 @@
 // side times both TCP phases and both sides count the datagrams; bad headers, strangers'
 // datagrams and a stop in the middle of a test are handled.
 #include "net/line_tester.h"
-#include "platform/byte_order.h"
-#include "platform/net_socket.h"
-#include "platform/sys.h"
+#include "platform/formats/byte_order.h"
+#include "platform/net/net_socket.h"
+#include "platform/sys/sys.h"
 #include "tests/support/net_fixture.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include "net/net_lock.h"
 #include "net/net_scene.h"
 #include "net/net_session.h"
-#include "platform/input_keys.h"
-#include "platform/sys.h"
+#include "platform/window/input_keys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/fighter_kit.h"
 #include "tests/support/net_scene_fixture.h"
 

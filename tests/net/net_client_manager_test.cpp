@@ -1,6 +1,6 @@
 // The lobby's network object: its identifiers, its seeding from the clock and its teardown.
 #include "net/net_client_manager.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <gtest/gtest.h>
 

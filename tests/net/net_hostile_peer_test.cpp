@@ -1,8 +1,8 @@
 // A peer written with raw sockets sends what no honest peer sends: the host drops that
 // connection (or the datagram) and goes on serving everybody else.
 #include "net/net_session.h"
-#include "platform/net_socket.h"
-#include "platform/sys.h"
+#include "platform/net/net_socket.h"
+#include "platform/sys/sys.h"
 #include "tests/support/net_fixture.h"
 
 #include <gtest/gtest.h>

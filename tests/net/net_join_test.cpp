@@ -7,7 +7,7 @@
 #include "net/net_lock.h"
 #include "net/net_mode_handlers.h"
 #include "net/text_entry_line.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 #include "tests/support/net_fixture.h"
 #include "tests/support/net_mode_fixture.h"
 

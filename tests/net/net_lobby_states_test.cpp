@@ -12,7 +12,7 @@
 #include "net/net_lock.h"
 #include "net/net_scene.h"
 #include "net/net_session.h"
-#include "platform/input_keys.h"
+#include "platform/window/input_keys.h"
 #include "tests/support/net_scene_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "net/net_battle_mode.h"
 #include "net/net_lock.h"
 #include "net/net_meeting.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/net_fixture.h"
 #include "tests/support/net_mode_fixture.h"
 

@@ -6,7 +6,7 @@
 #include "net/net_battle_mode.h"
 #include "net/net_battle_setup.h"
 #include "net/text_entry_line.h"
-#include "platform/input.h"
+#include "platform/window/input.h"
 #include "tests/support/fighter_kit.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // byte for byte, and payloads of the wrong size or with values outside their range refused.
 #include "net/net_event_messages.h"
 #include "net/net_messages.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <gtest/gtest.h>
 

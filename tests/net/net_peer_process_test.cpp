@@ -10,7 +10,7 @@
 #include "tests/support/fighter_kit.h"
 #include "net/net_silence.h"
 #include "net/net_wire.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/net_fixture.h"
 #include "tests/support/net_link_relay.h"
 #include "tests/support/net_mode_fixture.h"

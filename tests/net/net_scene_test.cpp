@@ -12,9 +12,9 @@
 #include "net/net_scene.h"
 #include "net/net_session.h"
 #include "net/text_entry_line.h"
-#include "platform/input.h"
-#include "platform/input_keys.h"
-#include "platform/net_socket.h"
+#include "platform/window/input.h"
+#include "platform/window/input_keys.h"
+#include "platform/net/net_socket.h"
 #include "tests/support/fighter_kit.h"
 #include "tests/support/net_fixture.h"
 #include "tests/support/net_mode_fixture.h"
@@ -22,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstdio>
 #include <functional>

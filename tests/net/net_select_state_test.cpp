@@ -7,7 +7,7 @@
 #include "net/net_battle_setup.h"
 #include "net/net_lock.h"
 #include "net/net_select.h"
-#include "platform/input_keys.h"
+#include "platform/window/input_keys.h"
 #include "tests/support/net_scene_fixture.h"
 
 #include <gtest/gtest.h>

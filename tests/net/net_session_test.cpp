@@ -2,7 +2,7 @@
 // the handshake, named, batched and datagram sends, the broadcast limit, stopping and resuming
 // the listener, and leaving.
 #include "net/net_session.h"
-#include "platform/net_socket.h"
+#include "platform/net/net_socket.h"
 #include "tests/support/net_fixture.h"
 
 #include <gtest/gtest.h>

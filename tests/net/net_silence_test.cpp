@@ -5,7 +5,7 @@
 #include "net/net_lock.h"
 #include "net/net_scene.h"
 #include "net/net_silence.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/net_fixture.h"
 #include "tests/support/net_mode_fixture.h"
 

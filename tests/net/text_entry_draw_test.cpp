@@ -3,8 +3,8 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/text_texture.h"
 #include "net/text_entry_line.h"
-#include "platform/gfx.h"
-#include "platform/ime.h"
+#include "platform/gfx/gfx.h"
+#include "platform/window/ime.h"
 #include "tests/support/graphics_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The text entry line: typing, the capacity, cursor moves and deletions over CP936 text.
 #include "net/text_entry_line.h"
-#include "platform/ime.h"
+#include "platform/window/ime.h"
 
 #include <gtest/gtest.h>
 

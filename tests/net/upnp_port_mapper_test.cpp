@@ -2,7 +2,7 @@
 // mappings added, checked and removed on each, refusals, silence, and the texts a router sends
 // parsed the way routers write them.
 #include "net/upnp_port_mapper.h"
-#include "platform/net_socket.h"
+#include "platform/net/net_socket.h"
 #include "tests/support/upnp_gateway.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Loading, saving and applying the settings in a temporary user folder.
 #include "engine/game_profile.h"
 #include "engine/input/input.h"
-#include "platform/save_file.h"
+#include "platform/sys/save_file.h"
 #include "shell/config_file.h"
 #include "shell/config_store.h"
 #include "shell/game_services.h"

@@ -2,7 +2,7 @@
 #include "shell/confirm_overlay.h"
 #include "engine/frame_timer.h"
 #include "engine/input/input.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/scene_draw_fixture.h"
 
 #include <gtest/gtest.h>

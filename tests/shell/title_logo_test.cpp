@@ -1,7 +1,7 @@
 // The start-up logos: their times and sounds, the skip, and the way to the menu.
 #include "engine/sound/sound.h"
-#include "platform/gfx.h"
-#include "platform/input_keys.h"
+#include "platform/gfx/gfx.h"
+#include "platform/window/input_keys.h"
 #include "shell/config_store.h"
 #include "shell/title_scene.h"
 #include "tests/support/scene_draw_fixture.h"

@@ -2,8 +2,8 @@
 // choices, and the keys page's rows by joystick.
 #include "engine/graphics/render_state.h"
 #include "engine/input/input.h"
-#include "platform/gfx.h"
-#include "platform/input.h"
+#include "platform/gfx/gfx.h"
+#include "platform/window/input.h"
 #include "shell/config_store.h"
 #include "shell/title_scene.h"
 #include "tests/support/scene_draw_fixture.h"

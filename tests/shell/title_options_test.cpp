@@ -2,7 +2,7 @@
 // applying with OK and leaving without.
 #include "engine/game_profile.h"
 #include "engine/sound/sound.h"
-#include "platform/input_keys.h"
+#include "platform/window/input_keys.h"
 #include "shell/config_store.h"
 #include "shell/confirm_overlay.h"
 #include "shell/game_services.h"

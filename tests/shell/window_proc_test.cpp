@@ -1,5 +1,5 @@
 #include "lobby/lobby_client.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "shell/game.h"
 #include "ui/ime_input.h"
 

@@ -4,7 +4,7 @@
 // final skill caught and missed.
 #include "fighter/chara.h"
 #include "fighter/player_chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "skills/skill_steps.h"
 #include "tests/support/skill_battle.h"
 

@@ -13,7 +13,7 @@
 #include "fighter/chara_record.h"
 #include "fighter/player_chara.h"
 #include "modes/battle_reset.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "shell/game.h"
 #include "shell/index_files.h"
 #include "shell/resource_catalogue.h"

@@ -2,7 +2,7 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/effect_tables.h"
 #include "engine/graphics/render_state.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "shell/resource_catalogue_table.h"
 #include "shell/scene_draw.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/fake_glyph_source.h"
 
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 namespace {
 FakeGlyphSource* Self(void* user) {

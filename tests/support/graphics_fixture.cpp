@@ -4,7 +4,7 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/render_state.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 std::vector<uint32_t> GraphicsTest::messages;
 

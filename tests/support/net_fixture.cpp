@@ -1,8 +1,8 @@
 #include "tests/support/net_fixture.h"
 
-#include "platform/byte_order.h"
-#include "platform/net_socket.h"
-#include "platform/sys.h"
+#include "platform/formats/byte_order.h"
+#include "platform/net/net_socket.h"
+#include "platform/sys/sys.h"
 
 #include <cstdio>
 #include <cstring>

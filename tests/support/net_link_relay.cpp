@@ -1,6 +1,6 @@
 #include "tests/support/net_link_relay.h"
 
-#include "platform/net_socket.h"
+#include "platform/net/net_socket.h"
 
 #include <poll.h>
 

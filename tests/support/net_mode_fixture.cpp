@@ -3,8 +3,8 @@
 #include "net/net_battle_setup.h"
 #include "net/net_lock.h"
 #include "net/net_mode_handlers.h"
-#include "platform/byte_order.h"
-#include "platform/net_socket.h"
+#include "platform/formats/byte_order.h"
+#include "platform/net/net_socket.h"
 #include "tests/support/net_fixture.h"
 
 #include <cstdio>

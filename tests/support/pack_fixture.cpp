@@ -1,5 +1,5 @@
 #include "tests/support/pack_fixture.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 #include "tests/support/temp_folder.h"
 #include "tools/writers/pack_writer.h"
 

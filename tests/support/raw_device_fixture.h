@@ -1,8 +1,8 @@
 // A window and the platform device, made once per test suite, for tests below the engine.
 #pragma once
 
-#include "platform/gfx.h"
-#include "platform/window.h"
+#include "platform/gfx/gfx.h"
+#include "platform/window/window.h"
 
 #include <gtest/gtest.h>
 

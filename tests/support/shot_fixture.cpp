@@ -1,7 +1,7 @@
 // The shot tests' fixture (apart from the helpers, which the fuzz targets use without GoogleTest).
 #include "battle/effect_instance.h"
 #include "fighter/chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tests/support/shot_kit.h"
 
 void ShotTest::SetUp() {

@@ -2,7 +2,7 @@
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
 #include "fighter/chara.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 void PoseFighter(CChara* f) {
     if (!f->hitSphereCentres) return;

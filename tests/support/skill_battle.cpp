@@ -1,6 +1,6 @@
 #include "tests/support/skill_battle.h"
 #include "battle/stage_file.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "fighter/player_chara.h"
 #include "fighter/skill_routines.h"
 #include "skills/skill_effects.h"

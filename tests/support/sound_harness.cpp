@@ -1,6 +1,6 @@
 #include "tests/support/sound_harness.h"
 #include "engine/sound/sound.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "tools/writers/wave_writer.h"
 
 bool StartTestSound(uint16_t slots) {

@@ -1,5 +1,5 @@
 #include "tests/support/texel_buffer.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 namespace {
 uint32_t PitchOf(uint32_t w) {

@@ -1,6 +1,6 @@
 #include "tests/support/ui_recording_device.h"
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace {
 UiRecordingDevice* recording = nullptr;

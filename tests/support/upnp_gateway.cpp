@@ -1,7 +1,7 @@
 #include "tests/support/upnp_gateway.h"
 
-#include "platform/net_socket.h"
-#include "platform/sys.h"
+#include "platform/net/net_socket.h"
+#include "platform/sys/sys.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 #include "engine/task_list.h"
 #include "modes/mode_services.h"
 #include "modes/versus_state.h"
-#include "platform/input.h"
+#include "platform/window/input.h"
 #include "shell/confirm_overlay.h"
 #include "shell/loading_lock.h"
 #include "shell/loading_screens.h"

@@ -1,6 +1,6 @@
 // The windowed game, its state report and the player's presses and waits.
 #include "tests/support/windowed_game.h"
-#include "platform/input_keys.h"
+#include "platform/window/input_keys.h"
 #include "shell/config_file.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/splash_fixture.h"

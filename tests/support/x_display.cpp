@@ -1,6 +1,6 @@
 // Xvfb, xdotool and xwd driven as child processes.
 #include "tests/support/x_display.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,7 +1,7 @@
 #include "ui/font_texture.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/fake_glyph_source.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/ui_recording_device.h"

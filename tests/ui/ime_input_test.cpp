@@ -1,8 +1,8 @@
 #include "ui/ime_input.h"
 
-#include "platform/gfx.h"
-#include "platform/ime.h"
-#include "platform/window.h"
+#include "platform/gfx/gfx.h"
+#include "platform/window/ime.h"
+#include "platform/window/window.h"
 #include "tests/support/fake_glyph_source.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/ui_recording_device.h"

@@ -1,5 +1,5 @@
 #include "ui/psd_reader.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include "tests/support/temp_folder.h"
 #include "tools/writers/psd_writer.h"

@@ -3,7 +3,7 @@
 #include "ui/scene.h"
 
 #include "engine/graphics/render_state.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/graphics_fixture.h"
 #include "tools/writers/image_writer.h"
 #include "ui/graphics_context.h"

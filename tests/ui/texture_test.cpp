@@ -1,7 +1,7 @@
 #include "ui/texture.h"
 
 #include "engine/graphics/render_state.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/ui_recording_device.h"
 #include "tools/writers/image_writer.h"

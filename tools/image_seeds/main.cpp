@@ -1,6 +1,6 @@
 // Writes small images of every kind the readers take into the fuzz corpus folders, and a PNG
 // whose text chunk claims 2 GB.
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 #include "tools/writers/image_codec_writer.h"
 #include "tools/writers/image_writer.h"
 

@@ -2,7 +2,7 @@
 #include "server_messages.h"
 #include "server_state.h"
 
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // each login from there waits a growing back-off first). Only failures count, never logins.
 #include "server_state.h"
 
-#include "platform/text.h"
+#include "platform/sys/text.h"
 
 #include <sodium.h>
 

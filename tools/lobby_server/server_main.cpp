@@ -1,7 +1,7 @@
 // qzv_lobby_server: the lobby the game's network road logs in to.
 #include "server_state.h"
 
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 
 #include <arpa/inet.h>
 #include <sys/resource.h>

@@ -4,7 +4,7 @@
 // place whole, so matches started together never read a half-written one: the first rename
 // wins and the others drop theirs. Folders of other builds are removed.
 #include "tools/match/match_data.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tools/sample_content/sample_builder.h"
 
 #include <cstdio>

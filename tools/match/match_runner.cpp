@@ -14,7 +14,7 @@
 #include "modes/battle_view.h"
 #include "modes/mode_services.h"
 #include "modes/versus_state.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "shell/game.h"
 #include "shell/game_services.h"
 #include "shell/loading_lock.h"

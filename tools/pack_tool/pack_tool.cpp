@@ -4,7 +4,7 @@
 //   qzv_pack_tool list PACK                   name, size and offset of each entry
 //   qzv_pack_tool extract PACK FOLDER [NAME...]  entries (all when none named) below FOLDER
 #include "engine/pack_file.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "tools/writers/pack_writer.h"
 
 #include <cstdio>

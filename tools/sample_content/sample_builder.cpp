@@ -7,7 +7,7 @@
 #include "modes/versus_pictures.h"
 #include "modes/story_pictures.h"
 #include "tools/sample_content/story_art.h"
-#include "platform/sys.h"
+#include "platform/sys/sys.h"
 #include "shell/resource_catalogue_table.h"
 #include "tools/sample_content/battle_art.h"
 #include "tools/sample_content/dxt_encoder.h"

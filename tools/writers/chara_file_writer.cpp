@@ -1,5 +1,5 @@
 #include "tools/writers/chara_file_writer.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "tools/writers/checksum_mend.h"
-#include "platform/byte_order.h"
-#include "platform/ogg_links.h"
+#include "platform/formats/byte_order.h"
+#include "platform/formats/ogg_links.h"
 
 #include <algorithm>
 #include <cstring>

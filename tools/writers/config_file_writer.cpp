@@ -1,6 +1,6 @@
 // Settings files of every version for tests.
 #include "tools/writers/config_file_writer.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <cstring>
 #include <fstream>

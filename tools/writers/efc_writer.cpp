@@ -1,6 +1,6 @@
 // Writes .efc files: whole records built at their offsets, then cut to the version's size.
 #include "tools/writers/efc_writer.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 #include "tools/writers/image_writer.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <zlib.h>
 

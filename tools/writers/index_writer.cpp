@@ -1,5 +1,5 @@
 #include "tools/writers/index_writer.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 #include "tools/writers/chara_file_writer.h"
 
 std::string MakeNameField(const std::string& name) {

@@ -1,6 +1,6 @@
 // The pack writer.
 #include "tools/writers/pack_writer.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <algorithm>
 #include <cstdio>

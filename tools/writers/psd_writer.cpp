@@ -1,5 +1,5 @@
 #include "tools/writers/psd_writer.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;

@@ -1,6 +1,6 @@
 // Writes the stage file layout: header, objects, box, fog, light, start points.
 #include "tools/writers/stage_writer.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 #include "tools/writers/wave_writer.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Test writers of .x files in the three encodings.
 #include "tools/writers/xfile_writer.h"
-#include "platform/byte_order.h"
+#include "platform/formats/byte_order.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // MSZip-compressed, plus token-level writers for hand-made (also malformed) files.
 #pragma once
 
-#include "platform/xfile.h"
+#include "platform/formats/xfile.h"
 
 #include <cstdint>
 #include <string>

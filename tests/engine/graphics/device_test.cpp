@@ -5,9 +5,9 @@
 #include "engine/graphics/render_queue.h"
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/texture_record.h"
-#include "platform/gfx.h"
-#include "platform/sys.h"
-#include "platform/window.h"
+#include "platform/gfx/gfx.h"
+#include "platform/sys/sys.h"
+#include "platform/window/window.h"
 #include "tests/support/graphics_fixture.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "engine/graphics/effect_tables.h"
 
-#include "platform/effect.h"
+#include "platform/gfx/effect.h"
 #include "tests/support/graphics_fixture.h"
 
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "engine/graphics/render_target.h"
 #include "engine/graphics/resource_tables.h"
 #include "engine/graphics/text_texture.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "tests/support/temp_folder.h"
 #include "tools/writers/image_writer.h"
 #include "tools/writers/xfile_writer.h"

@@ -2,7 +2,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/primitives.h"
 #include "engine/graphics/render_state.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/graphics_fixture.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "engine/graphics/render_state.h"
 #include "engine/graphics/text_texture.h"
 #include "engine/graphics/texture_record.h"
-#include "platform/effect.h"
-#include "platform/gfx.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/graphics_fixture.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture_record.h"
 #include "engine/pack_file.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/temp_folder.h"

@@ -3,7 +3,7 @@
 #include "engine/graphics/resource_tables.h"
 #include "engine/model/dmf_model.h"
 #include "engine/token_reader.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "tests/support/dmf_writer.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/temp_folder.h"

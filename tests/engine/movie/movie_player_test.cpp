@@ -1,6 +1,6 @@
 #include "engine/movie/movie_player.h"
-#include "platform/audio.h"
-#include "platform/sys.h"
+#include "platform/audio/audio.h"
+#include "platform/sys/sys.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
 #include "tools/writers/movie_writer.h"

@@ -1,6 +1,6 @@
 // The sample pictures' DXT encoder against the game's own DDS reader.
 #include "tools/sample_content/dxt_encoder.h"
-#include "platform/image.h"
+#include "platform/formats/image.h"
 
 #include <gtest/gtest.h>
 #include <string>

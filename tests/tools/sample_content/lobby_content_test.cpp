@@ -2,7 +2,7 @@
 // and shows a labelled cell of the atlas.
 #include "tools/sample_content/lobby_content.h"
 
-#include "platform/image.h"
+#include "platform/formats/image.h"
 #include "tests/support/temp_folder.h"
 #include "tools/sample_content/placeholder_art.h"
 #include "ui/scene.h"

@@ -1,6 +1,6 @@
 // Placeholder pictures: their name in the built-in font over a colour of their own.
 #include "tools/sample_content/placeholder_art.h"
-#include "platform/image.h"
+#include "platform/formats/image.h"
 
 #include <gtest/gtest.h>
 
