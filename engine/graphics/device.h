@@ -46,7 +46,6 @@ struct CGraphicsResourceHooks {
     void (*restoreTextTexture)();   // restore the text texture and clear its string cache
     void (*restoreRenderTargets)(); // recreate the render targets
     void (*freeResources)();        // every table, text texture, effect and scratch array
-    void (*restoreNotice)();        // the shell's answer to a restored device (shader state)
 };
 void SetGraphicsResourceHooks(const CGraphicsResourceHooks* hooks);
 CGraphicsResourceHooks* GetGraphicsResourceHooks();

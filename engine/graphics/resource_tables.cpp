@@ -119,14 +119,7 @@ bool LoadSkinFile(const char* path, uint16_t id) {
 }
 
 bool LoadTexturePack(const CPackFile* pack, const char* entryName, uint16_t id) {
-    CTextureRecord* r = PrepareSlot(textures, id);
-    if (!pack || !entryName) return false;
-    const tag_KLDPACKENTRY* entry = pack->FindEntry(entryName);
-    uint8_t* bytes = entry ? pack->ReadEntry(entry) : nullptr;
-    if (!bytes) return false;
-    const int ok = TextureLoadFileInMemory(r, bytes, entry->size, entryName);
-    free(bytes);
-    return ok != 0;
+    return TextureLoadMemory(PrepareSlot(textures, id), pack, entryName) != 0;
 }
 bool LoadMeshPack(const CPackFile* pack, const char* entryName, uint16_t id) {
     return MeshLoadMemory(PrepareSlot(meshes, id), pack, entryName);

@@ -28,8 +28,6 @@ XMaterial DefaultMeshMaterial() {
 
 namespace {
 
-CMeshDeviceHooks deviceHooks{};
-
 char* CopyString(const std::string& s) {
     char* p = static_cast<char*>(malloc(s.size() + 1));
     memcpy(p, s.c_str(), s.size() + 1);
@@ -42,13 +40,6 @@ void SetName(char* dest, const char* name) {
 }
 
 } // namespace
-
-void SetMeshDeviceHooks(const CMeshDeviceHooks* hooks) {
-    deviceHooks = hooks ? *hooks : CMeshDeviceHooks{};
-}
-const CMeshDeviceHooks* GetMeshDeviceHooks() {
-    return &deviceHooks;
-}
 
 void BuildInterleavedVertices(const XMesh& mesh, std::vector<uint8_t>& out, const float* positions,
                               const float* normals) {
@@ -74,7 +65,7 @@ void BuildInterleavedVertices(const XMesh& mesh, std::vector<uint8_t>& out, cons
 }
 
 CMeshRecord::CMeshRecord()
-    : mesh(nullptr), vertexData(nullptr), deviceMesh(nullptr), name{}, currentTextures(nullptr),
+    : mesh(nullptr), vertexData(nullptr), name{}, currentTextures(nullptr),
       loadedTextures(nullptr), materials(nullptr), materialCount(0), textureNameCount(0),
       textureNames(nullptr) {}
 
@@ -95,8 +86,6 @@ void CMeshRecord::Free() {
     free(textureNames);
     textureNames = nullptr;
     materialCount = textureNameCount = 0;
-    if (deviceMesh && deviceHooks.release) deviceHooks.release(deviceMesh);
-    deviceMesh = nullptr;
     delete mesh;
     mesh = nullptr;
     delete vertexData;
@@ -147,11 +136,6 @@ bool MeshLoadBytes(CMeshRecord* r, const uint8_t* bytes, size_t size, const CMod
     }
     r->vertexData = new std::vector<uint8_t>();
     BuildInterleavedVertices(*mesh, *r->vertexData);
-    if (deviceHooks.create) {
-        std::vector<uint16_t> idx(mesh->indices.begin(), mesh->indices.end());
-        r->deviceMesh = deviceHooks.create(r->vertexData->data(), XFvfStride(mesh->fvf), mesh->VertexCount(),
-                                           mesh->fvf, idx.data(), mesh->FaceCount());
-    }
     r->mesh = mesh.release();
     return true;
 }

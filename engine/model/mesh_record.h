@@ -25,16 +25,6 @@ void SetMeshMaterial(CMeshMaterial* m, const XMaterial& x);
 // What a mesh without a material list draws with, static or skinned: opaque mid grey.
 XMaterial DefaultMeshMaterial();
 
-// Where a loaded mesh goes on the device: made from the interleaved vertices and the
-// 16-bit indices, released with the record. Empty hooks keep meshes on the CPU only.
-struct CMeshDeviceHooks {
-    void* (*create)(const uint8_t* vertices, uint32_t stride, uint32_t vertexCount, uint32_t fvf,
-                    const uint16_t* indices, uint32_t faceCount);
-    void (*release)(void* deviceMesh);
-};
-void SetMeshDeviceHooks(const CMeshDeviceHooks* hooks);
-const CMeshDeviceHooks* GetMeshDeviceHooks();
-
 struct CMeshVertexPositions {
     CkldVector3* positions;
     uint32_t stride;
@@ -48,7 +38,6 @@ struct CMeshFaceIndices {
 struct CMeshRecord {
     XMesh* mesh;                      // null when empty; faces sorted by attribute
     std::vector<uint8_t>* vertexData; // interleaved vertices of the mesh's layout
-    void* deviceMesh;
     char name[260];
     GfxTexture** currentTextures;
     GfxTexture** loadedTextures;

@@ -60,7 +60,6 @@ AudioBuffer* AudioDuplicateBuffer(AudioBuffer* buffer);
 void AudioReleaseBuffer(AudioBuffer* buffer);
 
 uint32_t AudioGetBufferBytes(const AudioBuffer* buffer);
-const AudioFormat* AudioGetBufferFormat(const AudioBuffer* buffer);
 
 // Gives the source-format bytes [offset, offset + bytes) to write; 1, or 0 when the range
 // does not fit. AudioUnlock converts that range for the mixer.

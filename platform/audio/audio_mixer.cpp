@@ -179,9 +179,6 @@ void AudioReleaseBuffer(AudioBuffer* buffer) {
 uint32_t AudioGetBufferBytes(const AudioBuffer* buffer) {
     return buffer ? buffer->samples->bytes : 0;
 }
-const AudioFormat* AudioGetBufferFormat(const AudioBuffer* buffer) {
-    return buffer ? &buffer->samples->format : nullptr;
-}
 
 int AudioLock(AudioBuffer* buffer, uint32_t offset, uint32_t bytes, void** data) {
     if (!buffer || !data) return 0;

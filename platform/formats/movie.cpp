@@ -359,15 +359,6 @@ int MoviePlay(MoviePlayer* m) {
     return 1;
 }
 
-int MoviePause(MoviePlayer* m) {
-    if (!m) return 0;
-    if (!m->playing) return 1;
-    m->base = Clock(m);
-    m->playing = false;
-    if (m->sound) AudioStop(m->sound);
-    return 1;
-}
-
 int MovieStop(MoviePlayer* m) {
     if (!m) return 0;
     m->playing = false;
@@ -378,10 +369,6 @@ int MovieStop(MoviePlayer* m) {
         AudioSetPosition(m->sound, 0);
     }
     return Rewind(m) ? 1 : 0;
-}
-
-int MovieIsPlaying(const MoviePlayer* m) {
-    return m && m->playing ? 1 : 0;
 }
 
 double MovieGetPosition(MoviePlayer* m) {

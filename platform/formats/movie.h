@@ -15,11 +15,8 @@ void MovieClose(MoviePlayer* movie);
 // Plays from the current position (the soundtrack is the clock; without one, the
 // millisecond clock). 1 or 0.
 int MoviePlay(MoviePlayer* movie);
-// Holds the position.
-int MoviePause(MoviePlayer* movie);
 // Stops and rewinds to the start, paused there; no frame is shown until it plays again.
 int MovieStop(MoviePlayer* movie);
-int MovieIsPlaying(const MoviePlayer* movie);
 
 // Seconds played; equal to the stop time, exactly, once the movie has ended.
 double MovieGetPosition(MoviePlayer* movie);

@@ -395,15 +395,6 @@ int FxBeginPass(ShaderFx* fx, uint32_t pass) {
     return 1;
 }
 
-int FxCommitChanges(ShaderFx* fx) {
-    if (!fx || fx->pass < 0 || !GfxUseContext()) return 0;
-    const FxProgram& p = fx->programs[fx->passPrograms[fx->technique][size_t(fx->pass)]];
-    glUseProgram(p.program);
-    SendParameters(fx, p);
-    GfxForgetSentState();
-    return 1;
-}
-
 int FxEndPass(ShaderFx* fx) {
     if (!fx || fx->pass < 0) return 0;
     fx->pass = -1;

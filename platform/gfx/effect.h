@@ -64,8 +64,6 @@ int FxGetInt(const ShaderFx* fx, const char* name, int* out);
 int FxBegin(ShaderFx* fx, uint32_t* passes);
 // Applies pass i: its render states, its program with every parameter, the effect's sampler.
 int FxBeginPass(ShaderFx* fx, uint32_t pass);
-// Sends parameters changed since BeginPass to the running pass.
-int FxCommitChanges(ShaderFx* fx);
 int FxEndPass(ShaderFx* fx);
 // Restores the render states saved at Begin.
 int FxEnd(ShaderFx* fx);

@@ -156,9 +156,6 @@ void FontDestroy(FontFace* f) {
     delete f;
 }
 
-const char* FontGetFilePath(const FontFace* f) {
-    return f ? f->path.c_str() : "";
-}
 const char* FontGetFamilyName(const FontFace* f) {
     return f ? f->family.c_str() : "";
 }

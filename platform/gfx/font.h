@@ -34,8 +34,7 @@ constexpr int FONT_GREY_LEVELS = 65;
 // Null when no font can be opened or height is not in 1..1024.
 FontFace* FontCreate(const char* faceName, int height);
 void FontDestroy(FontFace* face);
-// The file the face was opened from and its family name (UTF-8).
-const char* FontGetFilePath(const FontFace* face);
+// The face's family name (UTF-8).
 const char* FontGetFamilyName(const FontFace* face);
 
 void FontGetMetrics(const FontFace* face, FontMetrics* out);

@@ -108,18 +108,8 @@ void GfxSetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
         Store(gfxDevice->state.stageStates[type], value, GFX_DIRTY_STAGE);
 }
 
-uint32_t GfxGetTextureStageState(uint32_t stage, uint32_t type) {
-    if (!gfxDevice || type >= GFXTSS_COUNT) return 0;
-    if (stage != 0) return type == GFXTSS_COLOROP || type == GFXTSS_ALPHAOP ? uint32_t(GFXTOP_DISABLE) : 0u;
-    return gfxDevice->state.stageStates[type];
-}
-
 void GfxSetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
     if (gfxDevice && sampler == 0 && type < GFXSAMP_COUNT) gfxDevice->state.samplerStates[type] = value;
-}
-
-uint32_t GfxGetSamplerState(uint32_t sampler, uint32_t type) {
-    return gfxDevice && sampler == 0 && type < GFXSAMP_COUNT ? gfxDevice->state.samplerStates[type] : 0;
 }
 
 namespace {
@@ -165,12 +155,6 @@ void GfxGetMaterial(GfxMaterial* material) {
 int GfxSetLight(uint32_t index, const GfxLight* light) {
     if (!gfxDevice || !light || index >= GFX_MAX_LIGHTS) return 0;
     Store(gfxDevice->state.lights[index], *light, GFX_DIRTY_LIGHTS);
-    return 1;
-}
-
-int GfxGetLight(uint32_t index, GfxLight* light) {
-    if (!gfxDevice || !light || index >= GFX_MAX_LIGHTS) return 0;
-    *light = gfxDevice->state.lights[index];
     return 1;
 }
 

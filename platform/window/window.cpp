@@ -248,10 +248,6 @@ void WindowDestroy() {
     videoStarted = false;
 }
 
-bool WindowExists() {
-    return sdlWindow != nullptr;
-}
-
 void WindowGetScreenSize(int* width, int* height) {
     SDL_DisplayMode mode;
     int display = sdlWindow ? SDL_GetWindowDisplayIndex(sdlWindow) : 0;
@@ -275,10 +271,6 @@ void WindowPlace(int clientWidth, int clientHeight, bool windowed) {
         SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     SDL_ShowWindow(sdlWindow);
-}
-
-void WindowSetTitle(const char* title) {
-    if (sdlWindow) SDL_SetWindowTitle(sdlWindow, TextToUtf8(title).c_str());
 }
 
 int WindowShowCursor(bool show) {

@@ -63,13 +63,11 @@ struct WindowDesc {
 // 1 on success. Creates one window, centred, not resizable, and shows it.
 int WindowCreate(const WindowDesc* desc);
 void WindowDestroy();
-bool WindowExists();
 // Display size of the screen the window is on (or the first display).
 void WindowGetScreenSize(int* width, int* height);
 // Client size and mode: windowed is centred with a frame; full screen covers the desktop,
 // the back buffer keeping its logical size.
 void WindowPlace(int clientWidth, int clientHeight, bool windowed);
-void WindowSetTitle(const char* title);
 // Counter semantics: the cursor shows while the counter is >= 0. Returns the new counter.
 int WindowShowCursor(bool show);
 void WindowEnableTextInput(bool enable);

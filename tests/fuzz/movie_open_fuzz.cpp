@@ -61,8 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MoviePlay(m);
     for (uint32_t ms : {40u, 40u, 200u})
         Step(m, frame, ms);
-    MoviePause(m);
-    Step(m, frame, 500);
     MovieStop(m);
     MovieGetFrame(m, frame.data(), uint32_t(frame.size()));
     MoviePlay(m);
