@@ -117,13 +117,15 @@ std::map<std::string, std::filesystem::file_time_type> KeptFolders() {
     std::error_code e;
     for (const auto& d :
          std::filesystem::directory_iterator(std::string(dir ? dir : ".") + "/tools/match", e))
-        if (d.is_directory() && d.path().filename().string().rfind("sample-", 0) == 0)
-            out[d.path().filename().string()] = std::filesystem::last_write_time(d.path() / "Data", e);
+        if (const std::string name = d.path().filename().string();
+            d.is_directory() && name.rfind("sample-", 0) == 0 && name.rfind("sample-building-", 0) != 0)
+            out[name] = std::filesystem::last_write_time(d.path() / "Data", e);
     return out;
 }
 
 // Without --data the sample data is built once and kept beside the program: a run after the
-// first builds nothing (the kept folder stays as it was, and is the only one).
+// first builds nothing (the kept folder stays as it was, and is the only one). Matches of other
+// tests running beside this one may be building theirs under temporary names meanwhile.
 TEST(MatchTool, TheSampleDataIsBuiltOnceAndKept) {
     ASSERT_EQ(Match("--frames 1 --no-view").status, 0);
     const auto kept = KeptFolders();
