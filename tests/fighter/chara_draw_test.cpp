@@ -7,7 +7,7 @@
 #include "platform/gfx/effect.h"
 #include "platform/gfx/gfx.h"
 #include "tests/support/battle_view_fixture.h"
-#include "tools/sample_content/placeholder_art.h"
+#include "tools/sample_content/figure_model.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ class CharaDraw : public BattleView {
         BattleView::SetUp();
         f = AddFighter(0, 0, 0);
         ASSERT_NE(f, nullptr);
-        // Feet 4 below the origin: the hips, textured by list 0, face the camera at the origin.
+        // Feet 4 below the origin: the hips, clothed by list 0, face the camera at the origin.
         f->position.Set(0, -4, 0);
         f->facing.Set(0, 0, 0);
         LookAt(CkldVector3::Make(0, 0, -20), CkldVector3());
@@ -40,11 +40,8 @@ class CharaDraw : public BattleView {
         f->Draw(&eye, nearLook, shaderLevel);
         return GfxGetDrawCallCount() - before;
     }
-    // The colour entry v of list 0 shows: its picture's background.
-    static uint32_t VariantColour(uint8_t v) {
-        const std::string own = "Model\\Sample01\\Sample_0";
-        return LabelBackground(v == 0 ? own + ".dds" : own + "_" + std::to_string(v) + ".dds");
-    }
+    // The colour entry v of list 0 shows at the hips.
+    static uint32_t VariantColour(uint8_t v) { return FigureHipsColour(0, v); }
 };
 } // namespace
 

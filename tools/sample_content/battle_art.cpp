@@ -3,6 +3,7 @@
 #include "engine/graphics/texture_record.h"
 #include "fighter/hud_atlas.h"
 #include "shell/resource_catalogue_table.h"
+#include "tools/sample_content/figure_look.h"
 #include "tools/sample_content/placeholder_art.h"
 #include "tools/sample_content/sheet_art.h"
 #include "tools/sample_content/sprite_sheets.h"
@@ -160,12 +161,15 @@ void DrawCell(Canvas& c, const CHudCell& cell) {
         }
         break;
     case HUD_CELL_FACE: {
-        const std::string who = Numbered("Sample %02d", cell.index + 1);
-        const uint32_t skin = LabelBackground(who);
-        c.Radial(r, [&](float d) { return d <= half * 0.92f ? skin : d <= half ? kBorder : 0u; });
-        const int32_t inset = int32_t(half * 0.35f);
-        const TexelRect inside = {r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
-        c.Text(inside, Numbered("%02d", cell.index + 1), LabelInk(skin));
+        // The character's face in a disc with a light rim.
+        c.Radial(r, [&](float d) { return d <= half ? kBorder : 0u; });
+        const int32_t inset = std::max(1, int32_t(half * 0.08f));
+        Paint face(uint32_t(w) - 2 * uint32_t(inset), uint32_t(h) - 2 * uint32_t(inset), 0);
+        PaintPortrait(face, 0, 0, float(face.width), float(face.height), CharacterLook(cell.index), true);
+        for (uint32_t y = 0; y < face.height; ++y)
+            for (uint32_t x = 0; x < face.width; ++x)
+                if (const uint32_t p = face.pixels[size_t(y) * face.width + x]; p >> 24)
+                    c.Put(r.left + inset + int32_t(x), r.top + inset + int32_t(y), p);
         break;
     }
     case HUD_CELL_NAME:
@@ -226,6 +230,7 @@ const TracePictureName Traces[] = {
     {"Texture\\Trace\\Efc_trace_violet.dds", 0xFFB050FF},
     {"Texture\\Trace\\Efc_trace_white.dds", 0xFFFFFFFF},
     {"Texture\\Shot\\Efc_bryn_beem.dds", 0xFF60E0FF},
+    {"Texture\\Trace\\efc_quex_trace_01.dds", 0xFFFFA040},
 };
 
 // The pack of the catalogue's texture entry of that name, or -1.

@@ -1,6 +1,7 @@
 // The lobby's sample screens: the ten scene files, each with the objects its lobby screen
-// binds by name, and the picture atlas they cut their pictures from. Every picture is a
-// labelled cell of the atlas saying what it is.
+// binds by name, and the picture atlas they cut their pictures from. Every picture shows what
+// it is: backdrops, windows with their titles and row labels, column headers, row cursors,
+// choices (lit under the cursor), the yes and no of every question, marks, dots and digits.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,9 @@ struct LobbySceneSpec {
     std::vector<std::string> names; // every object the screen binds, in the file
 };
 const std::vector<LobbySceneSpec>& LobbyScenes();
+
+// The fill of the window titled so (opaque, as the atlas holds it): every window's own shade.
+uint32_t LobbyPanelColour(const std::string& title);
 
 // Writes the ten scene files under folder (which ends with '/') and gives the atlas's
 // DDS bytes. 1 on success; 0 with a reason.

@@ -11,14 +11,19 @@
 #include "shell/resource_catalogue_table.h"
 #include "tools/sample_content/battle_art.h"
 #include "tools/sample_content/dxt_encoder.h"
+#include "tools/sample_content/effect_art.h"
+#include "tools/sample_content/figure_mesh.h"
+#include "tools/sample_content/figure_model.h"
 #include "tools/sample_content/lobby_content.h"
 #include "tools/sample_content/placeholder_art.h"
 #include "tools/sample_content/sample_modes.h"
 #include "tools/sample_content/sample_skills.h"
 #include "tools/sample_content/sprite_sheets.h"
+#include "tools/sample_content/stage_art.h"
 #include "tools/writers/chara_file_writer.h"
 #include "tools/writers/efc_writer.h"
 #include "tools/writers/file_bytes.h"
+#include "tools/writers/image_writer.h"
 #include "tools/writers/index_writer.h"
 #include "tools/writers/movie_writer.h"
 #include "tools/writers/ogg_writer.h"
@@ -37,6 +42,8 @@
 
 namespace {
 enum { CHARACTER_COUNT = 27, STAGE_COUNT = 12 };
+// The mesh slot of the stage wall the barrier glows on.
+const uint16_t kStageWallMesh = 0;
 
 using Packs = std::map<std::string, std::vector<uint8_t>>[DATA_PACK_COUNT];
 
@@ -66,233 +73,39 @@ std::vector<uint8_t> Bytes(const std::string& s) {
 // Pictures the shell cuts atlas areas from are full 1024 squares; effect sprites are small.
 uint32_t TextureSize(const std::string& name) {
     if (StartsWith(name, "Texture\\Title\\") || StartsWith(name, "Texture\\Battle\\") ||
-        StartsWith(name, "Texture\\Story\\") ||
-        StartsWith(name, "Texture\\Loading\\") || StartsWith(name, "Illust\\Loading_"))
+        StartsWith(name, "Texture\\Story\\") || StartsWith(name, "Texture\\Loading\\") ||
+        StartsWith(name, "Illust\\Loading_"))
         return 1024;
     if (StartsWith(name, "Effect\\")) return 64;
     return 256;
 }
 
-// A sprite sheet shows in each area what it stands for; other pictures show their name.
+// A sprite sheet shows in each area what it stands for, an effect its light; other pictures
+// show their name.
 std::vector<uint8_t> Picture(const std::string& name) {
     const uint32_t size = TextureSize(name);
     if (EndsWith(name, ".bmp")) return LabelBmp(size, size, name);
     const std::vector<SheetArea> areas = SheetAreas(name);
     if (!areas.empty()) return EncodeDxtDds(size, size, PaintSheet(size, size, name, areas));
+    if (IsEffectPicture(name)) return EffectPicture(name, size);
     return LabelDds(size, size, name);
-}
-
-XMatrix Translation(const float t[3]) {
-    XMatrix m = XMatrixIdentity();
-    m.m[12] = t[0], m.m[13] = t[1], m.m[14] = t[2];
-    return m;
-}
-
-XMaterial PlainMaterial(uint32_t argb) {
-    XMaterial m{};
-    m.diffuse[0] = float((argb >> 16) & 0xFF) / 255.0f;
-    m.diffuse[1] = float((argb >> 8) & 0xFF) / 255.0f;
-    m.diffuse[2] = float(argb & 0xFF) / 255.0f;
-    m.diffuse[3] = 1.0f;
-    m.power = 8.0f;
-    return m;
-}
-
-// Adds a box of half sizes h[3] centred on c to the mesh, its faces in material `material`,
-// facing out (or in, for a room seen from inside); returns its first position index.
-uint32_t AddCuboid(XMeshData& m, const float c[3], const float h[3], uint32_t material = 0,
-                   bool inward = false) {
-    const uint32_t base = uint32_t(m.positions.size() / 3);
-    for (int i = 0; i < 8; ++i) {
-        m.positions.push_back(c[0] + ((i & 1) ? h[0] : -h[0]));
-        m.positions.push_back(c[1] + ((i & 2) ? h[1] : -h[1]));
-        m.positions.push_back(c[2] + ((i & 4) ? h[2] : -h[2]));
-        m.texcoords.push_back((i & 1) ? 1.0f : 0.0f);
-        m.texcoords.push_back((i & 2) ? 0.0f : 1.0f);
-    }
-    // Six faces, each with its outward normal.
-    static const uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                         {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    static const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
-    const float sign = inward ? -1.0f : 1.0f;
-    for (int f = 0; f < 6; ++f) {
-        const uint32_t normal = uint32_t(m.normals.size() / 3);
-        for (int k = 0; k < 3; ++k)
-            m.normals.push_back(sign * normals[f][k]);
-        m.faceSizes.push_back(4);
-        for (int k = 0; k < 4; ++k) {
-            m.faceIndices.push_back(base + quads[f][inward ? 3 - k : k]);
-            m.normalIndices.push_back(normal);
-        }
-        m.faceMaterials.push_back(material);
-    }
-    return base;
-}
-
-uint32_t AddBox(XMeshData& m, const float c[3], float h, uint32_t material = 0) {
-    const float half[3] = {h, h, h};
-    return AddCuboid(m, c, half, material);
-}
-
-// A model whose one top-level frame holds mesh 0.
-XFileData OneFrameModel(const char* frameName) {
-    XFileData d;
-    XFrame f;
-    f.name = frameName;
-    f.transform = XMatrixIdentity();
-    f.meshes.push_back(0);
-    d.frames.push_back(f);
-    d.rootFrame = 0;
-    return d;
-}
-
-// The texture of material k of a model: an entry beside the model in its pack.
-std::string ModelTexture(const std::string& model, uint32_t k) {
-    std::string base = model;
-    if (EndsWith(base, ".x")) base.resize(base.size() - 2);
-    return base + "_" + std::to_string(k) + ".dds";
-}
-
-XMaterial TexturedMaterial(const std::string& model, uint32_t k) {
-    XMaterial m = PlainMaterial(0xFFFFFFFF);
-    m.textureFile = ModelTexture(model, k);
-    return m;
 }
 
 // A model's material textures into its pack, each showing its own name.
 void AddModelTextures(std::map<std::string, std::vector<uint8_t>>& pack, const std::string& model,
                       uint32_t materials) {
     for (uint32_t k = 0; k < materials; ++k) {
-        const std::string name = ModelTexture(model, k);
+        const std::string name = TextureName(model, k);
         if (!pack.count(name)) pack[name] = Picture(name);
     }
 }
 
 // A static model: one textured box in a single frame.
 std::vector<uint8_t> BoxModel(const std::string& name) {
-    XFileData d = OneFrameModel("Root");
-    XMeshData m;
-    m.name = "Box";
-    const float centre[3] = {0, 1, 0};
-    AddBox(m, centre, 1.0f);
-    m.materials.push_back(TexturedMaterial(name, 0));
-    d.meshes.push_back(m);
-    return XWriteText(d);
-}
-
-// A stage model: the walled room of the stage box seen from inside (material 0) with a ring
-// of eight pillars standing on its floor (material 1).
-std::vector<uint8_t> ArenaModel(const std::string& name, const float halfExtents[3]) {
-    XFileData d = OneFrameModel("Root");
-    XMeshData m;
-    m.name = "Arena";
-    const float centre[3] = {0, 0, 0};
-    AddCuboid(m, centre, halfExtents, 0, true);
-    const float pillar[3] = {halfExtents[0] * 0.05f, halfExtents[1] * 0.6f, halfExtents[2] * 0.05f};
-    for (int i = 0; i < 8; ++i) {
-        const float angle = float(i) * 0.785398f;
-        const float at[3] = {0.6f * halfExtents[0] * std::cos(angle), pillar[1] - halfExtents[1],
-                             0.6f * halfExtents[2] * std::sin(angle)};
-        AddCuboid(m, at, pillar, 1);
-    }
-    m.materials.push_back(TexturedMaterial(name, 0));
-    m.materials.push_back(TexturedMaterial(name, 1));
-    d.meshes.push_back(m);
-    return XWriteText(d);
-}
-
-struct Bone {
-    const char* name;
-    int parent;
-    float offset[3];
-};
-
-// One animation set of a sample model: over `seconds` it turns one bone about one axis by
-// `degrees` and back.
-struct MotionSet {
-    const char* name;
-    float seconds;
-    uint32_t bone;
-    uint32_t axis; // 0 x, 1 y, 2 z
-    float degrees;
-};
-
-// A skinned model: a box of half size `half` on every bone, each weighted wholly to its bone
-// and textured with material min(bone, materials - 1), and its animation sets (by default one
-// looping set that sways the first bone).
-std::vector<uint8_t> SkinnedModel(const std::string& name, const std::vector<Bone>& bones,
-                                  uint32_t materials = 1, float half = 2.0f,
-                                  const std::vector<MotionSet>& sets = {{"Stand", 1.0f, 0, 1, 11.459156f}}) {
-    XFileData d = OneFrameModel("Scene");
-    d.ticksPerSecond = 30.0;
-    std::vector<std::array<float, 3>> world(bones.size());
-    XMeshData m;
-    m.name = "Body";
-    for (uint32_t k = 0; k < materials; ++k)
-        m.materials.push_back(TexturedMaterial(name, k));
-    for (size_t i = 0; i < bones.size(); ++i) {
-        const Bone& b = bones[i];
-        const int parent = b.parent < 0 ? 0 : b.parent + 1;
-        XFrame f;
-        f.name = b.name;
-        f.transform = Translation(b.offset);
-        f.parent = parent;
-        // Link as the last child of the parent.
-        const int self = int(d.frames.size());
-        if (d.frames[size_t(parent)].firstChild < 0) {
-            d.frames[size_t(parent)].firstChild = self;
-        } else {
-            int c = d.frames[size_t(parent)].firstChild;
-            while (d.frames[size_t(c)].sibling >= 0)
-                c = d.frames[size_t(c)].sibling;
-            d.frames[size_t(c)].sibling = self;
-        }
-        d.frames.push_back(f);
-        for (int k = 0; k < 3; ++k)
-            world[i][size_t(k)] = b.offset[k] + (b.parent < 0 ? 0.0f : world[size_t(b.parent)][size_t(k)]);
-        const uint32_t first = AddBox(m, world[i].data(), half, std::min(uint32_t(i), materials - 1));
-        XSkinWeights w;
-        w.boneName = b.name;
-        for (uint32_t v = 0; v < 8; ++v) {
-            w.vertices.push_back(first + v);
-            w.weights.push_back(1.0f);
-        }
-        const float back[3] = {-world[i][0], -world[i][1], -world[i][2]};
-        w.offset = Translation(back);
-        m.skinWeights.push_back(w);
-    }
-    m.maxWeightsPerVertex = 1;
-    m.maxWeightsPerFace = 1;
-    d.meshes.push_back(m);
-    for (const MotionSet& ms : sets) {
-        XAnimationSet set;
-        set.name = ms.name;
-        const Bone& b = bones[ms.bone < bones.size() ? ms.bone : 0];
-        XAnimation a;
-        a.frameName = b.name;
-        const uint32_t ticks = uint32_t(std::lround(ms.seconds * 30.0f));
-        const float c = std::cos(ms.degrees * 0.5f * kDegToRad), n = std::sin(ms.degrees * 0.5f * kDegToRad);
-        XRotationKey turned{ticks / 2, {c, 0, 0, 0}};
-        turned.q[1 + ms.axis] = n;
-        a.rotation = {{0, {1, 0, 0, 0}}, turned, {ticks, {1, 0, 0, 0}}};
-        a.position = {{0, {b.offset[0], b.offset[1], b.offset[2]}},
-                      {ticks, {b.offset[0], b.offset[1], b.offset[2]}}};
-        set.animations.push_back(a);
-        set.lastKeyTime = ticks;
-        d.animationSets.push_back(set);
-    }
-    return XWriteText(d);
-}
-
-// The golem's skeleton carries the nine bones its hit spheres hang on.
-std::vector<Bone> GolemBones() {
-    return {{"kosi", -1, {0, 40, 0}},    {"mune", 0, {0, 20, 0}},       {"atama", 1, {0, 20, 0}},
-            {"l_ude02", 1, {20, 0, 0}},  {"r_ude02", 1, {-20, 0, 0}},   {"l_asi02", 0, {10, -20, 0}},
-            {"l_asi03", 5, {0, -20, 0}}, {"r_asi02", 0, {-10, -20, 0}}, {"r_asi03", 7, {0, -20, 0}}};
-}
-
-std::vector<Bone> FigureBones() {
-    return {{"Hips", -1, {0, 40, 0}}, {"Chest", 0, {0, 20, 0}}, {"Head", 1, {0, 20, 0}}};
+    FigureMesh m({"Root"});
+    m.SetEmissive(0);
+    m.Box(0, 0, {0, 1, 0}, {1, 1, 1});
+    return XWriteText(StaticModelData(m.Finish("Box", {TextureName(name, 0)}, {})));
 }
 
 // A tone of the given length; the pitch comes from the name so sounds tell apart.
@@ -352,21 +165,6 @@ std::vector<uint8_t> EffectDefinition(const std::string& texture) {
     TestEfc f;
     f.emitters = {glow, burst};
     return Bytes(MakeEfc(f));
-}
-
-// The summoned figures' animation sets, by skin slot: each plays its part of a summon (an
-// entrance, its loops, an attack), a second or so long.
-std::vector<MotionSet> FigureMotionSets(uint16_t slot) {
-    if (slot == 0) return {{"Dance", 1.0f, 1, 1, 30}, {"Appear", 1.0f, 0, 0, 20}};
-    if (slot == 1)
-        return {{"Fall", 1.2f, 0, 0, 80},
-                {"Walk", 1.0f, 5, 0, 30},
-                {"Rise", 1.5f, 0, 0, -30},
-                {"Appear", 2.0f, 1, 1, 45}};
-    return {{"Appear", 1.0f, 0, 1, 20}, {"Rise", 0.8f, 1, 0, 20},       {"Idle", 1.0f, 1, 1, 15},
-            {"Attack", 0.8f, 2, 0, 40}, {"AttackLoop", 1.0f, 2, 1, 15}, {"Turn", 0.6f, 0, 1, 90},
-            {"Ready", 1.0f, 1, 0, 10},  {"Run", 0.5f, 0, 0, 20},        {"RunLoop", 0.5f, 0, 0, 20},
-            {"Strike", 0.8f, 2, 0, 60}, {"StrikeLoop", 1.0f, 2, 1, 15}};
 }
 
 // The definitions of the shots that strike with their particles: particles flying along
@@ -435,13 +233,18 @@ void AddCatalogue(Packs& packs) {
             pack[e.name] = Picture(e.name);
             break;
         case CAT_MESH:
+            if (e.slot == kStageWallMesh) {
+                pack[e.name] = StageWallModel(e.name);
+                pack[TextureName(e.name, 0)] = StageWallPicture();
+                break;
+            }
             pack[e.name] = BoxModel(e.name);
             AddModelTextures(pack, e.name, 1);
             break;
         case CAT_SKIN:
-            pack[e.name] = SkinnedModel(e.name, e.slot == 1 ? GolemBones() : FigureBones(), 1, 2.0f,
-                                        FigureMotionSets(e.slot));
-            AddModelTextures(pack, e.name, 1);
+            pack[e.name] = SummonModel(e.slot, e.name);
+            for (uint32_t k = 0; k < SummonMaterials(e.slot); ++k)
+                pack[TextureName(e.name, k)] = SummonPicture(e.slot, k);
             break;
         case CAT_SOUND:
             pack[e.name] = Sound(e.name, e.stream != 0);
@@ -478,7 +281,9 @@ void AddSceneResources(Packs& packs) {
     for (int i = 1; i <= 18; ++i) {
         char name[32];
         snprintf(name, sizeof name, "Illust\\Illust%02d.bmp", i);
-        packs[PACK_LOADING][name] = LabelBmp(256, 256, name);
+        // The missions' reward illustrations: two characters before a stage.
+        packs[PACK_LOADING][name] =
+            WriteBmp24(256, 256, PaintSheet(256, 256, name, {{{0, 0, 256, 256}, SHEET_SCENE, "", 40 + i}}));
     }
     // The shader entry only names the effects built into the program.
     packs[PACK_GAMEDATA]["Shader\\QZVEffects.fx"] = Bytes("// QZV custom effects: built into the program.\n");
@@ -521,38 +326,6 @@ bool WriteLoose(const std::string& folder, const std::string& gamePath, const st
     return true;
 }
 
-// The character's figure, 8 units tall: six boxes, one per material, and the bone that
-// carries its first bit.
-std::vector<Bone> CharaBones() {
-    return {{"Hips", -1, {0, 4, 0}},      {"Chest", 0, {0, 2, 0}},    {"Head", 1, {0, 2, 0}},
-            {"ArmL", 1, {1.6f, 0, 0}},    {"ArmR", 1, {-1.6f, 0, 0}}, {"Legs", 0, {0, -2.4f, 0}},
-            {"BitA", 2, {0, 1.6f, -0.8f}}};
-}
-
-std::vector<Bone> WeaponBones() {
-    return {{"Grip", -1, {0, 0, 0}}, {"Blade", 0, {0, 0, -1.2f}}, {"BitB", 1, {0, 0, -1.2f}}};
-}
-
-// The figure's animation sets. Every motion role of the character plays one of them, so every
-// state that waits for its motion ends; only the standing set loops. A combo hit swings the
-// right arm level, so the blade's trail sweeps out a fan; the three finisher holds raise the
-// arm each its own way; the slash run is a long swing that skills with many timed cuts play.
-const std::vector<MotionSet>& CharaMotionSets() {
-    static const std::vector<MotionSet> sets = {
-        {"Stand", 1.0f, 0, 1, 11.459156f}, {"Walk", 0.8f, 5, 0, 30},   {"Run", 0.6f, 5, 0, 50},
-        {"Step", 0.5f, 0, 0, 20},          {"Dash", 0.7f, 1, 0, 40},   {"Guard", 0.5f, 3, 1, 60},
-        {"Charge", 0.8f, 1, 1, 30},        {"Hit", 0.5f, 1, 0, -30},   {"Tumble", 1.0f, 0, 0, 180},
-        {"Down", 1.2f, 0, 0, 90},          {"Shot", 0.5f, 4, 0, 80},   {"Melee", 0.4f, 4, 1, 90},
-        {"Finisher", 0.8f, 4, 2, 180},     {"Skill", 1.2f, 1, 1, 180}, {"Win", 1.5f, 2, 0, 30},
-        {"Lose", 1.5f, 2, 0, -40},         {"Burst", 1.0f, 1, 2, 30},  {"Recover", 0.6f, 1, 0, 20},
-        {"Blown", 0.8f, 0, 0, -60},        {"TumbleBack", 1.0f, 0, 0, -150}, {"Recoil", 0.5f, 1, 0, -20},
-        {"RunStop", 0.4f, 5, 0, -20},      {"DashEnd", 0.4f, 1, 0, -30}, {"ShotFollow", 0.4f, 4, 0, 40},
-        {"MoveShot", 0.4f, 4, 0, 60},      {"DashWindUp", 0.5f, 4, 2, -60}, {"DashAttack", 0.6f, 4, 2, 120},
-        {"FinisherHigh", 0.8f, 4, 0, -120}, {"FinisherLow", 0.8f, 4, 0, 120}, {"Rush", 3.2f, 4, 0, 90},
-        {"Raised", 1.0f, 4, 2, -150},      {"SlashRun", 2.4f, 4, 1, 150}};
-    return sets;
-}
-
 // The set each motion role plays: runs of roles from `first` share a set. Roles that loop when
 // set (the charge loop and some skill poses) stay 0, which marks them absent. The reactions
 // that hand over to a recovery by motion (tumbles, blow-aways) play sets of their own, and so
@@ -561,28 +334,17 @@ const std::vector<MotionSet>& CharaMotionSets() {
 void FillMotionTable(uint8_t* table) {
     static const struct {
         uint8_t first, set;
-    } runs[] = {{0, 0},   {1, 1},   {5, 3},   {7, 2},   {8, 21},  {9, 4},   {10, 22}, {11, 3},
-                {15, 5},  {16, 6},  {17, 0},  {18, 16}, {19, 3},  {20, 7},  {25, 8},  {26, 19},
-                {27, 20}, {28, 17}, {30, 18}, {32, 17}, {34, 9},  {38, 3},  {40, 7},  {41, 0},
-                {47, 10}, {48, 23}, {49, 10}, {50, 24}, {51, 11}, {61, 12}, {62, 27}, {63, 28},
-                {64, 25}, {65, 26}, {66, 13}, {78, 0},  {84, 13}, {94, 0},  {96, 13}, {98, 15},
-                {99, 14}};
+    } runs[] = {{0, 0},   {1, 1},   {5, 3},   {7, 2},   {8, 21},  {9, 4},   {10, 22}, {11, 3},  {15, 5},
+                {16, 6},  {17, 0},  {18, 16}, {19, 3},  {20, 7},  {25, 8},  {26, 19}, {27, 20}, {28, 17},
+                {30, 18}, {32, 17}, {34, 9},  {38, 3},  {40, 7},  {41, 0},  {47, 10}, {48, 23}, {49, 10},
+                {50, 24}, {51, 11}, {61, 12}, {62, 27}, {63, 28}, {64, 25}, {65, 26}, {66, 13}, {78, 0},
+                {84, 13}, {94, 0},  {96, 13}, {98, 15}, {99, 14}};
     const size_t n = sizeof runs / sizeof runs[0];
     for (size_t i = 0; i < n; ++i) {
         const int last = i + 1 < n ? runs[i + 1].first : 100;
         for (int r = runs[i].first; r < last; ++r)
             table[r] = runs[i].set;
     }
-}
-
-// The weapon's own animations: at rest, then four swings.
-const std::vector<MotionSet>& WeaponMotionSets() {
-    static const std::vector<MotionSet> sets = {{"Rest", 1.0f, 0, 1, 0},
-                                                {"Swing", 0.5f, 1, 0, 60},
-                                                {"Raise", 0.6f, 1, 0, -45},
-                                                {"Spin", 0.8f, 0, 2, 180},
-                                                {"Hold", 1.0f, 1, 0, 10}};
-    return sets;
 }
 
 // Placeholder numbers for the fixed block: a fighter of middling speed and strength.
@@ -641,16 +403,31 @@ void SetSampleFixedBlock(TestChara* c, int i, const std::string& model) {
     // Empty skill slots.
     for (size_t k = 0; k < 5; ++k)
         SetCharaU8(c, 1128 + 16 * k, 255);
+    // The weapon's trail: eight points from the middle of the blade to its tip.
+    float first[3], second[3];
+    WeaponTrail(i, first, second);
     SetCharaU8(c, 1208, 8);
-    SetCharaU8(c, 1209, 4);
-    SetCharaU8(c, 1224, 4);
-    SetCharaF32(c, 1236, -1.2f); // the second edge at the blade tip
+    SetCharaU8(c, 1209, kHandBoneR);
+    SetCharaU8(c, 1224, kHandBoneR);
+    for (size_t k = 0; k < 3; ++k) {
+        SetCharaF32(c, 1212 + 4 * k, first[k]);
+        SetCharaF32(c, 1228 + 4 * k, second[k]);
+    }
     SetCharaU8(c, 1277, 30); // the weapon trails' trace texture
     SetCharaF32(c, 1280, 8); // height
     SetCharaF32(c, 1284, 2); // radius
     SetCharaF32(c, 1288, 2); // body box half extents
     SetCharaF32(c, 1292, 4);
     SetCharaF32(c, 1296, 2);
+}
+
+// A weapon row held in a hand of the figure, turned as its kind is held.
+TestCharaWeapon HeldWeapon(int record, int row, const std::string& model, uint8_t hand, uint32_t animated) {
+    TestCharaWeapon w{model};
+    w.handBone = hand;
+    w.animated = animated;
+    if (row != 1) WeaponGrip(record, row, w.gripAngles, w.grip);
+    return w;
 }
 
 // Voice lines 0 to 25: the core plays lines 2 to 25. Hurt lines outrank the calls, the burst
@@ -669,15 +446,16 @@ std::string SampleChara(int i, std::map<std::string, std::vector<uint8_t>>& pack
     const std::string dir = Numbered("Model\\Sample%02d\\", i + 1);
     const std::string model = dir + "Sample.x", weapon = dir + "Weapon.x", shield = dir + "Shield.x";
     const std::string staff = "Model\\Common\\Staff.x";
-    pack[model] = SkinnedModel(model, CharaBones(), 6, 0.6f, CharaMotionSets());
-    AddModelTextures(pack, model, 6);
-    pack[weapon] = SkinnedModel(weapon, WeaponBones(), 1, 0.3f, WeaponMotionSets());
-    AddModelTextures(pack, weapon, 1);
-    pack[shield] = BoxModel(shield);
-    AddModelTextures(pack, shield, 1);
+    pack[model] = CharacterModel(i, model);
+    for (uint32_t k = 0; k < 6; ++k)
+        pack[TextureName(model, k)] = CharacterPicture(i, k, 0);
+    pack[weapon] = WeaponModel(i, 0, weapon);
+    pack[TextureName(weapon, 0)] = WeaponPicture(i, 0, 0);
+    pack[shield] = ShieldModel(i, shield);
+    pack[TextureName(shield, 0)] = ShieldPicture(i);
     if (!pack.count(staff)) {
-        pack[staff] = BoxModel(staff);
-        AddModelTextures(pack, staff, 1);
+        pack[staff] = StaffModel(staff);
+        pack[TextureName(staff, 0)] = StaffPicture();
     }
 
     TestChara c;
@@ -685,29 +463,29 @@ std::string SampleChara(int i, std::map<std::string, std::vector<uint8_t>>& pack
     // Variant lists: entry 0 names the material's own texture; the others are in the pack.
     const int variantCounts[7] = {4, 3, 2, 1, 1, 2, 2};
     for (int k = 0; k < 7; ++k) {
-        const std::string own = k < 6 ? ModelTexture(model, uint32_t(k)) : ModelTexture(weapon, 0);
+        const std::string own = k < 6 ? TextureName(model, uint32_t(k)) : TextureName(weapon, 0);
         c.variants[k].push_back(own.substr(0, 63));
         for (int v = 1; v < variantCounts[k]; ++v) {
             std::string name = own.substr(0, own.size() - 4) + "_" + std::to_string(v) + ".dds";
-            pack[name] = Picture(name);
+            pack[name] =
+                k < 6 ? CharacterPicture(i, uint32_t(k), uint32_t(v)) : WeaponPicture(i, 0, uint32_t(v));
             c.variants[k].push_back(name);
         }
     }
     // Hurt spheres (mask 0) on the body, sphere 1 the body sphere; attack spheres at the fists
     // ahead of the arms and at the foot, so that a blow reaches a fighter standing at arm's length.
-    c.hitSpheres = {
-        TestCharaHitSphere{"Hips", 2, 0, {0, 0, 0}},          TestCharaHitSphere{"Chest", 2, 0, {0, 0, 0}},
-        TestCharaHitSphere{"Head", 1.2f, 0, {0, 0.4f, 0}},    TestCharaHitSphere{"ArmR", 1.2f, 8, {0, 0, -2.5f}},
-        TestCharaHitSphere{"ArmL", 1.2f, 16, {0, 0, -2.5f}}, TestCharaHitSphere{"Legs", 1.5f, 0, {0, 0, 0}},
-        TestCharaHitSphere{"Legs", 1, 32, {0, -1, -2}}};
+    c.hitSpheres = {TestCharaHitSphere{"Hips", 2, 0, {0, 0, 0}},
+                    TestCharaHitSphere{"Chest", 2, 0, {0, 0, 0}},
+                    TestCharaHitSphere{"Head", 1.2f, 0, {0, 0.4f, 0}},
+                    TestCharaHitSphere{"ArmR", 1.2f, 8, {0, 0, -2.5f}},
+                    TestCharaHitSphere{"ArmL", 1.2f, 16, {0, 0, -2.5f}},
+                    TestCharaHitSphere{"Legs", 1.5f, 0, {0, 0, 0}},
+                    TestCharaHitSphere{"Legs", 1, 32, {0, -1, -2}}};
     // The muzzles at the hands.
     c.attachPoints = {TestCharaAttachPoint{4, {0, 0, -1}}, TestCharaAttachPoint{3, {0, 0, -1}}};
-    TestCharaWeapon w{weapon};
-    w.handBone = 4;
-    w.animated = 1;
-    c.weapons = {w, TestCharaWeapon{shield}, TestCharaWeapon{staff}};
-    c.weapons[1].handBone = 3;
-    c.weapons[2].handBone = 4;
+    // The weapon in the figure's right hand, the shield on its left, the staff in its right.
+    c.weapons = {HeldWeapon(i, 0, weapon, kHandBoneR, 1), HeldWeapon(i, 1, shield, kHandBoneL, 0),
+                 HeldWeapon(i, 2, staff, kHandBoneR, 0)};
     c.bits = {TestCharaBit{"BitA"}, TestCharaBit{"BitB"}};
     for (int v = 0; v < SampleVoiceLines(i); ++v) {
         TestCharaVoice voice;
@@ -720,7 +498,14 @@ std::string SampleChara(int i, std::map<std::string, std::vector<uint8_t>>& pack
     }
     FillMotionTable(c.motionTable);
     AddSampleSkills(i, &c);
-    c.partMotions = {{0, 0, 0, 0}};
+    // The forms a skill switches to: each its own weapon.
+    for (size_t row = 3; row < c.weapons.size(); ++row) {
+        const std::string form = dir + "Weapon" + std::to_string(row) + ".x";
+        pack[form] = WeaponModel(i, int(row), form);
+        pack[TextureName(form, 0)] = WeaponPicture(i, int(row), 0);
+        c.weapons[row] = HeldWeapon(i, int(row), form, kHandBoneR, 1);
+    }
+    c.partMotions = {{kPartSet, kPartSet, kPartSet, kPartSet}};
     c.expressions[0] = {{{0, 0}}, {{1, 0}, {2, 0.1f}, {0, 0.2f}}};
     c.expressions[1] = {{{1, 0}}};
     c.expressions[2] = {{{0, 0}}, {{1, 0}}};
@@ -782,8 +567,18 @@ TestStage SampleStage(int i, std::map<std::string, std::vector<uint8_t>>& pack) 
     stage.model = Numbered("Stage\\Sample%02d\\Ground.x", i + 1);
     stage.collision = Numbered("Stage\\Sample%02d\\Hit.x", i + 1);
     stage.collisionFlag = 1;
-    pack[stage.model] = ArenaModel(stage.model, stage.halfExtents);
-    AddModelTextures(pack, stage.model, 2);
+    pack[stage.model] = StageModel(i, stage.model, stage.halfExtents);
+    for (uint32_t k = 0; k < kStageMaterials; ++k)
+        pack[TextureName(stage.model, k)] = StagePicture(i, k);
+    // Its light and a fog of its horizon's colour.
+    const StageWeather w = StageLight(i);
+    for (int k = 0; k < 3; ++k)
+        stage.lightDirection[k] = w.lightDirection[k];
+    stage.light[0] = w.diffuse;
+    stage.light[2] = w.ambient;
+    stage.fogColour = w.fog;
+    stage.fog[0] = 150;
+    stage.fog[1] = 1200;
     pack[stage.collision] = Bytes(CollisionModel(stage.halfExtents));
     for (int s = 0; s < 32; ++s) {
         const float radius = 40.0f * float(1 + (s / 8 + 1) % 4), angle = float(s % 8) * 0.785398f;

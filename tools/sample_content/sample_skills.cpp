@@ -27,8 +27,8 @@ struct SampleSkillChara {
     // Motion entries that play another animation set than the common table gives them (so
     // that a skill's next motion starts afresh): entry, set.
     std::vector<std::pair<uint8_t, uint8_t>> motions = {};
-    // Weapon rows added after the common three, each the first row's weapon again (the forms
-    // a skill switches to).
+    // Weapon rows added after the common three (the forms a skill switches to); the builder
+    // gives each a weapon of its own.
     uint8_t extraWeapons = 0;
 };
 

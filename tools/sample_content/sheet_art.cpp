@@ -2,7 +2,9 @@
 // each area at the largest scale that fits.
 #include "tools/sample_content/sheet_art.h"
 #include "tools/sample_content/bitmap_font.h"
+#include "tools/sample_content/figure_look.h"
 #include "tools/sample_content/placeholder_art.h"
+#include "tools/sample_content/stage_art.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,10 +96,33 @@ std::vector<std::string> Fit(const std::string& text, const TexelRect& r, bool o
 // outline as thick as a glyph's stroke, up to 3 texels, when `outline` is not 0, so the text
 // reads over any picture even when drawn small); glyphs are 6 x 9 cells of the scale. Nothing is drawn
 // outside the rectangle.
+// The columns a glyph inks, first and last; a glyph without ink spans all five.
+void InkedColumns(char ch, int32_t* first, int32_t* last) {
+    *first = int32_t(kGlyphWidth), *last = -1;
+    if (const uint8_t* rows = GlyphRows(ch))
+        for (int32_t gy = 0; gy < int32_t(kGlyphHeight); ++gy)
+            for (int32_t gx = 0; gx < int32_t(kGlyphWidth); ++gx)
+                if (rows[gy] & (0x10 >> gx)) *first = std::min(*first, gx), *last = std::max(*last, gx);
+    if (*last < 0) *first = 0, *last = int32_t(kGlyphWidth) - 1;
+}
+
 void DrawText(Canvas& c, const TexelRect& r, const std::string& text, uint32_t ink, uint32_t outline,
               int32_t maxScale) {
     int32_t scale = 1;
-    const std::vector<std::string> lines = Fit(text, r, outline != 0, std::max(1, maxScale), &scale);
+    std::vector<std::string> lines = Fit(text, r, outline != 0, std::max(1, maxScale), &scale);
+    // A lone character (a digit in its own narrow cell) is fitted by the columns it inks.
+    int32_t first = 0, last = int32_t(kGlyphWidth) - 1;
+    if (text.size() == 1) {
+        InkedColumns(text[0], &first, &last);
+        for (int32_t s = std::max(1, maxScale); s >= 1; --s) {
+            const int32_t pad = Pad(outline != 0, s);
+            if ((last - first + 1) * s + 2 * pad <= Width(r) && 7 * s + 2 * pad <= Height(r)) {
+                scale = s;
+                break;
+            }
+        }
+        lines = {text};
+    }
     const int32_t pad = Pad(outline != 0, scale), thick = std::min(scale, 3);
     const int32_t w = Width(r) - 2 * pad, h = Height(r) - 2 * pad;
     const int32_t tall = int32_t(lines.size()) * 9 * scale - 2 * scale;
@@ -108,8 +133,11 @@ void DrawText(Canvas& c, const TexelRect& r, const std::string& text, uint32_t i
         const int32_t grow = stroke == 0 ? thick : 0;
         for (size_t n = 0; n < lines.size(); ++n) {
             const std::string& line = lines[n];
-            const int32_t wide = int32_t(line.size()) * 6 * scale - scale;
-            const int32_t x0 = r.left + pad + std::max(0, (w - wide) / 2), y0 = top + int32_t(n) * 9 * scale;
+            const int32_t wide =
+                text.size() == 1 ? (last - first + 1) * scale : int32_t(line.size()) * 6 * scale - scale;
+            const int32_t x0 = r.left + pad + std::max(0, (w - wide) / 2) -
+                               (text.size() == 1 ? first * scale : 0),
+                          y0 = top + int32_t(n) * 9 * scale;
             for (size_t i = 0; i < line.size(); ++i) {
                 const uint8_t* rows = GlyphRows(line[i]);
                 if (!rows) continue;
@@ -192,10 +220,13 @@ void PaintArea(Canvas& c, const std::string& entry, const SheetArea& a, bool cle
         c.Frame(r, 2, kTextInk);
         c.Frame({r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}, 1, kTextOutline);
         break;
-    case SHEET_CURSOR:
+    case SHEET_CURSOR: {
+        // A light block in a dark outline; a thin one (an underline) keeps a texel of outline.
+        const int32_t edge = Height(r) < 12 ? 1 : 2, top = Height(r) < 12 ? 1 : 4;
         c.Fill(r, kTextOutline);
-        c.Fill({r.left + 2, r.top + 4, r.right - 2, r.bottom - 4}, kTextInk);
+        c.Fill({r.left + edge, r.top + top, r.right - edge, r.bottom - top}, kTextInk);
         break;
+    }
     case SHEET_WINDOW:
         c.Fill(r, 0xC0182838);
         c.Frame(r, 2, 0xFFC8D8F0);
@@ -205,7 +236,8 @@ void PaintArea(Canvas& c, const std::string& entry, const SheetArea& a, bool cle
         for (int32_t y = r.top; y < r.bottom; ++y)
             c.Fill({r.left, y, r.right, y + 1}, Blend(top, bottom, y - r.top, Height(r)));
         if (!a.text.empty()) DrawText(c, r, a.text, kTextInk, kTextOutline, Height(r) / 48);
-        DrawCornerText(c, {r.left, r.top, r.right - 4, r.bottom - 4}, entry, 2);
+        // The entry's name, the smallest that reads on a picture smaller than the screen.
+        DrawCornerText(c, {r.left, r.top, r.right - 4, r.bottom - 4}, entry, Width(r) >= 512 ? 2 : 1);
         break;
     }
     case SHEET_PATTERN: {
@@ -221,6 +253,49 @@ void PaintArea(Canvas& c, const std::string& entry, const SheetArea& a, bool cle
     case SHEET_MASK:
         c.Fill(a.rect, 0xFFFFFFFFu);
         break;
+    case SHEET_PORTRAIT: {
+        Paint face(uint32_t(std::max(1, Width(r))), uint32_t(std::max(1, Height(r))), 0);
+        PaintPortrait(face, 0, 0, float(face.width), float(face.height), CharacterLook(a.index), false);
+        for (uint32_t y = 0; y < face.height; ++y)
+            for (uint32_t x = 0; x < face.width; ++x)
+                c.Set(r.left + int32_t(x), r.top + int32_t(y), face.pixels[size_t(y) * face.width + x]);
+        c.Frame(r, std::max(1, Height(r) / 60), kButtonBorder);
+        break;
+    }
+    case SHEET_STAGE_VIEW:
+        PaintStageView(c.px, c.width, r.left, r.top, r.right, r.bottom, a.index);
+        c.Frame(r, std::max(1, Height(r) / 60), kButtonBorder);
+        break;
+    case SHEET_BACKDROP:
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x) {
+                const float band = std::sin(float(x + 2 * y) * 0.012f) * 0.5f + 0.5f;
+                c.Set(x, y,
+                      Mix(Mix(0xFF0C1630, 0xFF1C4A60, float(y - r.top) / float(std::max(1, Height(r)))),
+                          0xFF28607A, band * 0.3f));
+            }
+        break;
+    case SHEET_SCENE: {
+        const int n = std::max(0, a.index);
+        PaintStageView(c.px, c.width, r.left, r.top, r.right, r.bottom, n % 12);
+        // Two characters facing off, their portraits framed side by side.
+        const int32_t side = std::min(Width(r) * 3 / 10, Height(r) * 6 / 10);
+        for (int k = 0; k < 2; ++k) {
+            const int32_t cx = r.left + Width(r) * (k ? 70 : 30) / 100,
+                          top = r.bottom - side - Height(r) / 10;
+            const TexelRect frame = {cx - side / 2, top, cx + side / 2, top + side};
+            c.Fill(frame, kButtonBorder);
+            Paint face(uint32_t(side - 4), uint32_t(side - 4), 0);
+            PaintPortrait(face, 0, 0, float(face.width), float(face.height),
+                          CharacterLook(k ? (n * 7 + 3) % 16 : n % 16), false);
+            for (uint32_t y = 0; y < face.height; ++y)
+                for (uint32_t x = 0; x < face.width; ++x)
+                    c.Set(frame.left + 2 + int32_t(x), frame.top + 2 + int32_t(y),
+                          face.pixels[size_t(y) * face.width + x]);
+        }
+        if (Width(r) >= 512) DrawCornerText(c, {r.left, r.top, r.right - 4, r.bottom - 4}, entry, 2);
+        break;
+    }
     }
 }
 

@@ -21,12 +21,17 @@ enum SheetFill : uint8_t {
     SHEET_PICTURE,         // a picture or background drawn whole, with its caption
     SHEET_PATTERN,         // a decoration drawn whole: rings on a clear ground
     SHEET_MASK,            // opaque white on a clear ground: the windows a stencil mask marks
+    SHEET_PORTRAIT,        // the face of character `index` over a backdrop in its colours
+    SHEET_STAGE_VIEW,      // a view of stage `index`: its sky, walls and ground
+    SHEET_SCENE,           // an illustration: two characters before a stage, chosen by `index`
+    SHEET_BACKDROP,        // a menu's background: a deep blue blend with soft light, for text over it
 };
 
 struct SheetArea {
     TexelRect rect;
     SheetFill fill;
     std::string text;
+    int index = -1; // the character or stage a portrait or view shows
 };
 
 // The colours areas are painted with.

@@ -12,6 +12,7 @@
 #include "modes/story_draw.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 const char* const MenuLabelTexts[TITLE_LABEL_COUNT] = {
@@ -101,10 +102,13 @@ std::vector<SheetArea> TitleSheet() {
     return a;
 }
 
-// The loading-screen areas every picture in texture slot 0 carries.
-std::vector<SheetArea> LoadingSheet(const std::string& caption) {
+// The loading-screen areas every picture in texture slot 0 carries: the picture (an
+// illustration, or the caption on its own), the label, the dot and the prompt.
+std::vector<SheetArea> LoadingSheet(const std::string& caption, int illustration = -1) {
     std::vector<SheetArea> a;
-    Add(&a, LoadingPictureRect, SHEET_PICTURE, caption);
+    Add(&a, LoadingPictureRect, illustration >= 0 ? SHEET_SCENE : SHEET_PICTURE,
+        illustration >= 0 ? "" : caption);
+    if (illustration >= 0) a.back().index = illustration;
     Add(&a, LoadingLabelRect, SHEET_BUTTON, "NOW LOADING");
     Add(&a, LoadingDotRect, SHEET_BUTTON, ".");
     Add(&a, LoadingKeyPromptRect, SHEET_BUTTON, "PRESS A BUTTON");
@@ -120,7 +124,7 @@ std::vector<SheetArea> MessageSheet() {
 
 std::vector<SheetArea> SelectSheet() {
     std::vector<SheetArea> a;
-    Add(&a, OptionsBackground, SHEET_PICTURE, "");
+    Add(&a, OptionsBackground, SHEET_BACKDROP, "");
     // The options title holds the training settings heading's second part, which shows
     // "SETTINGS" for both (painted with the versus pictures).
     Add(&a, KeysPlayerTitles[0].rect, SHEET_TEXT, "1P");
@@ -173,6 +177,13 @@ std::string LoadingCaption(const std::string& entry) {
     const size_t dot = entry.rfind('.'), bar = entry.rfind('_', dot);
     return "LOADING PICTURE " + entry.substr(bar + 1, dot - bar - 1);
 }
+
+// The number a loading picture's name ends in, and 18 more for the illustrations.
+int LoadingNumber(const std::string& entry) {
+    const size_t dot = entry.rfind('.'), bar = entry.rfind('_', dot);
+    const int n = std::atoi(entry.substr(bar + 1, dot - bar - 1).c_str());
+    return entry.find("Illust") != std::string::npos ? n + 28 : n;
+}
 } // namespace
 
 namespace {
@@ -184,7 +195,15 @@ std::vector<SheetArea> SpriteSheetAreas(const std::string& entry) {
         return {{{0, 0, 1024, 1024}, SHEET_PATTERN, ""}};
     if (entry == "Texture\\Battle\\Console_01.dds") return ConsoleSheet();
     if (entry == "Texture\\Battle\\Select_07.dds") return WindowSheet();
-    if (IsLoadingPicture(entry)) return LoadingSheet(LoadingCaption(entry));
+    if (IsLoadingPicture(entry)) return LoadingSheet(LoadingCaption(entry), LoadingNumber(entry));
+    // The survival select's card sheet: the faces of the first sixteen characters.
+    if (entry == "Texture\\Story\\StorySelect_Card.dds") {
+        std::vector<SheetArea> cards;
+        for (int k = 0; k < 16; ++k)
+            cards.push_back(
+                {{(k % 4) * 64, (k / 4) * 64, (k % 4) * 64 + 64, (k / 4) * 64 + 64}, SHEET_PORTRAIT, "", k});
+        return cards;
+    }
     return {};
 }
 } // namespace

@@ -26,13 +26,15 @@ int PortraitOwner(const std::string& entry) {
 // wheel's frame and arrows.
 std::vector<SheetArea> PortraitSheet(int k) {
     const std::string who = "STORY " + std::to_string(k + 1);
-    std::vector<SheetArea> a = {{StoryPortraitRect, SHEET_PICTURE, "PORTRAIT " + who},
+    std::vector<SheetArea> a = {{StoryPortraitRect, SHEET_PORTRAIT, "", k},
                                 {StoryDescriptionRect, SHEET_TEXT, "ABOUT " + who},
                                 {StoryNamePlateRect(uint8_t(k)), SHEET_BUTTON, who},
                                 {StorySubtitleRect, SHEET_TEXT, "THE TALE OF " + who}};
-    // (Icons past 16 share a place with the description.)
+    // The wheel's cards, each the face of its character (the story's by story character, which
+    // is the character of the same number; the survival cards' by character). Cards past 16
+    // share a place with the description.
     for (uint8_t i = 0; i < 17; ++i)
-        a.push_back({StoryIconRect(i), SHEET_BUTTON, std::to_string(i + 1)});
+        a.push_back({StoryIconRect(i), SHEET_PORTRAIT, "", i});
     a.push_back({StoryIconFrameRect, SHEET_FRAME, ""});
     a.push_back({StoryArrowRects[0], SHEET_BUTTON, "<"});
     a.push_back({StoryArrowRects[1], SHEET_BUTTON, ">"});

@@ -27,13 +27,14 @@ SheetFill FillOf(uint8_t id) {
     return SHEET_BUTTON;
 }
 
-void Add(std::vector<SheetArea>* areas, const ModePicture& p, SheetFill fill, const std::string& text) {
+void Add(std::vector<SheetArea>* areas, const ModePicture& p, SheetFill fill, const std::string& text,
+         int index = -1) {
     if (p.rect.right <= p.rect.left) return;
     for (const SheetArea& a : *areas)
         if (a.rect.left == p.rect.left && a.rect.top == p.rect.top && a.rect.right == p.rect.right &&
             a.rect.bottom == p.rect.bottom)
             return;
-    areas->push_back({p.rect, fill, text});
+    areas->push_back({p.rect, fill, text, index});
 }
 
 void AddPictures(uint16_t texture, std::vector<SheetArea>* areas) {
@@ -41,18 +42,19 @@ void AddPictures(uint16_t texture, std::vector<SheetArea>* areas) {
         const ModePicture& p = VersusPicture(id);
         if (p.texture == texture && id != VP_MASK) Add(areas, p, FillOf(id), p.label ? p.label : "");
     }
-    auto add = [&](const ModePicture& p, SheetFill fill, const std::string& text) {
-        if (p.texture == texture) Add(areas, p, fill, text);
+    auto add = [&](const ModePicture& p, SheetFill fill, const std::string& text, int index = -1) {
+        if (p.texture == texture) Add(areas, p, fill, text, index);
     };
+    // The faces of the characters; the stages as the fighters see them.
     for (uint8_t c = 0; c < ATLAS_CHARACTERS; ++c) {
-        add(LargeFacePicture(c), SHEET_PICTURE, Numbered("SAMPLE %02d", c + 1));
-        add(SmallFacePicture(c), SHEET_BUTTON, Numbered("%02d", c + 1));
+        add(LargeFacePicture(c), SHEET_PORTRAIT, "", c);
+        add(SmallFacePicture(c), SHEET_PORTRAIT, "", c);
         add(NamePlatePicture(c), SHEET_BUTTON, Numbered("SAMPLE %02d", c + 1));
     }
     for (uint8_t t = 0; t < ATLAS_TYPES; ++t)
         add(TypeMarkPicture(t), SHEET_BUTTON, Numbered("TYPE %d", t + 1));
     for (uint8_t s = 0; s < ATLAS_STAGES; ++s)
-        add(StagePicture(s), SHEET_PICTURE, Numbered("STAGE %d", s + 1));
+        add(StagePicture(s), SHEET_STAGE_VIEW, "", s);
     for (uint8_t t = 0; t < ATLAS_TRACKS; ++t)
         add(MusicPlatePicture(t), SHEET_BUTTON, Numbered("BGM %02d", t + 1));
     for (uint8_t d = 0; d < 10; ++d)
@@ -68,7 +70,8 @@ std::vector<SheetArea> VersusSheetAreas(const std::string& entry) {
             // The face windows, opaque where the faces show; clear elsewhere.
             const TexelRect& m = VersusPicture(VP_MASK).rect;
             for (const TexelRect& w : FaceWindows)
-                areas.push_back({{m.left + w.left, m.top + w.top, m.left + w.right, m.top + w.bottom}, SHEET_MASK, ""});
+                areas.push_back(
+                    {{m.left + w.left, m.top + w.top, m.left + w.right, m.top + w.bottom}, SHEET_MASK, ""});
         } else {
             AddPictures(t.slot, &areas);
         }
