@@ -12,7 +12,6 @@
 #include "platform/gfx/gfx.h"
 #include "tests/support/battle_view_fixture.h"
 #include "tools/sample_content/battle_art.h"
-#include "tools/sample_content/placeholder_art.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -211,17 +210,35 @@ TEST_F(Hud, StatusPanelsOfTheFirstSixOthersTopDown) {
         others[i]->name[0] = 0;
     }
     const std::vector<uint32_t> frame = DrawHud(0, 0, others, 7);
+    const std::vector<uint32_t> atlas = HudAtlasPixels(HUD_ATLAS);
+    // The mean colour of a patch of a picture: the face's patch on screen against its cell's.
+    const auto mean = [](const std::vector<uint32_t>& px, size_t width, int x0, int y0) {
+        int sum[3] = {};
+        for (int y = y0; y < y0 + 6; ++y)
+            for (int x = x0; x < x0 + 6; ++x)
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += int(px[size_t(y) * width + size_t(x)] >> (16 - 8 * k) & 0xFF);
+        return 0xFF000000u | uint32_t(sum[0] / 36) << 16 | uint32_t(sum[1] / 36) << 8 | uint32_t(sum[2] / 36);
+    };
     for (int k = 1; k <= 7; ++k) {
         const int y0 = 480 - 48 * k;
-        const uint32_t seen = PixelAt(frame, 640 - 48 + 6, y0 + 20);
         if (k == 7) {
-            EXPECT_EQ(seen, 0xFF000000u) << "no seventh panel";
+            EXPECT_EQ(PixelAt(frame, 640 - 48 + 6, y0 + 20), 0xFF000000u) << "no seventh panel";
             continue;
         }
         const CChara* owner = others[6 - k];
-        const uint32_t face = LabelBackground("Sample " + std::string(owner->rosterIndex < 9 ? "0" : "") +
-                                              std::to_string(owner->rosterIndex + 1));
+        const TexelRect cell = HudSmallFace(owner->rosterIndex);
+        const uint32_t seen = mean(frame, 640, 640 - 48 + 4, y0 + 16);
+        const uint32_t face = mean(atlas, 1024, cell.left + 4, cell.top + 16);
         EXPECT_LT(ColourDistance(seen, face), 30) << "panel " << k;
+    }
+    // And the three faces differ from each other.
+    for (uint8_t i = 0; i < 3; ++i) {
+        const TexelRect a = HudSmallFace(others[i]->rosterIndex),
+                        b = HudSmallFace(others[(i + 1) % 3]->rosterIndex);
+        EXPECT_GT(ColourDistance(mean(atlas, 1024, a.left + 4, a.top + 16),
+                                 mean(atlas, 1024, b.left + 4, b.top + 16)),
+                  30);
     }
 }
 
@@ -232,7 +249,8 @@ int RunOf(const std::vector<uint32_t>& frame, int x0, int x1, int y, uint32_t co
     for (int x = x0; x < x1; ++x) {
         const uint32_t p = frame[size_t(y) * 640 + size_t(x)];
         const int d = std::abs(int(p >> 16 & 0xFF) - int(colour >> 16 & 0xFF)) +
-                      std::abs(int(p >> 8 & 0xFF) - int(colour >> 8 & 0xFF)) + std::abs(int(p & 0xFF) - int(colour & 0xFF));
+                      std::abs(int(p >> 8 & 0xFF) - int(colour >> 8 & 0xFF)) +
+                      std::abs(int(p & 0xFF) - int(colour & 0xFF));
         n += d < 30;
     }
     return n;
@@ -344,7 +362,10 @@ TEST_F(Hud, WhiteOutCoversTheViewOnly) {
         float time;
         int grey;
     } rows[] = {
-        {"none", 0, 0}, {"half", 0.5f, 127}, {"a quarter", 0.25f, 63}, {"more than a second: white", 1.5f, 255},
+        {"none", 0, 0},
+        {"half", 0.5f, 127},
+        {"a quarter", 0.25f, 63},
+        {"more than a second: white", 1.5f, 255},
     };
     for (const auto& row : rows) {
         f->displayTime = row.time;

@@ -80,6 +80,24 @@ uint32_t TextureSize(const std::string& name) {
     return 256;
 }
 
+uint64_t HashOf(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// The pictures of this build made to show their own name, by the hash of their bytes (a later
+// step may put another picture in their place).
+std::map<std::string, uint64_t>& Labelled() {
+    static std::map<std::string, uint64_t> names;
+    return names;
+}
+std::vector<std::string>& LastLabelled() {
+    static std::vector<std::string> names;
+    return names;
+}
+
 // A sprite sheet shows in each area what it stands for, an effect its light; other pictures
 // show their name.
 std::vector<uint8_t> Picture(const std::string& name) {
@@ -88,7 +106,9 @@ std::vector<uint8_t> Picture(const std::string& name) {
     const std::vector<SheetArea> areas = SheetAreas(name);
     if (!areas.empty()) return EncodeDxtDds(size, size, PaintSheet(size, size, name, areas));
     if (IsEffectPicture(name)) return EffectPicture(name, size);
-    return LabelDds(size, size, name);
+    std::vector<uint8_t> label = LabelDds(size, size, name);
+    Labelled()[name] = HashOf(label);
+    return label;
 }
 
 // A model's material textures into its pack, each showing its own name.
@@ -617,6 +637,10 @@ bool AddIndexedContent(const std::string& folder, Packs& packs, std::string* rea
 }
 } // namespace
 
+std::vector<std::string> LastBuildLabelledPictures() {
+    return LastLabelled();
+}
+
 int BuildSampleContent(const std::string& gameFolder, std::string* reason) {
     std::string folder = gameFolder;
     if (folder.empty() || folder.back() != '/') folder.push_back('/');
@@ -627,6 +651,8 @@ int BuildSampleContent(const std::string& gameFolder, std::string* reason) {
     static Packs packs;
     for (auto& p : packs)
         p.clear();
+    Labelled().clear();
+    LastLabelled().clear();
     AddCatalogue(packs);
     AddBattleArt(packs);
     AddSceneResources(packs);
@@ -634,6 +660,10 @@ int BuildSampleContent(const std::string& gameFolder, std::string* reason) {
     if (!AddIndexedContent(folder, packs, reason)) return 0;
     // The lobby's screens and their picture atlas.
     if (!BuildLobbyContent(folder, &packs[PACK_EXDATA01][kLobbyAtlasEntry], reason)) return 0;
+    for (const auto& [name, hash] : Labelled())
+        for (const auto& pack : packs)
+            if (const auto at = pack.find(name); at != pack.end() && HashOf(at->second) == hash)
+                LastLabelled().push_back(name);
     for (int i = 0; i < DATA_PACK_COUNT; ++i) {
         std::vector<PackWriterEntry> entries;
         for (auto& [name, bytes] : packs[i])

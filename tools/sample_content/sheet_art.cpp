@@ -110,20 +110,21 @@ void DrawText(Canvas& c, const TexelRect& r, const std::string& text, uint32_t i
               int32_t maxScale) {
     int32_t scale = 1;
     std::vector<std::string> lines = Fit(text, r, outline != 0, std::max(1, maxScale), &scale);
-    // A lone character (a digit in its own narrow cell) is fitted by the columns it inks.
-    int32_t first = 0, last = int32_t(kGlyphWidth) - 1;
+    // A lone character (a digit in its own narrow cell) is fitted by the columns it inks, its
+    // outline thinned to a texel where that lets it keep the scale of its neighbours.
+    int32_t first = 0, last = int32_t(kGlyphWidth) - 1, outlineWidth = 0;
     if (text.size() == 1) {
         InkedColumns(text[0], &first, &last);
-        for (int32_t s = std::max(1, maxScale); s >= 1; --s) {
-            const int32_t pad = Pad(outline != 0, s);
-            if ((last - first + 1) * s + 2 * pad <= Width(r) && 7 * s + 2 * pad <= Height(r)) {
-                scale = s;
-                break;
-            }
-        }
+        bool fitted = false;
+        for (int32_t s = std::max(1, maxScale); s >= 1 && !fitted; --s)
+            for (int32_t pad : {Pad(outline != 0, s), outline ? 1 : Pad(false, s)})
+                if (!fitted && (last - first + 1) * s + 2 * pad <= Width(r) && 7 * s + 2 * pad <= Height(r)) {
+                    scale = s, outlineWidth = pad, fitted = true;
+                }
         lines = {text};
     }
-    const int32_t pad = Pad(outline != 0, scale), thick = std::min(scale, 3);
+    const int32_t pad = outlineWidth ? outlineWidth : Pad(outline != 0, scale);
+    const int32_t thick = outlineWidth ? std::min(outlineWidth, 3) : std::min(scale, 3);
     const int32_t w = Width(r) - 2 * pad, h = Height(r) - 2 * pad;
     const int32_t tall = int32_t(lines.size()) * 9 * scale - 2 * scale;
     const int32_t top = r.top + pad + std::max(0, (h - tall) / 2);

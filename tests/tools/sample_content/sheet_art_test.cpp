@@ -69,6 +69,23 @@ TEST(SheetArt, EachKindOfAreaShowsItsColoursAndStaysInsideItsRectangle) {
     }
 }
 
+// The height the ink of an area's text takes.
+int32_t InkHeight(const std::vector<uint32_t>& px, const TexelRect& r) {
+    int32_t top = r.bottom, bottom = r.top;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            if (At(px, x, y) == kTextInk) top = std::min(top, y), bottom = std::max(bottom, y + 1);
+    return bottom - top;
+}
+
+TEST(SheetArt, ANarrowDigitCellShowsItsDigitAsTallAsItsNeighbours) {
+    // The battle rules' choice digits: a "1" in a cell half as wide as the "2" beside it.
+    const TexelRect one = {3, 46, 14, 79}, two = {19, 46, 41, 79};
+    const auto px = PaintSheet(kSide, kSide, Entry, {{one, SHEET_DIGITS, "1"}, {two, SHEET_DIGITS, "2"}});
+    EXPECT_GE(InkHeight(px, two), 14);
+    EXPECT_EQ(InkHeight(px, one), InkHeight(px, two));
+}
+
 TEST(SheetArt, LabelsOfDifferentTextsDiffer) {
     const TexelRect r = {20, 20, 236, 70};
     const auto story = PaintSheet(kSide, kSide, Entry, {{r, SHEET_BUTTON, "STORY"}});
