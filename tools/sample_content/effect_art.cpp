@@ -112,9 +112,13 @@ std::vector<uint8_t> EffectPicture(const std::string& entry, uint32_t size) {
             for (uint32_t x = 0; x < size; ++x) {
                 const float d = std::hypot(float(x) + 0.5f - c, float(y) + 0.5f - c) / c;
                 const float k = std::clamp(1.0f - d, 0.0f, 1.0f);
-                p.Put(int32_t(x), int32_t(y), Scaled(Mix(colour, 0xFFFFFFFF, k * k), k * 1.3f));
+                p.Put(int32_t(x), int32_t(y), Scaled(Mix(colour, 0xFFFFFFFF, k * k * 0.5f), k * k * 0.9f));
             }
         break;
     }
+    // Effects add their light, many at a time: none is brighter than a little over half.
+    if (ShapeOf(n) != SHAPE_PLATING)
+        for (uint32_t& px : p.pixels)
+            px = Scaled(px, 0.6f);
     return EncodeDxtDds(size, size, p.pixels);
 }

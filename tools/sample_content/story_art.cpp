@@ -9,7 +9,7 @@ bool StartsWith(const std::string& s, const char* prefix) {
 }
 
 std::vector<SheetArea> SelectSheet() {
-    return {{StoryBackgroundRect, SHEET_PICTURE, "STORY SELECT"},
+    return {{StoryBackgroundRect, SHEET_BACKDROP, ""},
             {StorySelectTitleRect, SHEET_BUTTON, "CHARACTER SELECT"},
             {StoryPrologueTitleRect, SHEET_BUTTON, "PROLOGUE"}};
 }
@@ -43,7 +43,7 @@ std::vector<SheetArea> PortraitSheet(int k) {
 
 // Picture A: the title card's background and the stage-number labels.
 std::vector<SheetArea> CardSheet() {
-    std::vector<SheetArea> a = {{StoryCardBackRect, SHEET_PICTURE, "TITLE CARD"}};
+    std::vector<SheetArea> a = {{StoryCardBackRect, SHEET_BACKDROP, ""}};
     for (uint8_t n = 0; n < 7; ++n)
         a.push_back({StoryStageLabelRect(n), SHEET_BUTTON, "STAGE " + std::to_string(n + 1)});
     return a;
