@@ -886,7 +886,7 @@ std::vector<uint8_t> SummonModel(uint16_t slot, const std::string& name) {
             m.Plate(1, body,
                     {V(9.0f * float(side), 66, 0), V(30.0f * float(side), 70, 4),
                      V(30.0f * float(side), 62, 4), V(9.0f * float(side), 58, 0)},
-                    V(0, 1, 0), 2);
+                    V(0, 0, 1), 2);
     } else {
         // The great beast: heavy legs, a scaled body, wings and a horned head.
         m.Loft(0, body, {{V(0, 0, 0), 16, 12}, {V(0, 24, 0), 15, 12}, {V(0, 46, 0), 18, 14}}, 8);
