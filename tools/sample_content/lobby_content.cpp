@@ -18,13 +18,15 @@ namespace {
 enum Style : uint8_t {
     STYLE_BACKDROP, // a screen's background: a deep blue blend with light bands
     STYLE_BAND,     // the drifting band along the bottom
-    STYLE_PANEL,    // a window: a dark fill in the label's shade, a light border, its title
+    STYLE_PANEL,    // a window: a dark fill in its title's shade and a light border (the title a text of its
+                    // own)
     STYLE_HEADERS,  // a window whose column headers are half clear, so a tab mark shows under them
     STYLE_FRAME,    // a gold border, clear inside: a row's cursor, a field's box
     STYLE_OUTLINE,  // a light border, clear inside: a column's outline
     STYLE_BUTTON,   // a choice: gold text and border on a dark fill, a mark before it
     STYLE_LIT,      // the same choice under the cursor: dark text on gold
     STYLE_TEXT,     // white text outlined in black on a clear ground
+    STYLE_TITLE,    // a window's title: gold text on a clear ground
     STYLE_HELP,     // the scrolling help strip: its text on a dark bar
     STYLE_DOT,      // a progress dot
     STYLE_LOCK,     // the mark of a room with a password
@@ -208,7 +210,8 @@ const std::vector<Screen>& Screens() {
         {"Data\\Network02.sce", "ConnectOption",
          Join(Join(Join(Backdrop("bg02"),
                         {Group("Base", 112, 134, 800, 500),
-                         {"op_panel", 0, 0, 800, 500, STYLE_PANEL, "CONNECTION OPTIONS", "Base"}}),
+                         {"op_panel", 0, 0, 800, 500, STYLE_PANEL, "CONNECTION OPTIONS", "Base"},
+                         {"op_panel_title", 12, 6, 232, 22, STYLE_TITLE, "CONNECTION OPTIONS", "Base"}}),
                    Join(Labels("Base", {{"HOST OR JOIN", {48, 54}},
                                         {"ADDRESS", {48, 124}},
                                         {"ADDRESS LIST", {48, 194}},
@@ -225,6 +228,7 @@ const std::vector<Screen>& Screens() {
         {"Data\\Network03.sce", "Login",
          Join(Join(Backdrop("bg02"), {Group("Base", 212, 234, 600, 300),
                                       {"login_panel", 0, 0, 600, 300, STYLE_PANEL, "LOGIN", "Base"},
+                                      {"login_panel_title", 12, 6, 76, 22, STYLE_TITLE, "LOGIN", "Base"},
                                       {"login_field", 240, 28, 330, 44, STYLE_FRAME, "", "Base"},
                                       {"login_field2", 240, 128, 330, 44, STYLE_FRAME, "", "Base"},
                                       {"login_ok", 200, 220, 200, 48, STYLE_BUTTON, "LOG IN", "Base"},
@@ -259,11 +263,14 @@ const std::vector<Screen>& Screens() {
                {"chat_bar2", 992, 110, 12, 40, STYLE_BAR, ""}})},
         {"Data\\Network06.sce", "Message", MessageBox()},
         {"Data\\Network07.sce", "AddressList",
-         Join(Join(Backdrop("bg02"), {{"Top", 40, 40, 944, 688, STYLE_PANEL, "ADDRESS LIST"}}),
+         Join(Join(Backdrop("bg02"), {Group("Top", 40, 40, 944, 688),
+                                      {"list_panel", 0, 0, 944, 688, STYLE_PANEL, "ADDRESS LIST", "Top"},
+                                      {"list_title", 12, 6, 176, 22, STYLE_TITLE, "ADDRESS LIST", "Top"}}),
               Join(AddressDigits("ListDigits", 150, 92), {{"n13", 114, 92, 24, 32, STYLE_DIGIT, "0"}}))},
         {"Data\\Network08.sce", "UserInformation",
          Join({Group("Base", 262, 184, 500, 480),
                {"user_panel", 0, 0, 500, 480, STYLE_PANEL, "USER INFORMATION", "Base"},
+               {"user_panel_title", 12, 6, 208, 22, STYLE_TITLE, "USER INFORMATION", "Base"},
                {"user_picture", 32, 46, 132, 132, STYLE_FRAME, "", "Base"},
                {"taisyutu", 412, 610, 200, 40, STYLE_LIT, "REMOVE"}},
               Labels("Base", {{"RATING", {40, 200}},
@@ -276,6 +283,7 @@ const std::vector<Screen>& Screens() {
         {"Data\\Network09.sce", "RoomCreate",
          Join(Join({Group("Base", 212, 184, 600, 400),
                     {"create_panel", 0, 0, 600, 400, STYLE_PANEL, "ROOM", "Base"},
+                    {"create_panel_title", 12, 6, 64, 22, STYLE_TITLE, "ROOM", "Base"},
                     {"sentaku2", 592, 294, 32, 28, STYLE_LIT, "<"},
                     {"sentaku", 716, 294, 32, 28, STYLE_LIT, ">"},
                     {"sentaku4", 592, 326, 32, 28, STYLE_LIT, "<"},
@@ -295,6 +303,7 @@ const std::vector<Screen>& Screens() {
         {"Data\\Network10.sce", "RoomInformation",
          Join(Join({Group("Base", 212, 184, 600, 500),
                     {"info_panel", 0, 0, 600, 500, STYLE_PANEL, "ROOM INFORMATION", "Base"},
+                    {"info_panel_title", 12, 6, 208, 22, STYLE_TITLE, "ROOM INFORMATION", "Base"},
                     {"Btest1", 262, 604, 240, 44, STYLE_BUTTON, "LINE TEST"},
                     {"Broomin1", 522, 604, 240, 44, STYLE_BUTTON, "JOIN"},
                     {"Btest2", 262, 604, 240, 44, STYLE_LIT, "LINE TEST"},
@@ -350,8 +359,8 @@ class Atlas {
                                 item.style == STYLE_FRAME || item.style == STYLE_OUTLINE;
             const bool choice = item.style == STYLE_BUTTON || item.style == STYLE_LIT;
             const bool headers = item.style == STYLE_HEADERS;
-            const uint32_t mw = plain ? 128 : headers ? 400 : window ? 200 : choice ? 512 : 320;
-            const uint32_t mh = plain ? 96 : headers ? 256 : window ? 128 : 256;
+            const uint32_t mw = plain ? 128 : headers ? 400 : window ? 160 : choice ? 512 : 320;
+            const uint32_t mh = plain ? 96 : headers ? 256 : window ? 100 : 256;
             const uint32_t shrink = std::max({1u, (w + mw - 1) / mw, (h + mh - 1) / mh});
             cw = RoundUp4(std::max(16u, w / shrink)), ch = RoundUp4(std::max(16u, h / shrink));
         }
@@ -460,11 +469,6 @@ class Atlas {
                     if (k > 0) Fill(c, x0, header, x0 + t, c.h, kBorderLight);
                 }
                 Fill(c, 0, header, c.w, header + t, kBorderLight);
-            } else if (!item.text.empty()) {
-                // The title small in the top left corner.
-                const uint32_t wide = uint32_t(item.text.size()) * 6 + 6;
-                Text(c, {int32_t(3 * t), int32_t(2 * t), int32_t(3 * t + wide), int32_t(2 * t + 13)},
-                     item.text, kGold, 0);
             }
             break;
         }
@@ -489,6 +493,9 @@ class Atlas {
         case STYLE_TEXT:
         case STYLE_DIGIT:
             Text(c, all, item.text, kInk, kOutline);
+            break;
+        case STYLE_TITLE:
+            Text(c, all, item.text, kGold, 0);
             break;
         case STYLE_HELP:
             Fill(c, 0, 0, c.w, c.h, 0xFF101828);
