@@ -27,6 +27,7 @@ enum Style : uint8_t {
     STYLE_LIT,      // the same choice under the cursor: dark text on gold
     STYLE_TEXT,     // white text outlined in black on a clear ground
     STYLE_TITLE,    // a window's title: gold text on a clear ground
+    STYLE_MESSAGE,  // a message's text on a strip in its own shade
     STYLE_HELP,     // the scrolling help strip: its text on a dark bar
     STYLE_DOT,      // a progress dot
     STYLE_LOCK,     // the mark of a room with a password
@@ -161,7 +162,7 @@ std::vector<Item> MessageBox() {
     for (const Message& m : messages) {
         items.push_back(Group(m.name, 232, 304, 560, 40));
         const std::string text = m.kind == ASK ? std::string(m.text) + "?" : m.text;
-        items.push_back({std::string(m.name) + "Text", 0, 0, 560, 40, STYLE_TEXT, text, m.name});
+        items.push_back({std::string(m.name) + "Text", 0, 0, 560, 40, STYLE_MESSAGE, text, m.name});
         switch (m.kind) {
         case WAIT:
             for (size_t k = 0; k < m.parts.size(); ++k)
@@ -236,7 +237,7 @@ const std::vector<Screen>& Screens() {
               Labels("Base", {{"NAME", {30, 36}}, {"PASSWORD", {30, 136}}}))},
         {"Data\\Network04.sce", "Lobby",
          Join(Backdrop("bg02"),
-              {{"Base", 16, 64, 992, 640, STYLE_HEADERS, "ROOMS|CHAT|USERS"},
+              {{"Base", 16, 64, 992, 640, STYLE_HEADERS, "MAIN LOBBY:ROOMS|CHAT|USERS"},
                {"chat", 288, 64, 516, 640, STYLE_OUTLINE, ""},
                {"chat_loc", 0, 0, 16, 16, STYLE_LOCK, ""},
                {"chat_in", 0, 0, 12, 12, STYLE_STATUS, ""},
@@ -251,7 +252,7 @@ const std::vector<Screen>& Screens() {
                {"chat_bar3", 992, 110, 12, 40, STYLE_BAR, ""}})},
         {"Data\\Network05.sce", "Room",
          Join(Backdrop("bg02"),
-              {{"Base", 16, 64, 992, 640, STYLE_HEADERS, "CHAT|MEMBERS"},
+              {{"Base", 16, 64, 992, 640, STYLE_HEADERS, "ROOM:CHAT|MEMBERS"},
                {"help_room", 0, 0, 2400, 32, STYLE_HELP,
                 "LEFT RIGHT: CHAT MEMBERS   UP DOWN: CHOOSE   Z: A MEMBER   RETURN: SAY, OR THE ROOM "
                 "MENU   F1: THE LOBBY"},
@@ -282,7 +283,7 @@ const std::vector<Screen>& Screens() {
                               {"POINTS", {40, 392}}}))},
         {"Data\\Network09.sce", "RoomCreate",
          Join(Join({Group("Base", 212, 184, 600, 400),
-                    {"create_panel", 0, 0, 600, 400, STYLE_PANEL, "ROOM", "Base"},
+                    {"create_panel", 0, 0, 600, 400, STYLE_PANEL, "ROOM FORM", "Base"},
                     {"create_panel_title", 12, 6, 64, 22, STYLE_TITLE, "ROOM", "Base"},
                     {"sentaku2", 592, 294, 32, 28, STYLE_LIT, "<"},
                     {"sentaku", 716, 294, 32, 28, STYLE_LIT, ">"},
@@ -326,6 +327,15 @@ const uint32_t kBorderLight = 0xFFA8C0E0;
 
 uint32_t RoundUp4(uint32_t v) {
     return (v + 3) & ~3u;
+}
+
+// The name whose shade fills a window or a message's strip: a window's title (before the
+// colon of one with headers), a message's text without its question mark.
+std::string ShadeName(const Item& item) {
+    if (item.style == STYLE_HEADERS) return item.text.substr(0, item.text.find(':'));
+    if (item.style == STYLE_MESSAGE && !item.text.empty() && item.text.back() == '?')
+        return item.text.substr(0, item.text.size() - 1);
+    return item.text;
 }
 
 // The key of a picture in the atlas: its style and what it shows; every group shares one
@@ -430,12 +440,10 @@ class Atlas {
         const uint32_t t = std::max(1u, c.h / 64);
         switch (item.style) {
         case STYLE_BACKDROP:
+            // A deep blue with thin lighter bands across it.
             for (uint32_t y = 0; y < c.h; ++y)
-                for (uint32_t x = 0; x < c.w; ++x) {
-                    const float band = std::sin(float(x + 2 * y) * 0.06f) * 0.5f + 0.5f;
-                    Put(c, x, y,
-                        Mix(Mix(0xFF0C1630, 0xFF1C4A60, float(y) / float(c.h)), 0xFF28607A, band * 0.25f));
-                }
+                for (uint32_t x = 0; x < c.w; ++x)
+                    Put(c, x, y, (x + 2 * y) % 24 < 2 ? 0xFF1C3E5C : LobbyBackdropColour());
             break;
         case STYLE_BAND:
             for (uint32_t x = 0; x < c.w; ++x)
@@ -445,17 +453,20 @@ class Atlas {
             break;
         case STYLE_PANEL:
         case STYLE_HEADERS: {
-            Fill(c, 0, 0, c.w, c.h, LobbyPanelColour(item.text));
+            // A window with headers is titled before a colon, its headers after it.
+            const size_t colon = item.style == STYLE_HEADERS ? item.text.find(':') : std::string::npos;
+            const std::string headers = colon == std::string::npos ? "" : item.text.substr(colon + 1);
+            Fill(c, 0, 0, c.w, c.h, LobbyPanelColour(ShadeName(item)));
             Border(c, t + 1, kBorderLight);
             if (item.style == STYLE_HEADERS) {
                 // Column headers, half clear above the tab marks, each with its name; the
                 // columns' dividers below them.
                 size_t from = 0;
                 std::vector<std::string> names;
-                while (from <= item.text.size()) {
-                    const size_t bar = item.text.find('|', from);
+                while (from <= headers.size()) {
+                    const size_t bar = headers.find('|', from);
                     names.push_back(
-                        item.text.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+                        headers.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
                     if (bar == std::string::npos) break;
                     from = bar + 1;
                 }
@@ -497,6 +508,10 @@ class Atlas {
         case STYLE_TITLE:
             Text(c, all, item.text, kGold, 0);
             break;
+        case STYLE_MESSAGE:
+            Fill(c, 0, 0, c.w, c.h, LobbyPanelColour(ShadeName(item)));
+            Text(c, all, item.text, kInk, kOutline);
+            break;
         case STYLE_HELP:
             Fill(c, 0, 0, c.w, c.h, 0xFF101828);
             Text(c, all, item.text, 0xFFE0E8F0, 0);
@@ -509,8 +524,9 @@ class Atlas {
                 }
             break;
         case STYLE_LOCK:
-            Fill(c, c.w / 4, c.h / 2, c.w * 3 / 4, c.h - 1, kGold);
-            Border({c.x + c.w / 3, c.y + 1, c.w / 3, c.h / 2}, 1, kGold);
+            // A padlock: a gold block with its keyhole.
+            Fill(c, 0, 0, c.w, c.h, LobbyMarkColour());
+            Fill(c, c.w / 2 - 1, c.h / 3, c.w / 2 + 1, c.h * 2 / 3, 0xFF181818);
             break;
         case STYLE_STATUS:
             for (uint32_t y = 0; y < c.h; ++y)
@@ -556,10 +572,56 @@ bool BuildScene(const Screen& screen, const Atlas& atlas, CSceneResource* scene,
     }
     return true;
 }
+// The largest difference of two colours in one channel.
+uint32_t MaxChannelGap(uint32_t a, uint32_t b) {
+    uint32_t gap = 0;
+    for (int shift : {16, 8, 0})
+        gap = std::max(gap, uint32_t(std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF))));
+    return gap;
+}
 } // namespace
 
+uint32_t LobbyBackdropColour() {
+    return From565(To565(0xFF102038));
+}
+
+uint32_t LobbyButtonColour(bool lit) {
+    return From565(To565(lit ? kGold : kNavy));
+}
+
+uint32_t LobbyMarkColour() {
+    return From565(To565(kGold));
+}
+
 uint32_t LobbyPanelColour(const std::string& title) {
-    return From565(To565(Mix(0xFF141C30, LabelBackground(title), 0.22f) | 0xFF000000u));
+    // Every window's title and every message's text in the screens takes the next shade of a
+    // palette of muted colours at least 32 apart in some channel, none near the backdrop,
+    // the buttons or a grey: each window and message is told apart by its fill alone.
+    static const std::map<std::string, uint32_t> shades = [] {
+        std::vector<uint32_t> palette;
+        static const uint32_t levels[4] = {0x18, 0x38, 0x58, 0x78};
+        for (uint32_t k = 0; k < 64; ++k) {
+            const uint32_t i = (k * 37 + 11) % 64;
+            const uint32_t r = levels[i / 16], g = levels[i / 4 % 4], b = levels[i % 4];
+            const uint32_t colour = From565(To565(0xFF000000u | (r << 16) | (g << 8) | b));
+            const bool grey = r == g && g == b;
+            const bool nearBackdrop = MaxChannelGap(colour, LobbyBackdropColour()) < 32 ||
+                                      MaxChannelGap(colour, From565(To565(kNavy))) < 32;
+            if (!grey && !nearBackdrop) palette.push_back(colour);
+        }
+        std::map<std::string, uint32_t> byName;
+        for (const Screen& screen : Screens())
+            for (const Item& item : screen.items) {
+                if (item.style != STYLE_PANEL && item.style != STYLE_HEADERS && item.style != STYLE_MESSAGE)
+                    continue;
+                const std::string name = ShadeName(item);
+                if (!byName.count(name)) byName[name] = palette[byName.size() % palette.size()];
+            }
+        return byName;
+    }();
+    const auto it = shades.find(title);
+    return it != shades.end() ? it->second
+                              : From565(To565(Mix(0xFF141C30, LabelBackground(title), 0.22f) | 0xFF000000u));
 }
 
 const std::vector<LobbySceneSpec>& LobbyScenes() {

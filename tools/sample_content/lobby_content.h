@@ -18,8 +18,14 @@ struct LobbySceneSpec {
 };
 const std::vector<LobbySceneSpec>& LobbyScenes();
 
-// The fill of the window titled so (opaque, as the atlas holds it): every window's own shade.
+// The colours that fill most of the lobby's pictures (opaque, as the atlas holds them), which
+// tell its screens apart: every window's own shade by its title ("MAIN LOBBY" and "ROOM" for
+// the lobby's and the room's), every message's strip by its text (a question's without its
+// question mark), the backdrop, a button plain or lit, the lock mark.
 uint32_t LobbyPanelColour(const std::string& title);
+uint32_t LobbyBackdropColour();
+uint32_t LobbyButtonColour(bool lit);
+uint32_t LobbyMarkColour();
 
 // Writes the ten scene files under folder (which ends with '/') and gives the atlas's
 // DDS bytes. 1 on success; 0 with a reason.

@@ -18,12 +18,17 @@ void Build(const TempFolder& folder, std::vector<uint8_t>* atlas) {
     ASSERT_EQ(BuildLobbyContent(folder.Path(), atlas, &reason), 1) << reason;
 }
 
+// The same, with the atlas decoded.
+void BuildDecoded(const TempFolder& folder, ImageData* atlas) {
+    std::vector<uint8_t> bytes;
+    ASSERT_NO_FATAL_FAILURE(Build(folder, &bytes));
+    ASSERT_EQ(ImageDecode(bytes.data(), bytes.size(), atlas), IMAGE_OK);
+}
+
 TEST(LobbyContent, EveryScreenFindsItsObjectsOverTheAtlas) {
     TempFolder folder;
-    std::vector<uint8_t> atlasBytes;
-    ASSERT_NO_FATAL_FAILURE(Build(folder, &atlasBytes));
     ImageData atlas;
-    ASSERT_EQ(ImageDecode(atlasBytes.data(), atlasBytes.size(), &atlas), IMAGE_OK);
+    ASSERT_NO_FATAL_FAILURE(BuildDecoded(folder, &atlas));
     ASSERT_EQ(atlas.info.width, 1024u);
     ASSERT_EQ(atlas.info.height, 1024u);
     ASSERT_EQ(LobbyScenes().size(), 10u);
@@ -110,5 +115,60 @@ TEST(LobbyContent, EveryMessageCarriesItsDotsChoicesAndAnswers) {
         }
     }
     EXPECT_EQ(answers, 10u); // five questions, each a yes and a no
+}
+
+uint32_t Gap(uint32_t a, uint32_t b) {
+    uint32_t gap = 0;
+    for (int shift : {16, 8, 0})
+        gap = std::max(gap, uint32_t(std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF))));
+    return gap;
+}
+
+// Screens and messages are told apart by their fills: each window and message strip shows its
+// own shade, far from every other's, the backdrop's and the buttons'.
+TEST(LobbyContent, EveryWindowAndMessageShowsAShadeOfItsOwn) {
+    TempFolder folder;
+    ImageData atlas;
+    ASSERT_NO_FATAL_FAILURE(BuildDecoded(folder, &atlas));
+    struct Case {
+        const char* file;
+        const char* object;
+        const char* shade;
+        bool window;
+    };
+    static const Case cases[] = {
+        {"Data/Network03.sce", "login_panel", "LOGIN", true},
+        {"Data/Network04.sce", "Base", "MAIN LOBBY", true},
+        {"Data/Network05.sce", "Base", "ROOM", true},
+        {"Data/Network08.sce", "user_panel", "USER INFORMATION", true},
+        {"Data/Network09.sce", "create_panel", "ROOM FORM", true},
+        {"Data/Network10.sce", "info_panel", "ROOM INFORMATION", true},
+        {"Data/Network06.sce", "ServerText", "CONNECTING TO THE SERVER", false},
+        {"Data/Network06.sce", "LoginText", "LOGGING IN", false},
+        {"Data/Network06.sce", "AservText", "THE SERVER REFUSED", false},
+        {"Data/Network06.sce", "AninsyoText", "LOGIN REFUSED", false},
+        {"Data/Network06.sce", "RoomInformationErrorText", "NO DETAILS", false},
+        {"Data/Network06.sce", "RoomConnectText", "JOINING THE ROOM", false},
+        {"Data/Network06.sce", "AninzuText", "NOT ENOUGH PLAYERS", false},
+        {"Data/Network06.sce", "BattleStartText", "START THE BATTLE", false},
+        {"Data/Network06.sce", "RoomQuitText", "LEAVE THE ROOM", false},
+        {"Data/Network06.sce", "SelectLobbyText", "LOBBY MENU", false},
+    };
+    std::vector<uint32_t> shades = {LobbyBackdropColour(), LobbyButtonColour(false), LobbyButtonColour(true)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shade);
+        CSceneResource scene;
+        ASSERT_EQ(scene.LoadSceneFile(folder.File(c.file).c_str()), 1u);
+        CSceneObject* o = scene.FindObject(c.object);
+        ASSERT_NE(o, nullptr);
+        const CRect& r = o->rect.currentValue;
+        // A window's fill inside its border; a strip's at its corner, clear of its text.
+        const size_t x = size_t(c.window ? r.left + (r.right - r.left) / 10 : r.left + 1);
+        const size_t y = size_t(c.window ? r.bottom - (r.bottom - r.top) / 10 : r.top + 1);
+        EXPECT_EQ(atlas.pixels[y * 1024 + x], LobbyPanelColour(c.shade));
+        for (uint32_t other : shades)
+            EXPECT_GE(Gap(LobbyPanelColour(c.shade), other), 32u) << std::hex << other;
+        shades.push_back(LobbyPanelColour(c.shade));
+    }
 }
 } // namespace
