@@ -8,7 +8,7 @@
 #endif
 #include "tests/support/net_fixture.h"
 #include "tests/support/net_window_steps.h"
-#include "tools/sample_content/placeholder_art.h"
+#include "tools/sample_content/lobby_content.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +43,17 @@ std::string Msg(int n) {
     return " msg=" + std::to_string(n);
 }
 
-// A message of the lobby's message box, by its text's picture.
-bool ShowsMessage(const XScreenshot& shot, const char* label) {
-    return ShowsLobbyPicture(shot, label, 232, 304, 560, 40);
+// A message of the lobby's message box, by its strip's shade (the message's text names it) at
+// the strip's two ends, clear of its text.
+bool ShowsMessage(const XScreenshot& shot, const char* text) {
+    return ShowsLobbyPicture(shot, LobbyPanelColour(text), 236, 304, 60, 40) &&
+           ShowsLobbyPicture(shot, LobbyPanelColour(text), 728, 304, 60, 40);
 }
-// Pixels of another colour than the labelled picture's in the rectangle of the layout: the
-// text drawn over it.
-int InkOver(const XScreenshot& shot, const char* label, int x, int y, int w, int h) {
+// Pixels of another colour than the window's shade in the rectangle of the layout: the text
+// drawn over it.
+int InkOver(const XScreenshot& shot, const char* window, int x, int y, int w, int h) {
     const float scale = float(shot.height) / 768.0f;
-    const uint32_t colour = LabelBackground(label);
+    const uint32_t colour = LobbyPanelColour(window);
     int ink = 0;
     for (int py = int(y * scale); py < int((y + h) * scale) && py < shot.height; ++py)
         for (int px = int(x * scale); px < int((x + w) * scale) && px < shot.width; ++px)
@@ -61,14 +63,14 @@ int InkOver(const XScreenshot& shot, const char* label, int x, int y, int w, int
 // The room scene's picture where its letters and panels leave it bare, and the ink of a row of
 // its member list (its name, over the picture's letters).
 bool ShowsRoom(const XScreenshot& shot) {
-    return ShowsLobbyPicture(shot, "ROOM", 16, 64, 992, 640);
+    return ShowsLobbyPicture(shot, LobbyPanelColour("ROOM"), 16, 64, 992, 640);
 }
 int MemberInk(const XScreenshot& shot, int row) {
     return InkOver(shot, "ROOM", 828, 110 + 20 * row, 170, 20);
 }
 // The main lobby's picture below its users' column, clear of its letters and the chat column.
 bool ShowsMainLobby(const XScreenshot& shot) {
-    return ShowsLobbyPicture(shot, "MAIN LOBBY", 700, 600, 290, 90);
+    return ShowsLobbyPicture(shot, LobbyPanelColour("MAIN LOBBY"), 700, 600, 290, 90);
 }
 
 class WindowedLobbyTest : public ::testing::Test {
@@ -226,10 +228,11 @@ class WindowedLobbyServerTest : public WindowedLobbyTest {
         bool steady = false;
         for (int reads = 0; reads < 100 && !steady; ++reads) {
             XScreenshot shot;
+            // Its window's shade below its rows, left of the host's removal button.
             ASSERT_TRUE(p.WaitShown(
                 "the user information",
                 [](const XScreenshot& s) {
-                    return ShowsLobbyPicture(s, "USER INFORMATION", 300, 606, 440, 48);
+                    return ShowsLobbyPicture(s, LobbyPanelColour("USER INFORMATION"), 276, 606, 128, 48);
                 },
                 &shot))
                 << p.Failure();
@@ -305,7 +308,7 @@ TEST_F(WindowedLobbyServerTest, ARoomWithAPasswordIsJoinedThroughItsInformationA
     ASSERT_TRUE(client.WaitInput(kMain + " rooms=1 room-cursor=0"))
         << "the room was never listed: " << client.Failure();
     EXPECT_TRUE(client.WaitShown("the room's lock mark", [](const XScreenshot& s) {
-        return ShowsLobbyPicture(s, "LOCK", 32, 110, 20, 20);
+        return ShowsLobbyPicture(s, LobbyMarkColour(), 32, 110, 20, 20);
     })) << client.Failure();
     ASSERT_TRUE(client.Press("z")) << client.Failure();
     // A wrong password: the server refuses the room's details.
@@ -326,7 +329,7 @@ TEST_F(WindowedLobbyServerTest, ARoomWithAPasswordIsJoinedThroughItsInformationA
     ASSERT_TRUE(client.WaitInput(kMainLobby + " !msg popup=room-information"))
         << "the right password gave no room information: " << client.Failure();
     EXPECT_TRUE(client.WaitShown("the room information", [](const XScreenshot& s) {
-        return ShowsLobbyPicture(s, "ROOM INFORMATION", 212, 184, 600, 400);
+        return ShowsLobbyPicture(s, LobbyPanelColour("ROOM INFORMATION"), 212, 184, 600, 400);
     })) << client.Failure();
     JoinFromInformation(client);
     ASSERT_FALSE(HasFatalFailure());
@@ -442,9 +445,10 @@ TEST_F(WindowedLobbyServerTest, AFullRoomRefusesTheJoinWithItsMessageAndTheLobby
     ASSERT_TRUE(client.PressWhen(kMain + " rooms=1 room-cursor=0", "z")) << client.Failure();
     ASSERT_TRUE(client.WaitInput(info + " popup-row=2"))
         << "the room's information never showed: " << client.Failure();
-    EXPECT_TRUE(client.WaitShown(
-        "its join button",
-        [](const XScreenshot& s) { return ShowsLobbyPicture(s, "JOIN", 522, 520, 240, 44); }))
+    EXPECT_TRUE(client.WaitShown("its join button",
+                                 [](const XScreenshot& s) {
+                                     return ShowsLobbyPicture(s, LobbyButtonColour(false), 522, 604, 240, 44);
+                                 }))
         << "a room with a place had no join: " << client.Failure();
     // The last place goes while the player looks: the join asked for is refused with its
     // message, and confirming it leaves the player on the main lobby.
@@ -465,12 +469,11 @@ TEST_F(WindowedLobbyServerTest, AFullRoomRefusesTheJoinWithItsMessageAndTheLobby
     const size_t mark = client.Mark();
     ASSERT_TRUE(client.Press("z")) << client.Failure();
     ASSERT_TRUE(client.WaitInput(info + " popup-row=2")) << client.Failure();
-    EXPECT_TRUE(client.WaitShown("the full room's information without its join button",
-                                 [](const XScreenshot& s) {
-                                     return ShowsLobbyPicture(s, "ROOM INFORMATION", 212, 184, 600, 400) &&
-                                            !ShowsLobbyPicture(s, "JOIN", 522, 520, 240, 44);
-                                 }))
-        << client.Failure();
+    EXPECT_TRUE(client.WaitShown("the full room's information without its join button", [](const XScreenshot&
+                                                                                               s) {
+        return ShowsLobbyPicture(s, LobbyPanelColour("ROOM INFORMATION"), 212, 184, 600, 400) &&
+               !ShowsLobbyPicture(s, LobbyButtonColour(false), 522, 604, 240, 44);
+    })) << client.Failure();
     ASSERT_TRUE(client.Press("Up")) << client.Failure();
     ASSERT_TRUE(client.WaitInput(info)) << client.Failure();
     ASSERT_TRUE(client.Press("z")) << client.Failure();

@@ -1,6 +1,6 @@
 // The network scene's steps between windowed games.
 #include "tests/support/net_window_steps.h"
-#include "tools/sample_content/placeholder_art.h"
+#include "tools/sample_content/lobby_content.h"
 
 #include <chrono>
 #include <cstdio>
@@ -62,8 +62,7 @@ bool EnterLobby(WindowedGame* p, const std::vector<std::string>& env) {
     return EnterRoadMenu(p, env) && p->Press("Down") &&
            p->PressWhen("scene=net state=road sub=1 cursor=1", "z") &&
            p->WaitState("scene=net state=lobby") && p->WaitShown("the lobby", [](const XScreenshot& s) {
-               return ShowsLobbyPicture(s, "LOBBY ENTRANCE", 0, 0, 1024, 200) ||
-                      ShowsLobbyPicture(s, "LOBBY", 0, 0, 1024, 200);
+               return ShowsLobbyPicture(s, LobbyBackdropColour(), 0, 0, 1024, 200);
            });
 }
 
@@ -77,9 +76,10 @@ bool LogInToLobby(WindowedGame* p, const char* name, const char* password) {
     const std::string login = "scene=net state=lobby lobby=login !msg";
     const std::string length = std::to_string(strlen(password));
     return p->WaitInput(login + " row=0") &&
-           p->WaitShown(
-               "the login screen",
-               [](const XScreenshot& s) { return ShowsLobbyPicture(s, "LOGIN", 212, 234, 600, 300); }) &&
+           p->WaitShown("the login screen",
+                        [](const XScreenshot& s) {
+                            return ShowsLobbyPicture(s, LobbyPanelColour("LOGIN"), 212, 234, 600, 300);
+                        }) &&
            TypeIntoLobbyField(p, login + " row=0", name, false) && p->Press("Return") &&
            p->PressWhen(login + " row=0 typed=0 login-name=" + std::string(name), "Down") &&
            TypeIntoLobbyField(p, login + " row=1", password, true) && p->Press("Return") &&
@@ -87,9 +87,8 @@ bool LogInToLobby(WindowedGame* p, const char* name, const char* password) {
            p->PressWhen(login + " row=2", "z");
 }
 
-bool ShowsLobbyPicture(const XScreenshot& shot, const char* label, int x, int y, int w, int h) {
+bool ShowsLobbyPicture(const XScreenshot& shot, uint32_t colour, int x, int y, int w, int h) {
     const float scale = float(shot.height) / 768.0f;
-    const uint32_t colour = LabelBackground(label);
     int hits = 0, points = 0;
     for (int gy = 1; gy < 4; ++gy)
         for (int gx = 1; gx < 6; ++gx, ++points) {

@@ -31,10 +31,10 @@ bool EnterLobby(WindowedGame* p, const std::vector<std::string>& env);
 bool TypeIntoLobbyField(WindowedGame* p, const std::string& state, const char* text, bool password);
 // The login screen: the name, the password (each committed with Return), then the button.
 bool LogInToLobby(WindowedGame* p, const char* name, const char* password);
-// Whether the lobby's picture labelled so fills most of the rectangle of the 1024 x 768 layout
-// (its label's letters cover the rest): the sample lobby atlas gives every picture a cell of its
-// own colour.
-bool ShowsLobbyPicture(const XScreenshot& shot, const char* label, int x, int y, int w, int h);
+// Whether one of the colours the sample lobby tells its screens apart by (a window's or a
+// message's shade, the backdrop, a button, the lock mark: see lobby_content.h) fills most of
+// the rectangle of the 1024 x 768 layout (its texts cover the rest).
+bool ShowsLobbyPicture(const XScreenshot& shot, uint32_t colour, int x, int y, int w, int h);
 
 // The character select's page and a battle's world as a player sees them.
 bool ShowsSelectPage(const XScreenshot& shot);

@@ -509,8 +509,9 @@ class Atlas {
             Text(c, all, item.text, kGold, 0);
             break;
         case STYLE_MESSAGE:
+            // The text in the middle three quarters: every strip shows its shade at its ends.
             Fill(c, 0, 0, c.w, c.h, LobbyPanelColour(ShadeName(item)));
-            Text(c, all, item.text, kInk, kOutline);
+            Text(c, {int32_t(c.w / 8), 0, int32_t(c.w - c.w / 8), int32_t(c.h)}, item.text, kInk, kOutline);
             break;
         case STYLE_HELP:
             Fill(c, 0, 0, c.w, c.h, 0xFF101828);
