@@ -14,9 +14,9 @@
 #include "modes/battle_reset.h"
 #include "platform/formats/xfile.h"
 #include "shell/index_files.h"
-#include "tests/support/graphics_fixture.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/sample_content/sample_data_suite.h"
 #include "tools/sample_content/figure_model.h"
 #include "tools/sample_content/sample_builder.h"
 
@@ -26,25 +26,20 @@
 #include <set>
 
 namespace {
-class FigureContent : public GraphicsTest {
+// The sample data with its characters' and stages' index files read.
+class FigureContent : public SampleDataSuite {
   protected:
     static void SetUpTestSuite() {
-        GraphicsTest::SetUpTestSuite();
-        folder_ = new TempFolder(true);
-        std::string reason;
-        EXPECT_EQ(BuildSampleContent(folder_->Path(), &reason), 1) << reason;
-        opened_ = OpenDataPacks() == 1 && LoadCharaUnity() == 1 && LoadStageUnity() == 1;
+        SampleDataSuite::SetUpTestSuite();
+        indexed_ = opened_ && LoadCharaUnity() == 1 && LoadStageUnity() == 1;
     }
     static void TearDownTestSuite() {
         ReleaseIndexFiles();
-        CloseDataPacks();
-        delete folder_;
-        folder_ = nullptr;
-        GraphicsTest::TearDownTestSuite();
+        SampleDataSuite::TearDownTestSuite();
     }
     void SetUp() override {
-        GraphicsTest::SetUp();
-        ASSERT_TRUE(opened_);
+        SampleDataSuite::SetUp();
+        ASSERT_TRUE(indexed_);
     }
     // A model of a pack as the .x reader gives it.
     static bool ReadModel(const char* entry, XFileData* out) {
@@ -60,11 +55,8 @@ class FigureContent : public GraphicsTest {
         }
         return false;
     }
-    static TempFolder* folder_;
-    static bool opened_;
+    static inline bool indexed_ = false;
 };
-TempFolder* FigureContent::folder_ = nullptr;
-bool FigureContent::opened_ = false;
 
 std::set<std::string> SkinBones(const XFileData& d) {
     std::set<std::string> names;

@@ -24,9 +24,9 @@
 #include "platform/formats/xfile.h"
 #include "shell/index_files.h"
 #include "shell/resource_catalogue_table.h"
-#include "tests/support/graphics_fixture.h"
 #include "tests/support/sound_harness.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/sample_content/sample_data_suite.h"
 #include "tools/sample_content/sample_builder.h"
 
 #include <cstdlib>
@@ -219,30 +219,7 @@ TEST(SampleContentBuild, TheSameDataEveryTime) {
 }
 
 // The sample data loaded the way the game loads it, on a device.
-class SampleContentLoads : public GraphicsTest {
-  protected:
-    static void SetUpTestSuite() {
-        GraphicsTest::SetUpTestSuite();
-        folder_ = new TempFolder(true);
-        std::string reason;
-        EXPECT_EQ(BuildSampleContent(folder_->Path(), &reason), 1) << reason;
-        opened_ = OpenDataPacks() == 1;
-    }
-    static void TearDownTestSuite() {
-        CloseDataPacks();
-        delete folder_;
-        folder_ = nullptr;
-        GraphicsTest::TearDownTestSuite();
-    }
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        ASSERT_TRUE(opened_);
-    }
-    static TempFolder* folder_;
-    static bool opened_;
-};
-TempFolder* SampleContentLoads::folder_ = nullptr;
-bool SampleContentLoads::opened_ = false;
+class SampleContentLoads : public SampleDataSuite {};
 
 TEST_F(SampleContentLoads, EveryCharacterLoadsWithAllItsResources) {
     ASSERT_TRUE(StartTestSound(FIRST_FREE_SOUND));
@@ -389,7 +366,8 @@ TEST_F(SampleContentTest, EveryMissionReadsBothBattles) {
         for (int block = 0; block < 2; ++block) {
             CTokenReader r;
             ASSERT_TRUE(r.LoadMemory(bytes.get(), size));
-            ASSERT_EQ(block == 0 ? ReadFirstBattleSetup(&r, &setup) : ReadSecondBattleSetup(&r, &setup), 1) << block;
+            ASSERT_EQ(block == 0 ? ReadFirstBattleSetup(&r, &setup) : ReadSecondBattleSetup(&r, &setup), 1)
+                << block;
             EXPECT_EQ(setup.scoringKind, info.scoringKind) << block;
             EXPECT_GE(setup.entryCount, 1) << block;
             EXPECT_LT(int(setup.stageId), int(p->StageCount)) << block;
