@@ -183,7 +183,11 @@ bool WindowedGame::Poll(const std::string& what, int timeoutMs, const std::funct
     for (;;) {
         log.Update();
         if (holds()) return true;
-        if (!game.Running()) return Fail("waited for " + what + ", but the game ended");
+        // The game may end between the test and this look: what it last wrote is tested again.
+        if (!game.Running()) {
+            log.Update();
+            return holds() || Fail("waited for " + what + ", but the game ended");
+        }
         if (Clock::now() > end) return Fail("waited " + std::to_string(timeoutMs / 1000) + " s for " + what);
         game.Errors(); // keeps the error pipe from filling
         usleep(kPollMs * 1000);
