@@ -67,8 +67,12 @@ TEST_F(NetSilenceTest, OnlyTheStatesThatSendEveryFrameDropASilentPeer) {
             EXPECT_TRUE(WaitFor([&] { return watcher.ReadyPeers() == 0; })) << "the connection stays";
             // Back together for the next case.
             client.Stop();
-            ASSERT_TRUE(WaitFor([&] { return host.ReadyPeers() == 0; }));
-            NetFreeLostSlots(&host.mode, false);
+            // The slot frees once the closed connection's record is gone, which its receive
+            // thread ends a little after the connection stops being ready.
+            ASSERT_TRUE(WaitFor([&] {
+                NetFreeLostSlots(&host.mode, false);
+                return host.Table().playerCount == 1;
+            }));
             NetModePeer* joining[] = {&client};
             ASSERT_TRUE(JoinInOrder(host, port, joining, 1));
         }
