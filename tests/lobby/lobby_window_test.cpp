@@ -110,12 +110,8 @@ TEST_F(WindowedLobbyTest, TheLobbyEntryOpensTheLobbyAndAnUnreachableServerLeadsB
     EXPECT_TRUE(host.WaitShown("the refused connection's message", [](const XScreenshot& s) {
         return ShowsMessage(s, "THE SERVER REFUSED");
     })) << host.Failure();
-    const auto watchUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    while (std::chrono::steady_clock::now() < watchUntil) {
-        ASSERT_TRUE(StateMatches(host.State(), kLobby + Msg(MSG_SERVER_REFUSED)))
-            << "the message went away by itself";
-        usleep(50 * 1000);
-    }
+    ASSERT_TRUE(HoldsFor([&] { return StateMatches(host.State(), kLobby + Msg(MSG_SERVER_REFUSED)); }, 1500))
+        << "the message went away by itself: " << host.State();
     ConfirmBackToTitle(host, MSG_SERVER_REFUSED);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(host.Quit(), 0) << host.Failure();

@@ -3,6 +3,7 @@
 // that end the splash on a key, then show their message box.
 #include "shell/config_file.h"
 #include "tests/support/message_box_answer.h"
+#include "tests/support/net_fixture.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/splash_fixture.h"
 #include "tests/support/windowed_game.h"
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <unistd.h>
 
 namespace {
@@ -37,11 +37,8 @@ TEST_F(WindowedGameTest, SplashWaitsForAKeyAndThenTheGameRunsOn) {
     ASSERT_TRUE(g.WaitShown("the splash's key prompt", [](const XScreenshot& s) {
         return ShowsSplash(SPLASH_PROMPT, s);
     })) << g.Failure();
-    const auto watchUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    while (std::chrono::steady_clock::now() < watchUntil) {
-        ASSERT_EQ(g.State(), "scene=splash phase=prompt") << "the prompt went away by itself";
-        usleep(50 * 1000);
-    }
+    ASSERT_TRUE(HoldsFor([&] { return g.State() == "scene=splash phase=prompt"; }, 1500))
+        << "the prompt went away by itself: " << g.State();
     ASSERT_TRUE(g.WaitShown("the key prompt still", [](const XScreenshot& s) {
         return ShowsSplash(SPLASH_PROMPT, s);
     })) << g.Failure();
