@@ -1,4 +1,5 @@
-// The pack reader: the directory is kept in memory, each read reopens the pack.
+// The pack reader: the directory is kept in memory, each read reopens the pack (by the path it
+// was found at, searched again only when that no longer opens) and reads at the entry's offset.
 #include "engine/pack_file.h"
 #include "engine/helpers/file_name.h"
 #include "platform/formats/byte_order.h"
@@ -50,7 +51,8 @@ CPackFile::~CPackFile() {
 
 bool CPackFile::Open(const char* packPath) {
     if (!packPath || strlen(packPath) >= sizeof(path)) return false;
-    FILE* f = SysOpenFile(packPath, "rb");
+    const std::string where = SysResolvePath(packPath);
+    FILE* f = where.empty() ? nullptr : fopen(where.c_str(), "rb");
     if (!f) return false;
     long length = FileLength(f);
     uint8_t head[4];
@@ -92,6 +94,7 @@ bool CPackFile::Open(const char* packPath) {
                      [table](uint32_t a, uint32_t b) { return strcmp(table[a].name, table[b].name) < 0; });
     Close();
     snprintf(path, sizeof(path), "%s", packPath);
+    resolved = where;
     entryCount = count;
     entries = table;
     byName = order;
@@ -108,22 +111,27 @@ tag_KLDPACKENTRY* CPackFile::FindEntry(const char* name) const {
 }
 
 uint8_t* CPackFile::ReadEntry(const tag_KLDPACKENTRY* e) const {
-    if (!e || e->size == 0) return nullptr;
-    FILE* f = SysOpenFile(path, "rb");
-    if (!f) return nullptr;
+    if (!e || e->size == 0 || !path[0]) return nullptr;
+    int file = SysOpenRead(resolved);
+    if (file < 0) {
+        // The folders changed since the pack was found: search its path again.
+        std::string again = SysResolvePath(path);
+        file = SysOpenRead(again);
+        if (file < 0) return nullptr;
+        resolved = again;
+    }
     // Bytes past the end of the pack read as zeros, but an entry that starts past the end or
     // is longer than the whole pack is damage, not a short tail.
-    long length = FileLength(f);
+    const int64_t length = SysFileLength(file);
     uint8_t* buffer = nullptr;
-    if (length >= 0 && e->offset <= uint64_t(length) && e->size <= uint64_t(length) &&
-        fseek(f, long(e->offset), SEEK_SET) == 0) {
+    if (length >= 0 && e->offset <= uint64_t(length) && e->size <= uint64_t(length)) {
         buffer = static_cast<uint8_t*>(malloc(e->size));
         if (buffer) {
-            const size_t got = fread(buffer, 1, e->size, f);
+            const size_t got = SysReadAt(file, e->offset, buffer, e->size);
             memset(buffer + got, 0, e->size - got);
         }
     }
-    fclose(f);
+    SysCloseRead(file);
     return buffer;
 }
 
@@ -155,6 +163,7 @@ bool CPackFile::ExtractEntry(const char* name) const {
 
 void CPackFile::Close() {
     path[0] = 0;
+    resolved.clear();
     entryCount = 0;
     free(entries);
     entries = nullptr;

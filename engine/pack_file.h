@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum { PACK_NAME_SIZE = 260, PACK_ENTRY_BYTES = 268, PACK_PATH_SIZE = 260 };
 
@@ -16,8 +17,9 @@ struct tag_KLDPACKENTRY {
 struct CPackFile {
     char path[PACK_PATH_SIZE]; // empty when closed
     uint32_t entryCount;
-    tag_KLDPACKENTRY* entries; // owned; null when closed or empty
-    uint32_t* byName;          // owned: the entries' indices in name order, for FindEntry
+    tag_KLDPACKENTRY* entries;    // owned; null when closed or empty
+    uint32_t* byName;             // owned: the entries' indices in name order, for FindEntry
+    mutable std::string resolved; // the file path was last found at, so reads skip the search
 
     CPackFile();
     ~CPackFile();

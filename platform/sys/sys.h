@@ -61,6 +61,13 @@ std::string SysResolvePath(const char* gamePath);
 // fopen through SysResolvePath.
 FILE* SysOpenFile(const char* gamePath, const char* mode);
 bool SysFileExists(const char* gamePath);
+// Reading by position: the file at a Linux path opened for reading (a handle, or -1), its
+// length (-1 when unknown), a read of up to size bytes at offset (the count read; short at the
+// end of the file) and the close.
+int SysOpenRead(const std::string& path);
+int64_t SysFileLength(int handle);
+size_t SysReadAt(int handle, uint64_t offset, void* buffer, size_t size);
+void SysCloseRead(int handle);
 
 // SIGINT and SIGTERM post the quit message through this callback (signal-safe flag).
 void SysInstallQuitSignals();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,4 +121,30 @@ FILE* SysOpenFile(const char* gamePath, const char* mode) {
 bool SysFileExists(const char* gamePath) {
     struct stat st;
     return stat(SysResolvePath(gamePath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int SysOpenRead(const std::string& path) {
+    if (path.empty()) return -1;
+    return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+int64_t SysFileLength(int handle) {
+    struct stat st;
+    if (handle < 0 || fstat(handle, &st) != 0) return -1;
+    return int64_t(st.st_size);
+}
+
+size_t SysReadAt(int handle, uint64_t offset, void* buffer, size_t size) {
+    size_t done = 0;
+    while (handle >= 0 && done < size) {
+        ssize_t n = pread(handle, static_cast<char*>(buffer) + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return done;
+}
+
+void SysCloseRead(int handle) {
+    if (handle >= 0) close(handle);
 }
