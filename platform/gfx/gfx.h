@@ -289,10 +289,10 @@ int GfxUploadCompressed(GfxTexture* texture, const uint8_t* blocks, size_t size)
 // GfxUploadCompressed in one step); null when the device lacks the format or the size is wrong.
 GfxTexture* GfxCreateCompressedTexture(uint32_t width, uint32_t height, uint32_t format,
                                        const uint8_t* blocks, size_t size);
-// Level 0 of an uncompressed texture from texels of its own format, rows packed, top first
-// (what a lock and unlock of level 0 would write, without the lock's copy); the lower levels
-// are made again from it.
-int GfxUploadLevel0(GfxTexture* texture, const void* texels);
+// A managed texture of the full chain and a 32-bit format from level-0 texels of that format,
+// rows packed, top first (what a create, lock and unlock of level 0 would give, without the
+// lock's copy and the driver's generation of the lower levels); null as GfxCreateTexture.
+GfxTexture* GfxCreateTextureOfTexels(uint32_t width, uint32_t height, uint32_t format, const void* texels);
 // Every texel of level 0 (and the chain) set to the colour.
 int GfxFillTexture(GfxTexture* texture, uint32_t argb);
 void GfxSetTexture(uint32_t stage, GfxTexture* texture);

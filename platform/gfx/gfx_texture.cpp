@@ -75,9 +75,37 @@ void Bind(GfxTexture* t) {
 } // namespace
 
 namespace {
-// A new texture; a compressed one holds `blocks` (its whole level 0) when given, zeros else.
+bool PowerOfTwo(uint32_t n) {
+    return (n & (n - 1)) == 0;
+}
+
+// The rounded-up mean of each byte of a and b.
+uint32_t MeanBytes(uint32_t a, uint32_t b) {
+    return (a | b) - ((a ^ b) >> 1 & 0x7F7F7F7Fu);
+}
+
+// The next level of a 32-bit level of power-of-two sides: each texel the mean of its two
+// columns' means (rounded up at each step), a side of 1 taken twice. This is the chain the
+// driver's own generation gives, made without its per-level passes.
+void HalveLevel(const uint32_t* src, uint32_t w, uint32_t h, uint32_t* dst) {
+    const uint32_t dw = std::max(1u, w / 2), dh = std::max(1u, h / 2);
+    const uint32_t dx = w > 1 ? 1 : 0;
+    for (uint32_t y = 0; y < dh; ++y) {
+        const uint32_t* top = src + size_t(h > 1 ? 2 * y : y) * w;
+        const uint32_t* bottom = h > 1 ? top + w : top;
+        uint32_t* out = dst + size_t(y) * dw;
+        for (uint32_t x = 0; x < dw; ++x) {
+            const uint32_t sx = x << dx;
+            out[x] = MeanBytes(MeanBytes(top[sx], top[sx + dx]), MeanBytes(bottom[sx], bottom[sx + dx]));
+        }
+    }
+}
+
+// A new texture; a compressed one holds `blocks` (its whole level 0) when given, zeros else;
+// an uncompressed one of 32-bit texels holds `texels` in level 0 and its chain below when
+// given, nothing defined else.
 GfxTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
-                          uint32_t pool, const uint8_t* blocks) {
+                          uint32_t pool, const uint8_t* blocks, const void* texels = nullptr) {
     if (!GfxUseContext()) return nullptr;
     const FormatInfo* f = Find(format);
     const GfxCaps& caps = gfxDevice->caps;
@@ -109,6 +137,28 @@ GfxTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint
         std::vector<uint8_t> zero(blocks ? 0 : bytes);
         glCompressedTexImage2D(GL_TEXTURE_2D, 0, GLenum(f->internalFormat), GLsizei(width), GLsizei(height),
                                0, GLsizei(bytes), blocks ? blocks : zero.data());
+    } else if (texels) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, f->internalFormat, GLsizei(width), GLsizei(height), 0, f->dataFormat,
+                     f->dataType, texels);
+        if (levels > 1 && PowerOfTwo(width) && PowerOfTwo(height)) {
+            std::vector<uint32_t> chain(size_t(std::max(1u, width / 2)) * std::max(1u, height / 2) * 2);
+            const uint32_t* above = static_cast<const uint32_t*>(texels);
+            uint32_t* level = chain.data();
+            uint32_t* spare = level + chain.size() / 2;
+            for (uint32_t l = 1; l < levels; l++) {
+                HalveLevel(above, LevelSize(width, l - 1), LevelSize(height, l - 1), level);
+                glTexImage2D(GL_TEXTURE_2D, GLint(l), f->internalFormat, GLsizei(LevelSize(width, l)),
+                             GLsizei(LevelSize(height, l)), 0, f->dataFormat, f->dataType, level);
+                above = level;
+                std::swap(level, spare);
+            }
+        } else if (levels > 1) {
+            for (uint32_t l = 1; l < levels; l++)
+                glTexImage2D(GL_TEXTURE_2D, GLint(l), f->internalFormat, GLsizei(LevelSize(width, l)),
+                             GLsizei(LevelSize(height, l)), 0, f->dataFormat, f->dataType, nullptr);
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
     } else {
         for (uint32_t l = 0; l < levels; l++)
             glTexImage2D(GL_TEXTURE_2D, GLint(l), f->internalFormat, GLsizei(LevelSize(width, l)),
@@ -127,6 +177,12 @@ GfxTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint
 GfxTexture* GfxCreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                              uint32_t format, uint32_t pool) {
     return CreateTexture(width, height, levels, usage, format, pool, nullptr);
+}
+
+GfxTexture* GfxCreateTextureOfTexels(uint32_t width, uint32_t height, uint32_t format, const void* texels) {
+    const FormatInfo* f = Find(format);
+    if (!texels || !f || f->bytesPerTexel != 4) return nullptr;
+    return CreateTexture(width, height, 0, 0, format, GFXPOOL_MANAGED, nullptr, texels);
 }
 
 GfxTexture* GfxCreateCompressedTexture(uint32_t width, uint32_t height, uint32_t format,
@@ -192,17 +248,6 @@ int GfxUnlockRect(GfxTexture* t, uint32_t level) {
     t->locked = false;
     t->lockBuffer.clear();
     t->lockBuffer.shrink_to_fit();
-    return 1;
-}
-
-int GfxUploadLevel0(GfxTexture* t, const void* texels) {
-    if (!t || !texels || t->locked || t->compressed || !t->name || !GfxUseContext()) return 0;
-    const FormatInfo* f = Find(t->desc.format);
-    Bind(t);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(t->desc.width), GLsizei(t->desc.height), f->dataFormat,
-                    f->dataType, texels);
-    if (t->desc.levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
     return 1;
 }
 

@@ -18,8 +18,5 @@ GfxTexture* ImageCreateTexture(const ImageData* image, bool keyed) {
         if (decoded.pixels.empty()) return nullptr;
         image = &decoded;
     }
-    GfxTexture* t = GfxCreateTexture(info.width, info.height, 0, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED);
-    if (t && GfxUploadLevel0(t, image->pixels.data())) return t;
-    GfxReleaseTexture(t);
-    return nullptr;
+    return GfxCreateTextureOfTexels(info.width, info.height, GFXFMT_A8R8G8B8, image->pixels.data());
 }

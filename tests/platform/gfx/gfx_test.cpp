@@ -4,6 +4,7 @@
 #include "platform/gfx/gfx_rect.h"
 #include "platform/window/window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -464,6 +465,43 @@ TEST_F(GfxTest, LossSimulationAndReset) {
     EXPECT_EQ(GfxTestCooperativeLevel(), GFX_OK);
     EXPECT_EQ(GfxGetRenderState(GFXRS_ALPHAREF), 0u);
     EXPECT_EQ(GfxPresent(), 1);
+}
+
+// A texture made from its texels holds in every level what a texture filled through a lock
+// of level 0 holds once the driver has made its chain: square, flat, one texel wide or high,
+// and a side that is not a power of two.
+TEST_F(GfxTest, TextureOfTexelsHoldsTheDriversChain) {
+    const struct { uint32_t w, h; } sizes[] = {{32, 32}, {64, 16}, {4, 64}, {1, 8}, {8, 1}, {1, 1}, {12, 10}};
+    for (const auto& size : sizes) {
+        std::vector<uint32_t> texels(size_t(size.w) * size.h);
+        uint32_t seed = size.w * 131 + size.h;
+        for (uint32_t& t : texels)
+            t = seed = seed * 1664525u + 1013904223u;
+        GfxTexture* locked = GfxCreateTexture(size.w, size.h, 0, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED);
+        ASSERT_NE(locked, nullptr);
+        GfxLockedRect r;
+        ASSERT_EQ(GfxLockRect(locked, 0, &r, GFXLOCK_DISCARD), 1);
+        memcpy(r.bits, texels.data(), texels.size() * 4);
+        ASSERT_EQ(GfxUnlockRect(locked, 0), 1);
+        GfxTexture* made = GfxCreateTextureOfTexels(size.w, size.h, GFXFMT_A8R8G8B8, texels.data());
+        ASSERT_NE(made, nullptr);
+        GfxTextureDesc a, b;
+        GfxGetTextureDesc(locked, &a);
+        GfxGetTextureDesc(made, &b);
+        ASSERT_EQ(a.levels, b.levels);
+        // Lowest level first: unlocking level 0 would make the chain below it again.
+        for (uint32_t level = a.levels; level-- > 0;) {
+            GfxLockedRect ra, rb;
+            ASSERT_EQ(GfxLockRect(locked, level, &ra, 0), 1);
+            ASSERT_EQ(GfxLockRect(made, level, &rb, 0), 1);
+            const size_t bytes = size_t(std::max(1u, size.h >> level)) * size_t(ra.pitch);
+            EXPECT_EQ(memcmp(ra.bits, rb.bits, bytes), 0) << size.w << "x" << size.h << " level " << level;
+            GfxUnlockRect(locked, level);
+            GfxUnlockRect(made, level);
+        }
+        GfxReleaseTexture(locked);
+        GfxReleaseTexture(made);
+    }
 }
 
 TEST_F(GfxTest, BadCallsAreRefused) {
