@@ -176,6 +176,25 @@ void ConvertPhase(const Resampler& rs, uint32_t p, const float* samples, int16_t
         return;
     }
     size_t m = 0;
+    // Sixteen frames at a time in four independent sums, so the adds of one do not wait on
+    // another's; each lane's sum is still its own products in tap order.
+    for (; m + 16 <= frames; m += 16) {
+        Lanes s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+        for (size_t j = 0; j < taps; ++j) {
+            const Lanes wj = {w[j], w[j], w[j], w[j]};
+            s0 += wj * LoadLanes(samples + m + j);
+            s1 += wj * LoadLanes(samples + m + 4 + j);
+            s2 += wj * LoadLanes(samples + m + 8 + j);
+            s3 += wj * LoadLanes(samples + m + 12 + j);
+        }
+        const IntLanes i0 = RoundLanes(s0), i1 = RoundLanes(s1), i2 = RoundLanes(s2), i3 = RoundLanes(s3);
+        for (int k = 0; k < 4; ++k) {
+            put(m + size_t(k), int16_t(i0[k]));
+            put(m + 4 + size_t(k), int16_t(i1[k]));
+            put(m + 8 + size_t(k), int16_t(i2[k]));
+            put(m + 12 + size_t(k), int16_t(i3[k]));
+        }
+    }
     for (; m + 8 <= frames; m += 8) {
         Lanes s0 = {0, 0, 0, 0}, s1 = s0;
         for (size_t j = 0; j < taps; ++j) {

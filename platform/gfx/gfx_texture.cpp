@@ -138,8 +138,12 @@ GfxTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint
         glCompressedTexImage2D(GL_TEXTURE_2D, 0, GLenum(f->internalFormat), GLsizei(width), GLsizei(height),
                                0, GLsizei(bytes), blocks ? blocks : zero.data());
     } else if (texels) {
+        // The unsized form lets the driver keep 8-bit texels in the order given, so each level
+        // is copied as it stands (a sized RGBA8 has the software driver swap every texel).
+        const GLint internal =
+            f->bytesPerTexel == 4 && f->dataType == GL_UNSIGNED_BYTE ? GL_RGBA : f->internalFormat;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, f->internalFormat, GLsizei(width), GLsizei(height), 0, f->dataFormat,
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, GLsizei(width), GLsizei(height), 0, f->dataFormat,
                      f->dataType, texels);
         if (levels > 1 && PowerOfTwo(width) && PowerOfTwo(height)) {
             std::vector<uint32_t> chain(size_t(std::max(1u, width / 2)) * std::max(1u, height / 2) * 2);
@@ -148,14 +152,14 @@ GfxTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint
             uint32_t* spare = level + chain.size() / 2;
             for (uint32_t l = 1; l < levels; l++) {
                 HalveLevel(above, LevelSize(width, l - 1), LevelSize(height, l - 1), level);
-                glTexImage2D(GL_TEXTURE_2D, GLint(l), f->internalFormat, GLsizei(LevelSize(width, l)),
+                glTexImage2D(GL_TEXTURE_2D, GLint(l), internal, GLsizei(LevelSize(width, l)),
                              GLsizei(LevelSize(height, l)), 0, f->dataFormat, f->dataType, level);
                 above = level;
                 std::swap(level, spare);
             }
         } else if (levels > 1) {
             for (uint32_t l = 1; l < levels; l++)
-                glTexImage2D(GL_TEXTURE_2D, GLint(l), f->internalFormat, GLsizei(LevelSize(width, l)),
+                glTexImage2D(GL_TEXTURE_2D, GLint(l), internal, GLsizei(LevelSize(width, l)),
                              GLsizei(LevelSize(height, l)), 0, f->dataFormat, f->dataType, nullptr);
             glGenerateMipmap(GL_TEXTURE_2D);
         }
