@@ -19,6 +19,7 @@ int LoadStage(uint32_t stage) {
     CStage* record = GetStage(stage);
     if (!record) return 0;
     uint16_t* counters = p->ResourceSlotCounters;
+    const PackReadRun run(GetPackFiles(), DATA_PACK_COUNT);
     CPackFile* pack = &GetPackFiles()[GetStagePack(stage)];
     return LoadStageResources(record, pack, &counters[0], &counters[1], &counters[3],
                               GetConfig()->ScreenShake)

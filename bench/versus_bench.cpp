@@ -20,17 +20,21 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <epoxy/gl.h>
 #include <map>
 #include <pthread.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-// The file reads of a load, recorded as the program makes them (its stdio calls pass through
-// these while recording) so they can be replayed with nothing else done.
+// The file reads of a load, recorded as the program makes them (its stdio calls and its reads
+// by position pass through these while recording) so they can be replayed with nothing else
+// done.
 namespace {
 struct FileStep {
     enum Kind { OPEN, SEEK, READ, CLOSE } kind;
@@ -45,6 +49,7 @@ bool Recording = false;
 pthread_t RecordingThread;
 std::vector<FileStep> Steps;
 std::map<FILE*, size_t> OpenFiles;
+std::map<int, size_t> OpenHandles;
 
 bool Records() {
     return Recording && pthread_equal(pthread_self(), RecordingThread);
@@ -83,6 +88,37 @@ extern "C" int fclose(FILE* f) {
         OpenFiles.erase(f);
     }
     return real(f);
+}
+
+// A read by position is recorded as a seek from the start and a read.
+extern "C" int open(const char* path, int flags, ...) {
+    static auto real = Real<int (*)(const char*, int, ...)>("open");
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & O_CREAT) ? mode_t(va_arg(rest, int)) : 0;
+    va_end(rest);
+    const int handle = real(path, flags, mode);
+    if (Records() && handle >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+        OpenHandles[handle] = Steps.size();
+        Steps.push_back({FileStep::OPEN, Steps.size(), path, 0, 0, 0});
+    }
+    return handle;
+}
+extern "C" ssize_t pread(int handle, void* to, size_t bytes, off_t offset) {
+    static auto real = Real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    if (Records() && OpenHandles.count(handle)) {
+        Steps.push_back({FileStep::SEEK, OpenHandles[handle], "", long(offset), SEEK_SET, 0});
+        Steps.push_back({FileStep::READ, OpenHandles[handle], "", 0, 0, bytes});
+    }
+    return real(handle, to, bytes, offset);
+}
+extern "C" int close(int handle) {
+    static auto real = Real<int (*)(int)>("close");
+    if (Records() && OpenHandles.count(handle)) {
+        Steps.push_back({FileStep::CLOSE, OpenHandles[handle], "", 0, 0, 0});
+        OpenHandles.erase(handle);
+    }
+    return real(handle);
 }
 
 namespace {
@@ -244,6 +280,7 @@ void BM_VersusLoadAgainstPlainReplay(benchmark::State& state) {
     for (auto _ : state) {
         Steps.clear();
         OpenFiles.clear();
+        OpenHandles.clear();
         double ms = 0, cpu = 0;
         bool loaded = SetUpMatch(o, &error);
         RecordingThread = pthread_self();

@@ -43,7 +43,8 @@ bool WriteWholeFile(const std::string& target, const uint8_t* data, uint32_t siz
 }
 } // namespace
 
-CPackFile::CPackFile() : path{}, entryCount(0), entries(nullptr), byName(nullptr) {}
+CPackFile::CPackFile()
+    : path{}, entryCount(0), entries(nullptr), byName(nullptr), heldFile(-1), heldLength(-1), readRuns(0) {}
 
 CPackFile::~CPackFile() {
     Close();
@@ -112,7 +113,9 @@ tag_KLDPACKENTRY* CPackFile::FindEntry(const char* name) const {
 
 uint8_t* CPackFile::ReadEntry(const tag_KLDPACKENTRY* e) const {
     if (!e || e->size == 0 || !path[0]) return nullptr;
-    int file = SysOpenRead(resolved);
+    const bool run = readRuns > 0 && SysIsMainThread();
+    int file = run ? heldFile : -1;
+    if (file < 0) file = SysOpenRead(resolved);
     if (file < 0) {
         // The folders changed since the pack was found: search its path again.
         std::string again = SysResolvePath(path);
@@ -122,7 +125,7 @@ uint8_t* CPackFile::ReadEntry(const tag_KLDPACKENTRY* e) const {
     }
     // Bytes past the end of the pack read as zeros, but an entry that starts past the end or
     // is longer than the whole pack is damage, not a short tail.
-    const int64_t length = SysFileLength(file);
+    const int64_t length = run && file == heldFile ? heldLength : SysFileLength(file);
     uint8_t* buffer = nullptr;
     if (length >= 0 && e->offset <= uint64_t(length) && e->size <= uint64_t(length)) {
         buffer = static_cast<uint8_t*>(malloc(e->size));
@@ -131,8 +134,22 @@ uint8_t* CPackFile::ReadEntry(const tag_KLDPACKENTRY* e) const {
             memset(buffer + got, 0, e->size - got);
         }
     }
-    SysCloseRead(file);
+    if (run) {
+        heldFile = file;
+        heldLength = length;
+    } else
+        SysCloseRead(file);
     return buffer;
+}
+
+void CPackFile::BeginReads() const {
+    if (SysIsMainThread()) ++readRuns;
+}
+
+void CPackFile::EndReads() const {
+    if (!SysIsMainThread() || readRuns == 0 || --readRuns > 0) return;
+    SysCloseRead(heldFile);
+    heldFile = -1;
 }
 
 void CPackFile::CreateFolders(const char* folderPath) {
@@ -164,9 +181,21 @@ bool CPackFile::ExtractEntry(const char* name) const {
 void CPackFile::Close() {
     path[0] = 0;
     resolved.clear();
+    SysCloseRead(heldFile);
+    heldFile = -1;
     entryCount = 0;
     free(entries);
     entries = nullptr;
     free(byName);
     byName = nullptr;
+}
+
+PackReadRun::PackReadRun(const CPackFile* runPacks, size_t runCount) : packs(runPacks), count(runCount) {
+    for (size_t i = 0; i < count; ++i)
+        packs[i].BeginReads();
+}
+
+PackReadRun::~PackReadRun() {
+    for (size_t i = 0; i < count; ++i)
+        packs[i].EndReads();
 }

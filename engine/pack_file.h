@@ -1,6 +1,7 @@
 // The reader of one .gdp pack: a count, a directory of named entries, the entries' bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,9 @@ struct CPackFile {
     tag_KLDPACKENTRY* entries;    // owned; null when closed or empty
     uint32_t* byName;             // owned: the entries' indices in name order, for FindEntry
     mutable std::string resolved; // the file path was last found at, so reads skip the search
+    mutable int heldFile;         // the open the main thread's reads share during a run; -1
+    mutable int64_t heldLength;   // its length when opened
+    mutable uint32_t readRuns;    // runs begun and not yet ended
 
     CPackFile();
     ~CPackFile();
@@ -36,10 +40,25 @@ struct CPackFile {
     uint8_t* ReadEntry(const char* name) const { return ReadEntry(FindEntry(name)); }
     // The same for an entry FindEntry gave.
     uint8_t* ReadEntry(const tag_KLDPACKENTRY* entry) const;
+    // From BeginReads to the matching EndReads (runs nest) the main thread's reads share one
+    // open of the pack file, made at the first of them and closed at the end of the run, so a
+    // run of loads opens each pack once. Other threads' reads open the pack each time.
+    void BeginReads() const;
+    void EndReads() const;
     // Creates the folder named by the text up to each backslash of path (relative folders).
     static void CreateFolders(const char* path);
     // Writes the entry to a loose file of its own name below the current folder. Names that
     // would leave that folder are refused; the file appears whole or not at all.
     bool ExtractEntry(const char* name) const;
     void Close();
+};
+
+// A run of reads over packs for the life of the record (a load's scope).
+struct PackReadRun {
+    const CPackFile* packs;
+    size_t count;
+    PackReadRun(const CPackFile* packs, size_t count);
+    ~PackReadRun();
+    PackReadRun(const PackReadRun&) = delete;
+    PackReadRun& operator=(const PackReadRun&) = delete;
 };

@@ -1,6 +1,7 @@
 // The loaders' shared steps.
 #include "modes/battle_load.h"
 #include "battle/battle_resources.h"
+#include "engine/data_packs.h"
 #include "engine/game_profile.h"
 #include "engine/graphics/resource_tables.h"
 #include "fighter/chara.h"
@@ -53,6 +54,7 @@ uint8_t AlternateForm(uint8_t character, uint8_t colour) {
 }
 
 bool LoadFighterCharacter(CChara* f, uint8_t character) {
+    const PackReadRun run(GetPackFiles(), DATA_PACK_COUNT);
     if (!LoadCharaResources(character)) return false;
     const CCharaRecord* record = GetCharaRecord(character);
     if (!record) return false;

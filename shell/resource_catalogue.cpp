@@ -50,6 +50,7 @@ int LoadCatalogueEntry(const CatalogueEntry& e, CPackFile* packs) {
 }
 
 int LoadCatalogueRows(const CatalogueEntry* entries, size_t count, uint32_t phaseMask, CPackFile* packs) {
+    const PackReadRun run(packs, DATA_PACK_COUNT);
     bool effectsSized = false;
     for (size_t i = 0; i < count; ++i) {
         const CatalogueEntry& e = entries[i];
