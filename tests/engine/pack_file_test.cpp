@@ -141,15 +141,38 @@ TEST(PackFileTest, EntriesPastTheEnd) {
     ASSERT_TRUE(WriteFileBytes(dir.File("p.gdp"), image));
     CPackFile pack;
     ASSERT_TRUE(pack.Open(dir.File("p.gdp").c_str()));
-    // "tail" holds its four bytes, then the following entries' bytes, then zeros.
-    EXPECT_EQ(Read(pack, "tail"), std::string("abcdxyz\0\0\0", 10));
-    EXPECT_EQ(Read(pack, "far"), "<null>");
-    EXPECT_EQ(Read(pack, "huge"), "<null>");
-    EXPECT_EQ(Read(pack, "last"), "z");
+    // The same each read on its own and within a run of reads sharing one open.
+    for (bool run : {false, true}) {
+        if (run) pack.BeginReads();
+        // "tail" holds its four bytes, then the following entries' bytes, then zeros.
+        EXPECT_EQ(Read(pack, "tail"), std::string("abcdxyz\0\0\0", 10)) << run;
+        EXPECT_EQ(Read(pack, "far"), "<null>") << run;
+        EXPECT_EQ(Read(pack, "huge"), "<null>") << run;
+        EXPECT_EQ(Read(pack, "last"), "z") << run;
+        if (run) pack.EndReads();
+    }
 
-    // A pack that has gone since it was opened reads nothing.
+    // A pack that has gone since it was opened reads nothing, but for the rest of a run whose
+    // reads had opened it (nested runs end with the outermost).
+    pack.BeginReads();
+    pack.BeginReads();
+    EXPECT_EQ(Read(pack, "last"), "z");
     std::filesystem::remove(dir.File("p.gdp"));
+    pack.EndReads();
+    EXPECT_EQ(Read(pack, "last"), "z");
+    pack.EndReads();
     EXPECT_EQ(Read(pack, "last"), "<null>");
+}
+
+// A pack found through a game path is found again when its folder's spelling changes.
+TEST(PackFileTest, ReadsFindAMovedPackAgain) {
+    TempFolder dir(true);
+    ASSERT_TRUE(WriteTestPack(dir.File("data/gamedata.GDP"), {{"a", "b"}}));
+    CPackFile pack;
+    ASSERT_TRUE(pack.Open("Data\\GameData.gdp"));
+    EXPECT_EQ(Read(pack, "a"), "b");
+    std::filesystem::rename(dir.File("data"), dir.File("DATA"));
+    EXPECT_EQ(Read(pack, "a"), "b");
 }
 
 TEST(PackFileTest, ExtractWritesBelowTheCurrentFolder) {
