@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 const uint16_t ScorchEffect = 306;
@@ -34,13 +35,41 @@ struct WallHit {
     CkldVector3 normal;
 };
 
+// The collision triangles' bounds, held over a pass of every shot against one stage: per axis
+// each triangle's largest and smallest corner (NaN when a corner is: no box then lies wholly
+// beyond it, as with the corners themselves), and whether its indices are readable.
+struct TriangleBounds {
+    const CStage* stage = nullptr;
+    std::vector<float> top[3], bottom[3];
+    std::vector<uint8_t> readable;
+};
+TriangleBounds Held;
+
+float Largest(float a, float b, float c) {
+    return std::isnan(a) || std::isnan(b) || std::isnan(c) ? NAN : std::max(a, std::max(b, c));
+}
+float Smallest(float a, float b, float c) {
+    return std::isnan(a) || std::isnan(b) || std::isnan(c) ? NAN : std::min(a, std::min(b, c));
+}
+
+// Triangle i's corners when it is readable and not wholly outside the box (all three corners
+// below its minimum or above its maximum on one axis).
+bool NearTriangle(const CStage* stage, uint32_t i, const float* box, CkldVector3* a, CkldVector3* b,
+                  CkldVector3* c) {
+    if (Held.stage != stage) return stage->GetTriangle(i, a, b, c) && !IsTriangleOutsideBox(a, b, c, box);
+    if (!Held.readable[i]) return false;
+    for (int k = 0; k < 3; ++k)
+        if (Held.top[k][i] < box[k] || Held.bottom[k][i] > box[k + 3]) return false;
+    return stage->GetTriangle(i, a, b, c);
+}
+
 // The first triangle the segment from `from` to `to` crosses among those the box may hold.
 bool FirstCrossing(CStage* stage, const CkldVector3& from, const CkldVector3& to, const float* box,
                    WallHit* hit) {
     const uint32_t n = stage->GetTriangleCount();
     for (uint32_t i = 0; i < n; ++i) {
         CkldVector3 a, b, c, at;
-        if (!stage->GetTriangle(i, &a, &b, &c) || IsTriangleOutsideBox(&a, &b, &c, box)) continue;
+        if (!NearTriangle(stage, i, box, &a, &b, &c)) continue;
         if (!IntersectSegmentTriangle(&to, &from, &a, &b, &c, &at)) continue;
         hit->point = at;
         hit->normal = TriangleNormal(a, b, c);
@@ -68,7 +97,7 @@ bool SphereTouchesWall(CShot* s, CStage* stage, WallHit* hit) {
     const uint32_t n = stage->GetTriangleCount();
     for (uint32_t i = 0; i < n; ++i) {
         CkldVector3 a, b, c, at;
-        if (!stage->GetTriangle(i, &a, &b, &c) || IsTriangleOutsideBox(&a, &b, &c, box)) continue;
+        if (!NearTriangle(stage, i, box, &a, &b, &c)) continue;
         const CkldVector3 normal = TriangleNormal(a, b, c);
         const CkldVector3 reach = (normal * -r).Modulate(flat);
         const CkldVector3 end = s->position + reach;
@@ -108,6 +137,31 @@ const PathRule PathRules[] = {
     {56, 0.15f, 228, 1}, {96, 0.2f, 350, 1}, {106, 0.2f, 384, 1}, {109, 0.2f, 384, 1}, {105, 0.2f, 384, 1},
 };
 } // namespace
+
+void HoldStageTriangleBounds(const CStage* stage) {
+    DropStageTriangleBounds();
+    if (!stage) return;
+    const uint32_t n = stage->GetTriangleCount();
+    for (int k = 0; k < 3; ++k) {
+        Held.top[k].resize(n);
+        Held.bottom[k].resize(n);
+    }
+    Held.readable.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        CkldVector3 a, b, c;
+        Held.readable[i] = stage->GetTriangle(i, &a, &b, &c) ? 1 : 0;
+        const float x[3][3] = {{a.x, b.x, c.x}, {a.y, b.y, c.y}, {a.z, b.z, c.z}};
+        for (int k = 0; k < 3; ++k) {
+            Held.top[k][i] = Largest(x[k][0], x[k][1], x[k][2]);
+            Held.bottom[k][i] = Smallest(x[k][0], x[k][1], x[k][2]);
+        }
+    }
+    Held.stage = stage;
+}
+
+void DropStageTriangleBounds() {
+    Held.stage = nullptr;
+}
 
 uint32_t CShot::HitStage(CStage* stage) {
     if (param.radius <= 0.0f) {
@@ -157,7 +211,7 @@ uint32_t CShot::BurnThroughStage(CStage* stage) {
     const uint32_t n = stage->GetTriangleCount();
     for (uint32_t i = 0; i < n && stageTimer <= 0.0f; ++i) {
         CkldVector3 a, b, c, at;
-        if (!stage->GetTriangle(i, &a, &b, &c) || IsTriangleOutsideBox(&a, &b, &c, box)) continue;
+        if (!NearTriangle(stage, i, box, &a, &b, &c)) continue;
         if (!IntersectSegmentTriangle(&end, &position, &a, &b, &c, &at)) continue;
         SpawnHitEffect(this, at);
         const CkldVector3 angles = FollowAngles(TriangleNormal(a, b, c));
