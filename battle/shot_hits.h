@@ -45,9 +45,13 @@ inline bool ShotKeysMayClash(const ShotClashKey& a, const ShotClashKey& b) {
     if ((a.kind ^ b.kind) & CLASH_KEY_FIGURE) return true;
     return (both & (CLASH_KEY_AREA | CLASH_KEY_MARKER | CLASH_KEY_FLOOR)) == 0;
 }
-// The same pass with another pair test in place of CShot::ClashShot (a test's recorder); the
-// test returns ClashShot's result bits.
-using ShotPairTest = uint32_t (*)(CShot* a, CShot* b, uint32_t destroy);
+// CShot::ClashShot with both shots' clash keys given, as GetShotClashKey answers for them now.
+uint32_t ClashShotsWithKeys(CShot* a, CShot* b, const ShotClashKey& ka, const ShotClashKey& kb,
+                            uint32_t destroy);
+// The same pass with another pair test in place of ClashShotsWithKeys (a test's recorder); the
+// test returns ClashShot's result bits. The pass keeps the shots' keys and hands them on.
+using ShotPairTest = uint32_t (*)(CShot* a, CShot* b, const ShotClashKey& ka, const ShotClashKey& kb,
+                                  uint32_t destroy);
 void HitShotPairs(uint32_t destroy, ShotPairTest test);
 // The held beams aimed at the fighter touch it (a network client's test); 1 when any did.
 uint32_t HitTestBeamsOnChara(CChara* fighter);

@@ -1,11 +1,11 @@
 // The pass over every pair of shots, with a broad phase: each shot's swept bounds (the box its
 // sphere sweeps this frame, and for the walking figure its body spheres too) and its clash key;
 // a sweep along x over the boxes marks, in a table of pair bits, the pairs whose boxes meet
-// and whose keys may clash, and only those reach the pair test. They are tested in the order
-// of the walk over every pair, whose rules hold as they stand: a shot made by a test is met by
-// the pairs still to come (unless the other shot of that test was the last in the list: the
-// walk had read the list's end already), a destroyed shot meets nothing more, and a shot whose
-// step a test changed is boxed again, its pair bits worked out anew where the box grew.
+// and whose keys may clash, and only those reach the pair test, which is handed the keys. They are tested in
+// the order of the walk over every pair, whose rules hold as they stand: a shot made by a test is met by the
+// pairs still to come (unless the other shot of that test was the last in the list: the walk had read the
+// list's end already), a destroyed shot meets nothing more, and a shot whose step a test changed is boxed
+// again, its pair bits worked out anew where the box grew.
 #include "battle/shot_hits.h"
 #include "battle/shot_list.h"
 #include "engine/graphics/resource_tables.h"
@@ -258,6 +258,8 @@ void PairPass::Rebox(uint32_t e, uint32_t from) {
         return;
     en.step = s->step;
     en.radius = s->param.radius;
+    // A test changes no key field but the radius (a network client's broken shot loses it).
+    keys[e] = GetShotClashKey(s);
     const Box b = SweptBox(s);
     bool inside = !en.wide && Finite(b);
     for (int k = 0; k < 3 && inside; ++k)
@@ -288,7 +290,7 @@ void PairPass::Run(uint32_t destroy, ShotPairTest test) {
         uint32_t nextA = NextLive(a);
         for (uint32_t b = NextPair(a, a); b != None; b = NextPair(a, b)) {
             const uint32_t afterB = NextLive(b);
-            const uint32_t r = test(entries[a].shot, entries[b].shot, destroy);
+            const uint32_t r = test(entries[a].shot, entries[b].shot, keys[a], keys[b], destroy);
             if (r & CLASH_OTHER_DESTROYED) {
                 entries[b].shot = nullptr;
                 if (b == nextA) nextA = afterB;
@@ -306,9 +308,6 @@ void PairPass::Run(uint32_t destroy, ShotPairTest test) {
 
 PairPass Pass;
 
-uint32_t ClashPair(CShot* a, CShot* b, uint32_t destroy) {
-    return a->ClashShot(b, destroy);
-}
 } // namespace
 
 void HitShotPairs(uint32_t destroy, ShotPairTest test) {
@@ -316,5 +315,5 @@ void HitShotPairs(uint32_t destroy, ShotPairTest test) {
 }
 
 void HitShotsOnShots(uint32_t destroy) {
-    HitShotPairs(destroy, ClashPair);
+    HitShotPairs(destroy, ClashShotsWithKeys);
 }

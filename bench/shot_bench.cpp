@@ -117,8 +117,7 @@ struct ShotBattle {
         }
         const double t = CpuMicros();
         if (everyPair)
-            HitEveryShotPair(1,
-                             [](CShot* a, CShot* b, uint32_t destroy) { return a->ClashShot(b, destroy); });
+            HitEveryShotPair(1, ClashShotsWithKeys);
         else
             HitShotsOnShots(1);
         if (pairs) *pairs += CpuMicros() - t;
