@@ -37,13 +37,14 @@ ShotClashKey GetShotClashKey(const CShot* s);
 // False when ClashShot on the two returns 0 and changes nothing whatever their places: one
 // fighter's shots only when both are twin beams; never what clashes with nothing, two rings, or
 // (unless one is the figure) two areas, two markers or two floor shots.
+// Worked out without a branch, as the pass over the pairs asks it of many pairs at once.
 inline bool ShotKeysMayClash(const ShotClashKey& a, const ShotClashKey& b) {
     const uint8_t both = a.kind & b.kind;
-    if (a.owner == b.owner) return (both & CLASH_KEY_TWIN) != 0;
-    if ((a.kind | b.kind) & CLASH_KEY_NEVER) return false;
-    if (both & CLASH_KEY_RING) return false;
-    if ((a.kind ^ b.kind) & CLASH_KEY_FIGURE) return true;
-    return (both & (CLASH_KEY_AREA | CLASH_KEY_MARKER | CLASH_KEY_FLOOR)) == 0;
+    const bool same = a.owner == b.owner;
+    const bool others = ((a.kind | b.kind) & CLASH_KEY_NEVER) == 0 && (both & CLASH_KEY_RING) == 0 &&
+                        (((a.kind ^ b.kind) & CLASH_KEY_FIGURE) != 0 ||
+                         (both & (CLASH_KEY_AREA | CLASH_KEY_MARKER | CLASH_KEY_FLOOR)) == 0);
+    return (same & ((both & CLASH_KEY_TWIN) != 0)) | (!same & others);
 }
 // CShot::ClashShot with both shots' clash keys given, as GetShotClashKey answers for them now.
 uint32_t ClashShotsWithKeys(CShot* a, CShot* b, const ShotClashKey& ka, const ShotClashKey& kb,
