@@ -194,7 +194,7 @@ void PairPass::MarkAgainstAll(uint32_t e, uint32_t from) {
     const float eLo[3] = {lo[0][e] - m, lo[1][e] - m, lo[2][e] - m};
     const float eHi[3] = {hi[0][e] + m, hi[1][e] + m, hi[2][e] + m};
     const ShotClashKey key = keys[e];
-    auto meets = [&](uint32_t f) {
+    auto meets = [&](uint32_t f) __attribute__((always_inline)) {
         const bool boxes = wide | entries[f].wide |
                            ((lo[0][f] <= eHi[0]) & (hi[0][f] >= eLo[0]) & (lo[1][f] <= eHi[1]) &
                             (hi[1][f] >= eLo[1]) & (lo[2][f] <= eHi[2]) & (hi[2][f] >= eLo[2]));

@@ -52,24 +52,34 @@ float Smallest(float a, float b, float c) {
     return std::isnan(a) || std::isnan(b) || std::isnan(c) ? NAN : std::min(a, std::min(b, c));
 }
 
-// Triangle i's corners when it is readable and not wholly outside the box (all three corners
-// below its minimum or above its maximum on one axis).
-bool NearTriangle(const CStage* stage, uint32_t i, const float* box, CkldVector3* a, CkldVector3* b,
-                  CkldVector3* c) {
-    if (Held.stage != stage) return stage->GetTriangle(i, a, b, c) && !IsTriangleOutsideBox(a, b, c, box);
-    if (!Held.readable[i]) return false;
-    for (int k = 0; k < 3; ++k)
-        if (Held.top[k][i] < box[k] || Held.bottom[k][i] > box[k + 3]) return false;
-    return stage->GetTriangle(i, a, b, c);
+// The first triangle from `from` on that is readable and not wholly outside the box (all three
+// corners below its minimum or above its maximum on one axis); n when none is.
+uint32_t NextNearTriangle(const CStage* stage, uint32_t from, uint32_t n, const float* box) {
+    if (Held.stage != stage) {
+        for (uint32_t i = from; i < n; ++i) {
+            CkldVector3 a, b, c;
+            if (stage->GetTriangle(i, &a, &b, &c) && !IsTriangleOutsideBox(&a, &b, &c, box)) return i;
+        }
+        return n;
+    }
+    const float *top0 = Held.top[0].data(), *top1 = Held.top[1].data(), *top2 = Held.top[2].data();
+    const float *bottom0 = Held.bottom[0].data(), *bottom1 = Held.bottom[1].data(),
+                *bottom2 = Held.bottom[2].data();
+    const uint8_t* readable = Held.readable.data();
+    for (uint32_t i = from; i < n; ++i)
+        if (readable[i] & !(top0[i] < box[0]) & !(bottom0[i] > box[3]) & !(top1[i] < box[1]) &
+            !(bottom1[i] > box[4]) & !(top2[i] < box[2]) & !(bottom2[i] > box[5]))
+            return i;
+    return n;
 }
 
 // The first triangle the segment from `from` to `to` crosses among those the box may hold.
 bool FirstCrossing(CStage* stage, const CkldVector3& from, const CkldVector3& to, const float* box,
                    WallHit* hit) {
     const uint32_t n = stage->GetTriangleCount();
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t i = NextNearTriangle(stage, 0, n, box); i < n; i = NextNearTriangle(stage, i + 1, n, box)) {
         CkldVector3 a, b, c, at;
-        if (!NearTriangle(stage, i, box, &a, &b, &c)) continue;
+        stage->GetTriangle(i, &a, &b, &c);
         if (!IntersectSegmentTriangle(&to, &from, &a, &b, &c, &at)) continue;
         hit->point = at;
         hit->normal = TriangleNormal(a, b, c);
@@ -95,9 +105,9 @@ bool SphereTouchesWall(CShot* s, CStage* stage, WallHit* hit) {
         flat.Set(std::fabs(turned.x), std::fabs(turned.y), std::fabs(turned.z));
     }
     const uint32_t n = stage->GetTriangleCount();
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t i = NextNearTriangle(stage, 0, n, box); i < n; i = NextNearTriangle(stage, i + 1, n, box)) {
         CkldVector3 a, b, c, at;
-        if (!NearTriangle(stage, i, box, &a, &b, &c)) continue;
+        stage->GetTriangle(i, &a, &b, &c);
         const CkldVector3 normal = TriangleNormal(a, b, c);
         const CkldVector3 reach = (normal * -r).Modulate(flat);
         const CkldVector3 end = s->position + reach;
@@ -209,9 +219,10 @@ uint32_t CShot::BurnThroughStage(CStage* stage) {
     SpanBox(position, end, box);
     bool scorched = false;
     const uint32_t n = stage->GetTriangleCount();
-    for (uint32_t i = 0; i < n && stageTimer <= 0.0f; ++i) {
+    for (uint32_t i = NextNearTriangle(stage, 0, n, box); i < n && stageTimer <= 0.0f;
+         i = NextNearTriangle(stage, i + 1, n, box)) {
         CkldVector3 a, b, c, at;
-        if (!NearTriangle(stage, i, box, &a, &b, &c)) continue;
+        stage->GetTriangle(i, &a, &b, &c);
         if (!IntersectSegmentTriangle(&end, &position, &a, &b, &c, &at)) continue;
         SpawnHitEffect(this, at);
         const CkldVector3 angles = FollowAngles(TriangleNormal(a, b, c));
