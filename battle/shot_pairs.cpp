@@ -164,16 +164,24 @@ void PairPass::Sweep() {
         const uint32_t e = order[i];
         const float eLo0 = lo[0][e] - m, eLo1 = lo[1][e] - m, eHi1 = hi[1][e] + m, eLo2 = lo[2][e] - m,
                     eHi2 = hi[2][e] + m;
-        // The open boxes that meet this one gathered, and those still open kept, without a branch.
-        size_t kept = 0, met = 0;
+        // The open boxes that meet this one gathered without a branch. Those that closed fail
+        // every later box too; they are cleared out once they are a quarter of the list.
+        size_t met = 0, open = 0;
         for (size_t j = 0; j < count; ++j) {
             const bool stays = oHi0[j] >= eLo0;
             meet[met] = oEntries[j];
             met +=
                 size_t(stays & (oLo1[j] <= eHi1) & (oHi1[j] >= eLo1) & (oLo2[j] <= eHi2) & (oHi2[j] >= eLo2));
-            oHi0[kept] = oHi0[j], oLo1[kept] = oLo1[j], oHi1[kept] = oHi1[j], oLo2[kept] = oLo2[j],
-            oHi2[kept] = oHi2[j], oEntries[kept] = oEntries[j];
-            kept += size_t(stays);
+            open += size_t(stays);
+        }
+        size_t kept = count;
+        if (open * 4 < count * 3) {
+            kept = 0;
+            for (size_t j = 0; j < count; ++j) {
+                oHi0[kept] = oHi0[j], oLo1[kept] = oLo1[j], oHi1[kept] = oHi1[j], oLo2[kept] = oLo2[j],
+                oHi2[kept] = oHi2[j], oEntries[kept] = oEntries[j];
+                kept += size_t(oHi0[j] >= eLo0);
+            }
         }
         const ShotClashKey key = keys[e];
         for (size_t k = 0; k < met; ++k)
