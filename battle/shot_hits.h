@@ -16,7 +16,8 @@ uint32_t HitShotsOnChara(CChara* fighter);
 // Tests and then moves every shot against the stage.
 void HitShotsOnStage(CStage* stage);
 // Every pair of shots once, in list order, through CShot::ClashShot; destroy is 0 on a network
-// client (clashing shots are only disabled). Pairs whose swept bounds do not meet are passed over.
+// client (clashing shots are only disabled). Pairs whose swept bounds do not meet, or whose
+// spheres do not touch this frame, are passed over (the test would answer 0 and change nothing).
 void HitShotsOnShots(uint32_t destroy);
 // What ClashShot decides about two shots before any geometry, kept per shot: the owner and
 // the kinds its early answers read (see ShotKeysMayClash).

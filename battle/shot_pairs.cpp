@@ -1,11 +1,12 @@
 // The pass over every pair of shots, with a broad phase: each shot's swept bounds (the box its
 // sphere sweeps this frame, and for the walking figure its body spheres too) and its clash key;
 // a sweep along x over the boxes marks, in a table of pair bits, the pairs whose boxes meet
-// and whose keys may clash, and only those reach the pair test, which is handed the keys. They are tested in
-// the order of the walk over every pair, whose rules hold as they stand: a shot made by a test is met by the
-// pairs still to come (unless the other shot of that test was the last in the list: the walk had read the
-// list's end already), a destroyed shot meets nothing more, and a shot whose step a test changed is boxed
-// again, its pair bits worked out anew where the box grew.
+// and whose keys may clash. Of those, the pairs whose spheres touch this frame (every pair of
+// the walking figure's) reach the pair test, which is handed the keys. They are tested in the
+// order of the walk over every pair, whose rules hold as they stand: a shot made by a test is
+// met by the pairs still to come (unless the other shot of that test was the last in the list:
+// the walk had read the list's end already), a destroyed shot meets nothing more, and a shot
+// whose step a test changed is boxed again, its pair bits worked out anew where the box grew.
 #include "battle/shot_hits.h"
 #include "battle/shot_list.h"
 #include "engine/graphics/resource_tables.h"

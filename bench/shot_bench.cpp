@@ -2,7 +2,8 @@
 // their update and every hit pass (shot pairs, each fighter, the stage), and their drawing on
 // the offscreen device. The list is topped up to 500 between frames, outside the timing.
 // Beside them, as yardsticks: the swept-sphere tests of as many pairs alone (timed in each
-// frame's iteration too, for the frame's ratio), and 500 of the shots' meshes drawn directly.
+// frame's iteration too, for the frame's ratio and its parts'), the same test of every pair of
+// the frame's own shots, and 500 of the shots' meshes drawn directly.
 // The frame is timed once more with the walk over every pair that the pair pass replaced.
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
