@@ -45,7 +45,7 @@ inline bool ShotKeysMayClash(const ShotClashKey& a, const ShotClashKey& b) {
     const bool others = ((a.kind | b.kind) & CLASH_KEY_NEVER) == 0 && (both & CLASH_KEY_RING) == 0 &&
                         (((a.kind ^ b.kind) & CLASH_KEY_FIGURE) != 0 ||
                          (both & (CLASH_KEY_AREA | CLASH_KEY_MARKER | CLASH_KEY_FLOOR)) == 0);
-    return (same & ((both & CLASH_KEY_TWIN) != 0)) | (!same & others);
+    return ((int(same) & int((both & CLASH_KEY_TWIN) != 0)) | (int(!same) & int(others))) != 0;
 }
 // CShot::ClashShot with both shots' clash keys given, as GetShotClashKey answers for them now.
 uint32_t ClashShotsWithKeys(CShot* a, CShot* b, const ShotClashKey& ka, const ShotClashKey& kb,

@@ -171,8 +171,8 @@ void PairPass::Sweep() {
         for (size_t j = 0; j < count; ++j) {
             const bool stays = oHi0[j] >= eLo0;
             meet[met] = oEntries[j];
-            met +=
-                size_t(stays & (oLo1[j] <= eHi1) & (oHi1[j] >= eLo1) & (oLo2[j] <= eHi2) & (oHi2[j] >= eLo2));
+            met += size_t(int(stays) & int(oLo1[j] <= eHi1) & int(oHi1[j] >= eLo1) & int(oLo2[j] <= eHi2) &
+                          int(oHi2[j] >= eLo2));
             open += size_t(stays);
         }
         size_t kept = count;
@@ -204,10 +204,10 @@ void PairPass::MarkAgainstAll(uint32_t e, uint32_t from) {
     const float eHi[3] = {hi[0][e] + m, hi[1][e] + m, hi[2][e] + m};
     const ShotClashKey key = keys[e];
     auto meets = [&](uint32_t f) __attribute__((always_inline)) {
-        const bool boxes = wide | entries[f].wide |
-                           ((lo[0][f] <= eHi[0]) & (hi[0][f] >= eLo[0]) & (lo[1][f] <= eHi[1]) &
-                            (hi[1][f] >= eLo[1]) & (lo[2][f] <= eHi[2]) & (hi[2][f] >= eLo[2]));
-        return boxes & (entries[f].shot != nullptr) & ShotKeysMayClash(key, keys[f]);
+        const int boxes = int(wide) | int(entries[f].wide) |
+                          (int(lo[0][f] <= eHi[0]) & int(hi[0][f] >= eLo[0]) & int(lo[1][f] <= eHi[1]) &
+                           int(hi[1][f] >= eLo[1]) & int(lo[2][f] <= eHi[2]) & int(hi[2][f] >= eLo[2]));
+        return (boxes & int(entries[f].shot != nullptr) & int(ShotKeysMayClash(key, keys[f]))) != 0;
     };
     // The entries before e hold the pair in their own rows, at e's bit.
     for (uint32_t f = from; f < e; ++f)

@@ -67,8 +67,8 @@ uint32_t NextNearTriangle(const CStage* stage, uint32_t from, uint32_t n, const 
                 *bottom2 = Held.bottom[2].data();
     const uint8_t* readable = Held.readable.data();
     for (uint32_t i = from; i < n; ++i)
-        if (readable[i] & !(top0[i] < box[0]) & !(bottom0[i] > box[3]) & !(top1[i] < box[1]) &
-            !(bottom1[i] > box[4]) & !(top2[i] < box[2]) & !(bottom2[i] > box[5]))
+        if (readable[i] & int(!(top0[i] < box[0])) & int(!(bottom0[i] > box[3])) & int(!(top1[i] < box[1])) &
+            int(!(bottom1[i] > box[4])) & int(!(top2[i] < box[2])) & int(!(bottom2[i] > box[5])))
             return i;
     return n;
 }
