@@ -182,7 +182,17 @@ CEffectInstance* SpawnEffect(const CkldVector3* position, const CkldVector3* dir
 }
 
 void UpdateEffects() {
+    // The instances and their emitters lie apart in memory: while one steps, the one after next
+    // and the next one's emitters and particles are fetched.
     EachEffect([](CEffectInstance* e) {
+        if (CEffectInstance* n = e->next) {
+            __builtin_prefetch(n->next);
+            if (const CEffectEmitterRuntime* r = n->emitters) {
+                __builtin_prefetch(r);
+                if (n->definition && n->definition->emitterCount && r->particles)
+                    __builtin_prefetch(r->particles);
+            }
+        }
         if (e->Update() && e->releaseWhenFinished) e->Destroy();
     });
 }

@@ -13,16 +13,6 @@ namespace {
 const uint8_t Ring = 32, Figure = 74;
 const uint8_t StatMarkersBroken = 2;
 
-bool NeverClashes(const CShot* s) {
-    const uint8_t t = s->param.type;
-    return s->param.radius <= 0.0f || s->param.reaction == SHOT_INERT || t == 61 || t == 65 || t == 73 ||
-           t == 77 || t == 82 || t == 84;
-}
-
-bool IsTwinBeam(uint8_t t) {
-    return t == 106 || t == 107;
-}
-
 bool IsBeam(const CShot* s) {
     return s->param.category == SHOT_CAT_BEAM;
 }
@@ -62,26 +52,38 @@ void ShowBreak(CShot* s, const CShot* other, const CkldVector3& contact) {
     if (s->param.hitEffect == SHOT_NO_EFFECT) return;
     SpawnOnceEffect(s->param.hitEffect, other->param.type == Ring ? &s->position : &contact, nullptr);
 }
+
+// The key bits a shot's type alone gives.
+struct TypeKinds {
+    uint8_t kind[256] = {};
+    constexpr TypeKinds() {
+        kind[106] = kind[107] = CLASH_KEY_TWIN;
+        for (uint8_t t : {61, 65, 73, 77, 82, 84})
+            kind[t] = CLASH_KEY_NEVER;
+        kind[Ring] = CLASH_KEY_RING;
+        kind[Figure] = CLASH_KEY_FIGURE;
+        kind[20] = CLASH_KEY_FLOOR;
+    }
+};
+constexpr TypeKinds KindsOfType;
 } // namespace
 
 ShotClashKey GetShotClashKey(const CShot* s) {
-    const uint8_t t = s->param.type;
-    uint8_t kind = 0;
-    if (IsTwinBeam(t)) kind |= CLASH_KEY_TWIN;
-    if (NeverClashes(s)) kind |= CLASH_KEY_NEVER;
-    if (t == Ring) kind |= CLASH_KEY_RING;
-    if (t == Figure) kind |= CLASH_KEY_FIGURE;
+    uint8_t kind = KindsOfType.kind[s->param.type];
+    if (s->param.radius <= 0.0f || s->param.reaction == SHOT_INERT) kind |= CLASH_KEY_NEVER;
     if (IsArea(s)) kind |= CLASH_KEY_AREA;
     if (IsMarker(s)) kind |= CLASH_KEY_MARKER;
-    if (t == 20) kind |= CLASH_KEY_FLOOR;
     return ShotClashKey{s->owner.Get(), kind};
 }
 
 uint32_t CShot::ClashShot(CShot* b, uint32_t destroy) {
-    CShot* a = this;
     if (!b) return 0;
-    const ShotClashKey ka = GetShotClashKey(a), kb = GetShotClashKey(b);
-    if (!ShotKeysMayClash(ka, kb)) return 0;
+    return ClashShotsWithKeys(this, b, GetShotClashKey(this), GetShotClashKey(b), destroy);
+}
+
+uint32_t ClashShotsWithKeys(CShot* a, CShot* b, const ShotClashKey& ka, const ShotClashKey& kb,
+                            uint32_t destroy) {
+    if (!a || !b || !ShotKeysMayClash(ka, kb)) return 0;
     if (ka.owner == kb.owner) {
         // Two twin beams of one fighter only cut each other back.
         a->HitTestShot(b, nullptr);

@@ -9,6 +9,7 @@
 struct CChara;
 struct CShot;
 struct CEffectInstance;
+struct CStage;
 
 // Degrees per radian as the shot code converts.
 constexpr float kShotRadToDeg = 180.0f / 3.1415927f;
@@ -39,3 +40,8 @@ int32_t TruncToI16(float v);
 float ShotFrameSeconds();
 // The fighter's index 0..31 of its one-hot bit.
 uint32_t ShotFighterIndex(CChara* fighter);
+// The stage's collision triangles' bounds held over one pass of every shot against it (its
+// triangles do not change meanwhile): each shot's walls test then passes far triangles over
+// without reading their corners. The same triangles are met in the same order either way.
+void HoldStageTriangleBounds(const CStage* stage);
+void DropStageTriangleBounds();

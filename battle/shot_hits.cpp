@@ -69,7 +69,9 @@ uint32_t HitShotsOnChara(CChara* fighter) {
 }
 
 void HitShotsOnStage(CStage* stage) {
+    HoldStageTriangleBounds(stage);
     EachShot([&](CShot* s) { s->HitStage(stage); });
+    DropStageTriangleBounds();
 }
 
 uint32_t HitTestBeamsOnChara(CChara* fighter) {

@@ -16,7 +16,8 @@ uint32_t HitShotsOnChara(CChara* fighter);
 // Tests and then moves every shot against the stage.
 void HitShotsOnStage(CStage* stage);
 // Every pair of shots once, in list order, through CShot::ClashShot; destroy is 0 on a network
-// client (clashing shots are only disabled). Pairs whose swept bounds do not meet are passed over.
+// client (clashing shots are only disabled). Pairs whose swept bounds do not meet, or whose
+// spheres do not touch this frame, are passed over (the test would answer 0 and change nothing).
 void HitShotsOnShots(uint32_t destroy);
 // What ClashShot decides about two shots before any geometry, kept per shot: the owner and
 // the kinds its early answers read (see ShotKeysMayClash).
@@ -37,17 +38,22 @@ ShotClashKey GetShotClashKey(const CShot* s);
 // False when ClashShot on the two returns 0 and changes nothing whatever their places: one
 // fighter's shots only when both are twin beams; never what clashes with nothing, two rings, or
 // (unless one is the figure) two areas, two markers or two floor shots.
+// Worked out without a branch, as the pass over the pairs asks it of many pairs at once.
 inline bool ShotKeysMayClash(const ShotClashKey& a, const ShotClashKey& b) {
     const uint8_t both = a.kind & b.kind;
-    if (a.owner == b.owner) return (both & CLASH_KEY_TWIN) != 0;
-    if ((a.kind | b.kind) & CLASH_KEY_NEVER) return false;
-    if (both & CLASH_KEY_RING) return false;
-    if ((a.kind ^ b.kind) & CLASH_KEY_FIGURE) return true;
-    return (both & (CLASH_KEY_AREA | CLASH_KEY_MARKER | CLASH_KEY_FLOOR)) == 0;
+    const bool same = a.owner == b.owner;
+    const bool others = ((a.kind | b.kind) & CLASH_KEY_NEVER) == 0 && (both & CLASH_KEY_RING) == 0 &&
+                        (((a.kind ^ b.kind) & CLASH_KEY_FIGURE) != 0 ||
+                         (both & (CLASH_KEY_AREA | CLASH_KEY_MARKER | CLASH_KEY_FLOOR)) == 0);
+    return ((int(same) & int((both & CLASH_KEY_TWIN) != 0)) | (int(!same) & int(others))) != 0;
 }
-// The same pass with another pair test in place of CShot::ClashShot (a test's recorder); the
-// test returns ClashShot's result bits.
-using ShotPairTest = uint32_t (*)(CShot* a, CShot* b, uint32_t destroy);
+// CShot::ClashShot with both shots' clash keys given, as GetShotClashKey answers for them now.
+uint32_t ClashShotsWithKeys(CShot* a, CShot* b, const ShotClashKey& ka, const ShotClashKey& kb,
+                            uint32_t destroy);
+// The same pass with another pair test in place of ClashShotsWithKeys (a test's recorder); the
+// test returns ClashShot's result bits. The pass keeps the shots' keys and hands them on.
+using ShotPairTest = uint32_t (*)(CShot* a, CShot* b, const ShotClashKey& ka, const ShotClashKey& kb,
+                                  uint32_t destroy);
 void HitShotPairs(uint32_t destroy, ShotPairTest test);
 // The held beams aimed at the fighter touch it (a network client's test); 1 when any did.
 uint32_t HitTestBeamsOnChara(CChara* fighter);

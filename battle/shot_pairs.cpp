@@ -1,11 +1,12 @@
 // The pass over every pair of shots, with a broad phase: each shot's swept bounds (the box its
 // sphere sweeps this frame, and for the walking figure its body spheres too) and its clash key;
 // a sweep along x over the boxes marks, in a table of pair bits, the pairs whose boxes meet
-// and whose keys may clash, and only those reach the pair test. They are tested in the order
-// of the walk over every pair, whose rules hold as they stand: a shot made by a test is met by
-// the pairs still to come (unless the other shot of that test was the last in the list: the
-// walk had read the list's end already), a destroyed shot meets nothing more, and a shot whose
-// step a test changed is boxed again, its pair bits worked out anew where the box grew.
+// and whose keys may clash. Of those, the pairs whose spheres touch this frame (every pair of
+// the walking figure's) reach the pair test, which is handed the keys. They are tested in the
+// order of the walk over every pair, whose rules hold as they stand: a shot made by a test is
+// met by the pairs still to come (unless the other shot of that test was the last in the list:
+// the walk had read the list's end already), a destroyed shot meets nothing more, and a shot
+// whose step a test changed is boxed again, its pair bits worked out anew where the box grew.
 #include "battle/shot_hits.h"
 #include "battle/shot_list.h"
 #include "engine/graphics/resource_tables.h"
@@ -59,7 +60,7 @@ bool Finite(const Box& b) {
 // and key kept apart (by coordinate) for the sweep's tight loops.
 struct Entry {
     CShot* shot;
-    CkldVector3 step;
+    CkldVector3 position, step; // no test moves a shot; its step is kept up by Rebox
     float radius;
     bool wide; // a box that is not finite meets every other
 };
@@ -76,10 +77,9 @@ class PairPass {
     size_t rows = 0;             // entries the table holds
     size_t stride = 0;           // words a row
     std::vector<uint32_t> order; // the entries by lower x, for the sweep
-    std::vector<float> swept[6]; // their lower and upper coordinates in that order
-    std::vector<ShotClashKey> sortedKeys;
-    std::vector<uint32_t> meets; // the boxes one box of the sweep meets
-    float longest = 0.0f;        // the widest box along x
+    std::vector<float> open[5];  // the sweep's boxes still open: upper x, lower and upper y and z
+    std::vector<uint32_t> openEntries;
+    std::vector<uint32_t> meets; // the open boxes one box of the sweep meets
     float reach = 0.0f;          // the largest coordinate of any box
     float margin = 0.0f;         // what the sphere test's rounding may reach past a box
 
@@ -110,7 +110,7 @@ void PairPass::SetBox(uint32_t e, const Box& b) {
 }
 
 void PairPass::Add(CShot* s) {
-    entries.push_back(Entry{s, s->step, s->param.radius, false});
+    entries.push_back(Entry{s, s->position, s->step, s->param.radius, false});
     for (int k = 0; k < 3; ++k) {
         lo[k].push_back(0.0f);
         hi[k].push_back(0.0f);
@@ -133,79 +133,96 @@ void PairPass::Widen(size_t n) {
 inline void PairPass::Mark(uint32_t a, uint32_t b, bool on) {
     if (a > b) std::swap(a, b);
     uint64_t& w = bits[size_t(a) * stride + b / 64];
-    const uint64_t bit = uint64_t(1) << (b % 64);
-    w = on ? w | bit : w & ~bit;
+    const uint32_t at = b % 64;
+    w = (w & ~(uint64_t(1) << at)) | (uint64_t(on) << at);
 }
 
 // Every pair of the boxes at the start that meet and whose keys may clash: the boxes sorted by
-// their lower x, each tested against those before it that the longest box could still reach.
+// their lower x, each tested against the boxes before it that still reach it along x. Those are
+// kept apart with their other coordinates; one that ends before a box starts is dropped, as it
+// ends before every later box starts too.
 void PairPass::Sweep() {
     order.clear();
-    longest = 0.0f;
     for (uint32_t e = 0; e < entries.size(); ++e)
-        if (entries[e].wide) {
+        if (entries[e].wide)
             MarkAgainstAll(e, 0);
-        } else {
+        else
             order.push_back(e);
-            longest = std::max(longest, hi[0][e] - lo[0][e]);
-        }
     const float* lo0 = lo[0].data();
     std::sort(order.begin(), order.end(), [lo0](uint32_t x, uint32_t y) { return lo0[x] < lo0[y]; });
-    // The coordinates in sweep order, for a loop the compiler can keep tight.
     const size_t n = order.size();
-    for (int k = 0; k < 6; ++k)
-        swept[k].resize(n);
-    sortedKeys.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        for (int k = 0; k < 3; ++k) {
-            swept[k][i] = lo[k][order[i]];
-            swept[3 + k][i] = hi[k][order[i]];
-        }
-        sortedKeys[i] = keys[order[i]];
-    }
-    const float *sLo0 = swept[0].data(), *sLo1 = swept[1].data(), *sLo2 = swept[2].data(),
-                *sHi0 = swept[3].data(), *sHi1 = swept[4].data(), *sHi2 = swept[5].data();
+    for (int k = 0; k < 5; ++k)
+        open[k].resize(n);
+    openEntries.resize(n);
+    float *oHi0 = open[0].data(), *oLo1 = open[1].data(), *oHi1 = open[2].data(), *oLo2 = open[3].data(),
+          *oHi2 = open[4].data();
+    uint32_t* oEntries = openEntries.data();
     meets.resize(n);
+    uint32_t* meet = meets.data();
     const float m = margin;
-    size_t start = 0;
+    size_t count = 0;
     for (size_t i = 0; i < n; ++i) {
-        while (sLo0[start] + longest + m < sLo0[i])
-            ++start;
-        const float eLo0 = sLo0[i] - m, eLo1 = sLo1[i] - m, eHi1 = sHi1[i] + m, eLo2 = sLo2[i] - m,
-                    eHi2 = sHi2[i] + m;
-        // The boxes that meet gathered without a branch, then their keys.
-        uint32_t* meet = meets.data();
-        size_t count = 0;
-        for (size_t j = start; j < i; ++j) {
-            meet[count] = uint32_t(j);
-            count += size_t((sHi0[j] >= eLo0) & (sLo1[j] <= eHi1) & (sHi1[j] >= eLo1) & (sLo2[j] <= eHi2) &
-                            (sHi2[j] >= eLo2));
-        }
         const uint32_t e = order[i];
-        for (size_t k = 0; k < count; ++k)
-            if (ShotKeysMayClash(sortedKeys[i], sortedKeys[meet[k]])) Mark(e, order[meet[k]], true);
+        const float eLo0 = lo[0][e] - m, eLo1 = lo[1][e] - m, eHi1 = hi[1][e] + m, eLo2 = lo[2][e] - m,
+                    eHi2 = hi[2][e] + m;
+        // The open boxes that meet this one gathered without a branch. Those that closed fail
+        // every later box too; they are cleared out once they are a quarter of the list.
+        size_t met = 0, open = 0;
+        for (size_t j = 0; j < count; ++j) {
+            const bool stays = oHi0[j] >= eLo0;
+            meet[met] = oEntries[j];
+            met += size_t(int(stays) & int(oLo1[j] <= eHi1) & int(oHi1[j] >= eLo1) & int(oLo2[j] <= eHi2) &
+                          int(oHi2[j] >= eLo2));
+            open += size_t(stays);
+        }
+        size_t kept = count;
+        if (open * 4 < count * 3) {
+            kept = 0;
+            for (size_t j = 0; j < count; ++j) {
+                oHi0[kept] = oHi0[j], oLo1[kept] = oLo1[j], oHi1[kept] = oHi1[j], oLo2[kept] = oLo2[j],
+                oHi2[kept] = oHi2[j], oEntries[kept] = oEntries[j];
+                kept += size_t(oHi0[j] >= eLo0);
+            }
+        }
+        const ShotClashKey key = keys[e];
+        for (size_t k = 0; k < met; ++k)
+            Mark(e, meet[k], ShotKeysMayClash(key, keys[meet[k]]));
+        oHi0[kept] = hi[0][e], oLo1[kept] = lo[1][e], oHi1[kept] = hi[1][e], oLo2[kept] = lo[2][e],
+        oHi2[kept] = hi[2][e], oEntries[kept] = e;
+        count = kept + 1;
     }
 }
 
 // The entry's pair bits against every other live entry from `from` on, from its box now
-// (the pairs of the entries before `from` have all been tested).
+// (the pairs of the entries before `from` have all been tested). A box that is not finite
+// meets every other; the bits of destroyed entries are never read again.
 void PairPass::MarkAgainstAll(uint32_t e, uint32_t from) {
     const uint32_t n = uint32_t(entries.size());
-    if (entries[e].wide) {
-        for (uint32_t f = from; f < n; ++f)
-            if (f != e && entries[f].shot) Mark(e, f, ShotKeysMayClash(keys[e], keys[f]));
-        return;
-    }
-    // The boxes first, in one pass over the coordinates; a box that is not finite fails every
-    // comparison and is marked from its key alone.
+    const bool wide = entries[e].wide;
     const float m = margin;
     const float eLo[3] = {lo[0][e] - m, lo[1][e] - m, lo[2][e] - m};
     const float eHi[3] = {hi[0][e] + m, hi[1][e] + m, hi[2][e] + m};
-    for (uint32_t f = from; f < n; ++f) {
-        const bool boxes = lo[0][f] <= eHi[0] && hi[0][f] >= eLo[0] && lo[1][f] <= eHi[1] &&
-                           hi[1][f] >= eLo[1] && lo[2][f] <= eHi[2] && hi[2][f] >= eLo[2];
-        if (f == e || !entries[f].shot) continue;
-        Mark(e, f, (boxes || entries[f].wide) && ShotKeysMayClash(keys[e], keys[f]));
+    const ShotClashKey key = keys[e];
+    auto meets = [&](uint32_t f) __attribute__((always_inline)) {
+        const int boxes = int(wide) | int(entries[f].wide) |
+                          (int(lo[0][f] <= eHi[0]) & int(hi[0][f] >= eLo[0]) & int(lo[1][f] <= eHi[1]) &
+                           int(hi[1][f] >= eLo[1]) & int(lo[2][f] <= eHi[2]) & int(hi[2][f] >= eLo[2]));
+        return (boxes & int(entries[f].shot != nullptr) & int(ShotKeysMayClash(key, keys[f]))) != 0;
+    };
+    // The entries before e hold the pair in their own rows, at e's bit.
+    for (uint32_t f = from; f < e; ++f)
+        Mark(f, e, meets(f));
+    // The entries after it, in e's row a word at a time.
+    uint64_t* row = bits.data() + size_t(e) * stride;
+    for (uint32_t first = std::max(from, e + 1); first < n;) {
+        const uint32_t word = first / 64, last = std::min(n, (word + 1) * 64);
+        uint64_t set = 0;
+        for (uint32_t f = first; f < last; ++f)
+            set |= uint64_t(meets(f)) << (f % 64);
+        const uint64_t span =
+            (~uint64_t(0) << (first % 64)) & (last % 64 ? ~(~uint64_t(0) << (last % 64)) : ~uint64_t(0));
+        row[word] = (row[word] & ~span) | set;
+        first = last;
     }
 }
 
@@ -239,8 +256,10 @@ void PairPass::TakeNewShots(uint32_t from) {
     uint32_t last = uint32_t(entries.size());
     while (last > 0 && !entries[last - 1].shot)
         --last;
-    CShot* s = last > 0 ? entries[last - 1].shot->next : GetShotListHead()->next;
-    for (; s && s->next; s = s->next) {
+    // Nothing made: the last shot known is still the list's last.
+    CShot* known = last > 0 ? entries[last - 1].shot : GetShotListHead();
+    if (GetShotListTail()->GetPrev() == known) return;
+    for (CShot* s = known->next; s && s->next; s = s->next) {
         if (entries.size() == rows) Widen(rows * 2);
         Add(s);
         MarkAgainstAll(uint32_t(entries.size() - 1), from);
@@ -258,6 +277,8 @@ void PairPass::Rebox(uint32_t e, uint32_t from) {
         return;
     en.step = s->step;
     en.radius = s->param.radius;
+    // A test changes no key field but the radius (a network client's broken shot loses it).
+    keys[e] = GetShotClashKey(s);
     const Box b = SweptBox(s);
     bool inside = !en.wide && Finite(b);
     for (int k = 0; k < 3 && inside; ++k)
@@ -288,7 +309,13 @@ void PairPass::Run(uint32_t destroy, ShotPairTest test) {
         uint32_t nextA = NextLive(a);
         for (uint32_t b = NextPair(a, a); b != None; b = NextPair(a, b)) {
             const uint32_t afterB = NextLive(b);
-            const uint32_t r = test(entries[a].shot, entries[b].shot, destroy);
+            // Spheres that do not touch this frame make the test answer 0 and change nothing
+            // (but the walking figure's, which tests its body): it is passed over.
+            const Entry &ea = entries[a], &eb = entries[b];
+            if (!((keys[a].kind | keys[b].kind) & CLASH_KEY_FIGURE) &&
+                !SpheresTouch(ea.position, ea.radius, ea.step, eb.position, eb.radius, eb.step, nullptr))
+                continue;
+            const uint32_t r = test(ea.shot, eb.shot, keys[a], keys[b], destroy);
             if (r & CLASH_OTHER_DESTROYED) {
                 entries[b].shot = nullptr;
                 if (b == nextA) nextA = afterB;
@@ -306,9 +333,6 @@ void PairPass::Run(uint32_t destroy, ShotPairTest test) {
 
 PairPass Pass;
 
-uint32_t ClashPair(CShot* a, CShot* b, uint32_t destroy) {
-    return a->ClashShot(b, destroy);
-}
 } // namespace
 
 void HitShotPairs(uint32_t destroy, ShotPairTest test) {
@@ -316,5 +340,5 @@ void HitShotPairs(uint32_t destroy, ShotPairTest test) {
 }
 
 void HitShotsOnShots(uint32_t destroy) {
-    HitShotPairs(destroy, ClashPair);
+    HitShotPairs(destroy, ClashShotsWithKeys);
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 const uint16_t ScorchEffect = 306;
@@ -34,13 +35,51 @@ struct WallHit {
     CkldVector3 normal;
 };
 
+// The collision triangles' bounds, held over a pass of every shot against one stage: per axis
+// each triangle's largest and smallest corner (NaN when a corner is: no box then lies wholly
+// beyond it, as with the corners themselves), and whether its indices are readable.
+struct TriangleBounds {
+    const CStage* stage = nullptr;
+    std::vector<float> top[3], bottom[3];
+    std::vector<uint8_t> readable;
+};
+TriangleBounds Held;
+
+float Largest(float a, float b, float c) {
+    return std::isnan(a) || std::isnan(b) || std::isnan(c) ? NAN : std::max(a, std::max(b, c));
+}
+float Smallest(float a, float b, float c) {
+    return std::isnan(a) || std::isnan(b) || std::isnan(c) ? NAN : std::min(a, std::min(b, c));
+}
+
+// The first triangle from `from` on that is readable and not wholly outside the box (all three
+// corners below its minimum or above its maximum on one axis); n when none is.
+uint32_t NextNearTriangle(const CStage* stage, uint32_t from, uint32_t n, const float* box) {
+    if (Held.stage != stage) {
+        for (uint32_t i = from; i < n; ++i) {
+            CkldVector3 a, b, c;
+            if (stage->GetTriangle(i, &a, &b, &c) && !IsTriangleOutsideBox(&a, &b, &c, box)) return i;
+        }
+        return n;
+    }
+    const float *top0 = Held.top[0].data(), *top1 = Held.top[1].data(), *top2 = Held.top[2].data();
+    const float *bottom0 = Held.bottom[0].data(), *bottom1 = Held.bottom[1].data(),
+                *bottom2 = Held.bottom[2].data();
+    const uint8_t* readable = Held.readable.data();
+    for (uint32_t i = from; i < n; ++i)
+        if (readable[i] & int(!(top0[i] < box[0])) & int(!(bottom0[i] > box[3])) & int(!(top1[i] < box[1])) &
+            int(!(bottom1[i] > box[4])) & int(!(top2[i] < box[2])) & int(!(bottom2[i] > box[5])))
+            return i;
+    return n;
+}
+
 // The first triangle the segment from `from` to `to` crosses among those the box may hold.
 bool FirstCrossing(CStage* stage, const CkldVector3& from, const CkldVector3& to, const float* box,
                    WallHit* hit) {
     const uint32_t n = stage->GetTriangleCount();
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t i = NextNearTriangle(stage, 0, n, box); i < n; i = NextNearTriangle(stage, i + 1, n, box)) {
         CkldVector3 a, b, c, at;
-        if (!stage->GetTriangle(i, &a, &b, &c) || IsTriangleOutsideBox(&a, &b, &c, box)) continue;
+        stage->GetTriangle(i, &a, &b, &c);
         if (!IntersectSegmentTriangle(&to, &from, &a, &b, &c, &at)) continue;
         hit->point = at;
         hit->normal = TriangleNormal(a, b, c);
@@ -66,9 +105,9 @@ bool SphereTouchesWall(CShot* s, CStage* stage, WallHit* hit) {
         flat.Set(std::fabs(turned.x), std::fabs(turned.y), std::fabs(turned.z));
     }
     const uint32_t n = stage->GetTriangleCount();
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t i = NextNearTriangle(stage, 0, n, box); i < n; i = NextNearTriangle(stage, i + 1, n, box)) {
         CkldVector3 a, b, c, at;
-        if (!stage->GetTriangle(i, &a, &b, &c) || IsTriangleOutsideBox(&a, &b, &c, box)) continue;
+        stage->GetTriangle(i, &a, &b, &c);
         const CkldVector3 normal = TriangleNormal(a, b, c);
         const CkldVector3 reach = (normal * -r).Modulate(flat);
         const CkldVector3 end = s->position + reach;
@@ -108,6 +147,31 @@ const PathRule PathRules[] = {
     {56, 0.15f, 228, 1}, {96, 0.2f, 350, 1}, {106, 0.2f, 384, 1}, {109, 0.2f, 384, 1}, {105, 0.2f, 384, 1},
 };
 } // namespace
+
+void HoldStageTriangleBounds(const CStage* stage) {
+    DropStageTriangleBounds();
+    if (!stage) return;
+    const uint32_t n = stage->GetTriangleCount();
+    for (int k = 0; k < 3; ++k) {
+        Held.top[k].resize(n);
+        Held.bottom[k].resize(n);
+    }
+    Held.readable.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        CkldVector3 a, b, c;
+        Held.readable[i] = stage->GetTriangle(i, &a, &b, &c) ? 1 : 0;
+        const float x[3][3] = {{a.x, b.x, c.x}, {a.y, b.y, c.y}, {a.z, b.z, c.z}};
+        for (int k = 0; k < 3; ++k) {
+            Held.top[k][i] = Largest(x[k][0], x[k][1], x[k][2]);
+            Held.bottom[k][i] = Smallest(x[k][0], x[k][1], x[k][2]);
+        }
+    }
+    Held.stage = stage;
+}
+
+void DropStageTriangleBounds() {
+    Held.stage = nullptr;
+}
 
 uint32_t CShot::HitStage(CStage* stage) {
     if (param.radius <= 0.0f) {
@@ -155,9 +219,10 @@ uint32_t CShot::BurnThroughStage(CStage* stage) {
     SpanBox(position, end, box);
     bool scorched = false;
     const uint32_t n = stage->GetTriangleCount();
-    for (uint32_t i = 0; i < n && stageTimer <= 0.0f; ++i) {
+    for (uint32_t i = NextNearTriangle(stage, 0, n, box); i < n && stageTimer <= 0.0f;
+         i = NextNearTriangle(stage, i + 1, n, box)) {
         CkldVector3 a, b, c, at;
-        if (!stage->GetTriangle(i, &a, &b, &c) || IsTriangleOutsideBox(&a, &b, &c, box)) continue;
+        stage->GetTriangle(i, &a, &b, &c);
         if (!IntersectSegmentTriangle(&end, &position, &a, &b, &c, &at)) continue;
         SpawnHitEffect(this, at);
         const CkldVector3 angles = FollowAngles(TriangleNormal(a, b, c));

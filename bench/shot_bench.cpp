@@ -2,7 +2,8 @@
 // their update and every hit pass (shot pairs, each fighter, the stage), and their drawing on
 // the offscreen device. The list is topped up to 500 between frames, outside the timing.
 // Beside them, as yardsticks: the swept-sphere tests of as many pairs alone (timed in each
-// frame's iteration too, for the frame's ratio), and 500 of the shots' meshes drawn directly.
+// frame's iteration too, for the frame's ratio and its parts'), the same test of every pair of
+// the frame's own shots, and 500 of the shots' meshes drawn directly.
 // The frame is timed once more with the walk over every pair that the pair pass replaced.
 #include "battle/effect_instance.h"
 #include "battle/effect_table.h"
@@ -106,25 +107,52 @@ struct ShotBattle {
         }
     }
 
-    // One frame; the pair pass's own microseconds into `pairs`. With `everyPair` the pair pass
-    // is the walk over every pair it replaced.
-    void Frame(double* pairs = nullptr, bool everyPair = false) {
+    // The microseconds of a frame's parts, summed over frames.
+    struct Parts {
+        double effects = 0, updates = 0, pairs = 0, fighters = 0, stage = 0;
+    };
+
+    // One frame, its parts' microseconds added to `parts`. With `everyPair` the pair pass is
+    // the walk over every pair it replaced.
+    void Frame(Parts* parts = nullptr, bool everyPair = false) {
+        Parts none;
+        Parts& p = parts ? *parts : none;
+        double t = CpuMicros(), now;
+        auto lap = [&](double* part) {
+            now = CpuMicros();
+            *part += now - t;
+            t = now;
+        };
         UpdateEffects();
+        lap(&p.effects);
         UpdateShots();
         for (CChara* f : fighters) {
             f->displacement = CkldVector3();
             ApplyShotForces(f);
         }
-        const double t = CpuMicros();
+        lap(&p.updates);
         if (everyPair)
-            HitEveryShotPair(1,
-                             [](CShot* a, CShot* b, uint32_t destroy) { return a->ClashShot(b, destroy); });
+            HitEveryShotPair(1, ClashShotsWithKeys);
         else
             HitShotsOnShots(1);
-        if (pairs) *pairs += CpuMicros() - t;
+        lap(&p.pairs);
         for (CChara* f : fighters)
             HitShotsOnChara(f);
+        lap(&p.fighters);
         HitShotsOnStage(stage);
+        lap(&p.stage);
+    }
+
+    // Where each live shot is, its radius and its step, for the yardstick of the same shots.
+    void Snapshot(std::vector<CkldVector3>* at, std::vector<float>* radius, std::vector<CkldVector3>* step) {
+        at->clear();
+        radius->clear();
+        step->clear();
+        for (CShot* s : LiveShots()) {
+            at->push_back(s->position);
+            radius->push_back(s->param.radius);
+            step->push_back(s->step);
+        }
     }
 };
 
@@ -150,29 +178,61 @@ uint32_t SweptSpheresOfEveryPair() {
     return touches;
 }
 
-// The frame, and in each iteration the yardstick beside it, both in the thread's CPU time; the
-// ratios of the whole frame and of its pair pass to the yardstick.
+// The same test for every pair of the frame's own shots as they stood before it (their
+// places, radii and steps): beside the fixed yardstick, what an all-pairs test of these shots
+// costs, most pairs of which move apart rather than together.
+uint32_t SweptSpheresOfEveryShotPair(const std::vector<CkldVector3>& at, const std::vector<float>& radius,
+                                     const std::vector<CkldVector3>& step) {
+    uint32_t touches = 0;
+    for (size_t i = 0; i < at.size(); ++i)
+        for (size_t j = i + 1; j < at.size(); ++j) {
+            CkldVector3 a = at[i], c = at[j];
+            touches += uint32_t(
+                IntersectMovingSpheres(&a, radius[i], &step[i], &c, radius[j], &step[j], nullptr, 0));
+        }
+    return touches;
+}
+
+// The frame, and in each iteration the yardsticks beside it, all in the thread's CPU time; the
+// ratios of the whole frame and of its parts to the yardstick.
 void FrameAgainstYardstick(benchmark::State& state, bool everyPair) {
     ShotBattle& b = Battle();
     if (!b.ready) return state.SkipWithError("the sample battle did not load");
-    double frame = 0, pairs = 0, yardstick = 0;
+    double frame = 0, yardstick = 0, sameShots = 0;
+    ShotBattle::Parts parts;
+    std::vector<CkldVector3> at, step;
+    std::vector<float> radius;
     for (auto _ : state) {
         b.TopUp();
+        state.PauseTiming();
+        b.Snapshot(&at, &radius, &step);
+        state.ResumeTiming();
         double t = CpuMicros();
-        b.Frame(&pairs, everyPair);
+        b.Frame(&parts, everyPair);
         const double us = CpuMicros() - t;
         frame += us;
         t = CpuMicros();
         benchmark::DoNotOptimize(SweptSpheresOfEveryPair());
         yardstick += CpuMicros() - t;
+        t = CpuMicros();
+        benchmark::DoNotOptimize(SweptSpheresOfEveryShotPair(at, radius, step));
+        sameShots += CpuMicros() - t;
         state.SetIterationTime(us / 1e6);
     }
     const double n = double(state.iterations());
+    auto ratio = [&](double us) { return yardstick > 0 ? us / yardstick : 0; };
     state.counters["shots"] = double(GetLiveShotCount());
-    state.counters["pair_pass_us"] = pairs / n;
     state.counters["yardstick_us"] = yardstick / n;
-    state.counters["ratio"] = yardstick > 0 ? frame / yardstick : 0;
-    state.counters["pair_pass_ratio"] = yardstick > 0 ? pairs / yardstick : 0;
+    state.counters["ratio"] = ratio(frame);
+    state.counters["pair_pass_us"] = parts.pairs / n;
+    state.counters["pair_pass_ratio"] = ratio(parts.pairs);
+    state.counters["effects_ratio"] = ratio(parts.effects);
+    state.counters["updates_ratio"] = ratio(parts.updates);
+    state.counters["fighters_ratio"] = ratio(parts.fighters);
+    state.counters["stage_ratio"] = ratio(parts.stage);
+    // Against the all-pairs test of the frame's own shots.
+    state.counters["same_shots_us"] = sameShots / n;
+    state.counters["same_shots_ratio"] = sameShots > 0 ? frame / sameShots : 0;
 }
 
 void BM_FiveHundredShotsOneFrame(benchmark::State& state) {

@@ -36,11 +36,18 @@ std::string Describe(const CShot* s) {
     return text;
 }
 
-// The pair test as the game runs it, recorded when it did anything.
-uint32_t RecordedClash(CShot* a, CShot* b, uint32_t destroy) {
+bool SameKey(const ShotClashKey& k, const CShot* s) {
+    const ShotClashKey now = GetShotClashKey(s);
+    return k.owner == now.owner && k.kind == now.kind;
+}
+
+// The pair test as the game runs it, recorded when it did anything; the keys it is handed are
+// the shots' own at that moment.
+uint32_t RecordedClash(CShot* a, CShot* b, const ShotClashKey& ka, const ShotClashKey& kb, uint32_t destroy) {
     const std::string before = Describe(a) + " / " + Describe(b);
     const uint32_t live = GetLiveShotCount();
-    const uint32_t r = a->ClashShot(b, destroy);
+    EXPECT_TRUE(SameKey(ka, a) && SameKey(kb, b)) << "frame " << Frame << ": " << before;
+    const uint32_t r = ClashShotsWithKeys(a, b, ka, kb, destroy);
     const std::string after = (r & CLASH_THIS_DESTROYED ? std::string("gone") : Describe(a)) + " / " +
                               (r & CLASH_OTHER_DESTROYED ? std::string("gone") : Describe(b));
     const uint32_t gone = (r & CLASH_THIS_DESTROYED ? 1 : 0) + (r & CLASH_OTHER_DESTROYED ? 1 : 0);
@@ -148,9 +155,9 @@ TEST_P(ShotPairs, TheBroadPhaseTestsTheSamePairsInTheSameOrder) {
 // the frame they are made): the walk's rule for shots made during the pass.
 bool MakeOnContact = false;
 CChara* Maker = nullptr;
-uint32_t MakingClash(CShot* a, CShot* b, uint32_t destroy) {
+uint32_t MakingClash(CShot* a, CShot* b, const ShotClashKey& ka, const ShotClashKey& kb, uint32_t destroy) {
     const CkldVector3 at = a->position, dir = V(1, 0, 0);
-    const uint32_t r = RecordedClash(a, b, destroy);
+    const uint32_t r = RecordedClash(a, b, ka, kb, destroy);
     if (MakeOnContact && (r & CLASH_CONTACT)) {
         MakeOnContact = false;
         if (CShot* s = CreateShot(&at, &dir, 0, 22, Maker, nullptr, 0xFFFF)) {

@@ -6,9 +6,13 @@
 #include "battle/shot_list.h"
 #include "battle/stage_file.h"
 #include "tests/support/battle_fixture.h"
+#include "tests/support/collision_stage.h"
 #include "tests/support/shot_kit.h"
 
+#include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 // The first pillar stands across the x axis from x = 137.5 to 162.5, z from -12.5 to 12.5, up
@@ -134,4 +138,55 @@ TEST_F(ShotsOnStage, PathEffectsAtTheirPeriod) {
     }
     // Every 0.25 s over 60 frames of 17 ms: four.
     EXPECT_EQ(CountEffectsOf(42) - before, 4u);
+}
+
+// The pass over every shot against the stage holds its triangles' bounds; each shot then meets
+// the same walls as tested alone: a shot ending exactly on a wall, one brushing it with its
+// radius, walls beside a triangle with a NaN corner and one whose indexes lie past the vertices.
+TEST_F(ShotsOnStage, ThePassMeetsTheWallsOfEachShotAlone) {
+    CollisionStage walls;
+    walls.AddWallAtX(50, true);
+    walls.AddTriangle(V(60, -10, -10), V(60, 10, -10), V(60, NAN, 10));
+    walls.AddRawTriangle(0, 1, 60000);
+    walls.AddPillar(V(-40, -20, -40), V(-30, 20, -30));
+    CStage* at = walls.Get();
+    struct Case {
+        uint8_t type;
+        CkldVector3 from, step;
+    } cases[] = {
+        {0, V(40, 0, 0), V(10, 0, 0)},      {22, V(49.5f, 0, 0), V(0, 0, 3)},
+        {44, V(46, 0, 0), V(0, 1, 0)},      {4, V(0, 0, 0), V(80, 0, 0)},
+        {0, V(55, 0, 0), V(10, 0, 0)},      {0, V(0, 0, -35), V(-60, 0, 0)},
+        {4, V(-35, 30, -35), V(0, -60, 0)}, {106, V(-80, 0, -35), V(200, 0, 0)},
+        {22, V(0, 0, 0), V(0, 0, 1)},
+    };
+    auto run = [&](bool pass) {
+        for (const Case& c : cases) {
+            CShot* s = CreateShot(&c.from, &c.step, 0, c.type, nullptr, nullptr, 0xFFFF);
+            EXPECT_NE(s, nullptr);
+            if (s) s->step = c.step;
+        }
+        if (pass) {
+            HitShotsOnStage(at);
+        } else {
+            for (CShot* s : LiveShots())
+                s->HitStage(at);
+        }
+        std::string out;
+        for (CShot* s : LiveShots()) {
+            char line[160];
+            snprintf(line, sizeof line, "t%u p(%a %a %a) s(%a %a %a) r%a\n", unsigned(s->param.type),
+                     s->position.x, s->position.y, s->position.z, s->step.x, s->step.y, s->step.z,
+                     s->param.radius);
+            out += line;
+            s->Destroy();
+        }
+        return out;
+    };
+    const std::string alone = run(false), inPass = run(true);
+    EXPECT_EQ(inPass, alone);
+    // The cases meet walls: the beam is cut its radius short of the wall, and of the balls only
+    // the one past it flies on.
+    EXPECT_NE(alone.find("t4 p(0x0p+0 0x0p+0 0x0p+0) s(0x1.8p+5 "), std::string::npos) << alone;
+    EXPECT_EQ(alone.find("t0 "), alone.rfind("t0 ")) << alone;
 }

@@ -21,7 +21,7 @@ void HitEveryShotPair(uint32_t destroy, ShotPairTest test) {
         CShot* nextA = a->next;
         for (CShot* b = a->next; b && b->next;) {
             CShot* nextB = b->next;
-            const uint32_t r = test(a, b, destroy);
+            const uint32_t r = test(a, b, GetShotClashKey(a), GetShotClashKey(b), destroy);
             if ((r & CLASH_OTHER_DESTROYED) && b == nextA) nextA = nextB;
             if (r & CLASH_THIS_DESTROYED) break;
             b = nextB;
