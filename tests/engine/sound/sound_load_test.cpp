@@ -265,7 +265,9 @@ TEST_F(SoundLoadTest, DamagedChainsAreRefusedAndKeepNothing) {
             EXPECT_FALSE(LoadSoundMemory("chain.ogg", r.bytes.data(), size, 0, 1, 1)) << r.name;
             EXPECT_FALSE(LoadStreamMemory("chain.ogg", r.bytes.data(), size, 1, 1)) << r.name;
         };
-        openBoth(); // the first messages and records settle
+        // The first opens settle the messages, the records and the allocator's own caches.
+        for (int i = 0; i < 10; ++i)
+            openBoth();
         const long before = HeapBytesInUse();
         for (int i = 0; i < 100; ++i)
             openBoth();
