@@ -63,6 +63,9 @@ CkldVector3 DockedAngles(const CSkinBone& bone, const CkldMatrix& c, const tag_K
 
 void CChara::DrawBitsModel(const CkldMatrix* world, CSkinMeshRecord* skin, uint32_t instance) {
     if (!world || !skin || !skin->GetInstance(int(instance))) return;
+    // Posed for this draw only: the battle's next pose starts from the state it left.
+    CSkinPoseKeep keep;
+    KeepSkinPose(&keep, skin, int(instance));
     skin->UpdateInstancePose(world, int(instance));
     CkldMatrix inverse, scale;
     if (!InvertMatrix(&inverse, *world)) inverse.SetIdentity();
@@ -80,4 +83,5 @@ void CChara::DrawBitsModel(const CkldMatrix* world, CSkinMeshRecord* skin, uint3
             bit.direction = DockedAngles(*def.bone, c, def);
     }
     skin->DrawFrame(skin->GetRootFrame());
+    RestoreSkinPose(&keep);
 }

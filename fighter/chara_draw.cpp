@@ -226,6 +226,10 @@ void CChara::Draw(const CkldVector3* camera, uint32_t nearLook, uint8_t level) {
     }
 
     CSkinMeshRecord* skin = GetSkin(skinId);
+    // The body is posed for this draw only (its weapon and bit models keep theirs in the same
+    // way): the next update starts from the pose the battle left.
+    CSkinPoseKeep keep;
+    KeepSkinPose(&keep, skin, skinInstance);
     TurnedBones turned;
     if (skin) turned = TurnBones(this, skin);
     if (formId == kFormWithWeaponFirst && skin) {
@@ -241,6 +245,7 @@ void CChara::Draw(const CkldVector3* camera, uint32_t nearLook, uint8_t level) {
     turned.Reset();
     TakeBeamPoints(this, skin);
     if (formId != kFormWithWeaponFirst) DrawWeapon(skin, dist, nearLook);
+    RestoreSkinPose(&keep);
 }
 
 void CChara::DrawWeapon(CSkinMeshRecord* skin, float dist, uint32_t nearLook) {

@@ -592,10 +592,37 @@ void CSkinMeshRecord::DrawFrame(CHierarchyFrame* frame) {
     });
 }
 
+void KeepSkinPose(CSkinPoseKeep* keep, CSkinMeshRecord* r, int instance) {
+    keep->record = nullptr;
+    keep->instance = nullptr;
+    if (!r || !InstanceOk(r, instance)) return;
+    CSkinInstance& in = (*r->instances)[size_t(instance)];
+    keep->record = r;
+    keep->instance = &in;
+    keep->transformations.resize(r->frameCount);
+    for (uint32_t i = 0; i < r->frameCount; ++i)
+        keep->transformations[i] = r->frames[i].transformation;
+    keep->controller = *in.controller;
+    keep->time = in.time;
+}
+
+void RestoreSkinPose(CSkinPoseKeep* keep) {
+    CSkinMeshRecord* r = keep->record;
+    if (!r || !keep->instance) return;
+    for (uint32_t i = 0; i < r->frameCount && i < keep->transformations.size(); ++i)
+        r->frames[i].transformation = keep->transformations[i];
+    *keep->instance->controller = std::move(keep->controller);
+    keep->instance->time = keep->time;
+    keep->record = nullptr;
+    keep->instance = nullptr;
+}
+
 void DrawSkin(CSkinMeshRecord* r, const CkldMatrix* world, int instance, double delta) {
     if (!r || !world || !InstanceOk(r, instance)) return;
     CSkinInstance& in = (*r->instances)[size_t(instance)];
+    CSkinPoseKeep keep;
     if (delta == 0.0) {
+        KeepSkinPose(&keep, r, instance);
         AdvanceFrames(r, in, 0.0);
         XAnimSetTrackPosition(*in.controller, int(in.currentTrack), in.time);
     } else {
@@ -604,4 +631,5 @@ void DrawSkin(CSkinMeshRecord* r, const CkldMatrix* world, int instance, double 
     }
     r->UpdateFrameMatrices(r->rootFrame, world);
     r->DrawFrame(r->rootFrame);
+    RestoreSkinPose(&keep);
 }

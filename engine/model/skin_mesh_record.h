@@ -147,8 +147,23 @@ bool SkinLoadMemory(CSkinMeshRecord* record, const CPackFile* pack, const char* 
 bool SkinLoadBytes(CSkinMeshRecord* record, const uint8_t* bytes, size_t size, const char* name,
                    const CModelTextureSource& textures);
 // Advances (or, for a delta of exactly 0, re-applies) the instance, poses the frames from
-// world and draws every container.
+// world and draws every container. A re-applied pose is drawn only: the record's frames and
+// the instance are left as they were.
 void DrawSkin(CSkinMeshRecord* record, const CkldMatrix* world, int instance, double delta);
+// What posing an instance changes in its record: the shared frames' local matrices, the
+// instance's controller (due events, track positions) and its time. A draw keeps them and puts
+// them back once it has drawn, so the pose the battle measures next is the same whether a frame
+// was drawn or not, or drawn twice.
+struct CSkinPoseKeep {
+    CSkinMeshRecord* record = nullptr;
+    CSkinInstance* instance = nullptr;
+    std::vector<CkldMatrix> transformations;
+    XAnimController controller;
+    double time = 0.0;
+};
+void KeepSkinPose(CSkinPoseKeep* keep, CSkinMeshRecord* record, int instance);
+// Puts the kept state back; nothing when nothing was kept.
+void RestoreSkinPose(CSkinPoseKeep* keep);
 // One container: rigid ones with their frame's matrix, skinned ones in software skinning
 // (the device hook, when set, draws instead).
 void DrawSkinContainer(CHierarchyMeshContainer* container, CHierarchyFrame* frame);

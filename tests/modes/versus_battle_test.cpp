@@ -1,12 +1,16 @@
 // The versus battle frame on the sample data: the clock, the battle decided and its winner,
 // the stock rule, the end music and the pause.
 #include "battle/stage_file.h"
+#include "engine/model/skin_mesh_record.h"
 #include "engine/sound/sound.h"
 #include "fighter/chara.h"
 #include "modes/versus_state.h"
+#include "platform/sys/sys.h"
 #include "tests/support/versus_fixture.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <vector>
 
 namespace {
 class VersusBattle : public VersusTest {
@@ -19,8 +23,8 @@ class VersusBattle : public VersusTest {
     bool Battle(std::initializer_list<uint8_t> kinds, std::initializer_list<uint8_t> teams = {0, 1, 2, 3}) {
         if (!LoadBattle(kinds, teams)) return false;
         VersusState.State = VERSUS_BATTLE;
-        VersusState.Flow = CModeFlow{0, 0, 0, 0, 0, 0, 0, VersusState.Flow.CurrentStage, VersusState.Flow.TimeLeft,
-                                     0, 0, 0};
+        VersusState.Flow =
+            CModeFlow{0, 0, 0, 0, 0, 0, 0, VersusState.Flow.CurrentStage, VersusState.Flow.TimeLeft, 0, 0, 0};
         return true;
     }
     CChara* F(int i) { return VersusState.Fighters[i]; }
@@ -202,5 +206,47 @@ TEST_F(VersusBattle, MenuButtonOrEscapeOnPadZeroAndTheMenuButtonOnPadOnePause) {
         StopAllSounds(1);
         VersusReleaseBattle();
     }
+}
+
+// The animation state a fighter's next update starts from: its model's frames, and its
+// instance's time, tracks and timed events.
+std::vector<double> ModelState(CChara* f) {
+    std::vector<double> out;
+    CSkinMeshRecord* r = f->GetModel();
+    const CSkinInstance* in = r ? r->GetInstance(f->skinInstance) : nullptr;
+    if (!in) return out;
+    for (uint32_t i = 0; i < r->frameCount; ++i)
+        out.insert(out.end(), std::begin(r->frames[i].transformation.m),
+                   std::end(r->frames[i].transformation.m));
+    out.insert(out.end(), {in->time, in->controller->globalTime});
+    for (const XAnimTrack& t : in->controller->tracks)
+        out.insert(out.end(), {double(t.set), double(t.enabled), t.weight, t.speed, t.position});
+    for (const XAnimEvent& e : in->controller->events)
+        out.insert(out.end(), {double(e.track), double(e.type), e.start, e.value, e.from, double(e.begun)});
+    return out;
+}
+
+// Two computers' battle from one seed, each fighter drawn after every frame as a view draws
+// it: the draw leaves the animation state the battle goes on from as it was (a watched battle
+// and an unwatched one are the same battle, as network peers, replays and the headless match
+// rely on). Mid cross-fade the battle's pose and the draw's sample the animation at other times.
+TEST_F(VersusBattle, DrawingAFighterLeavesTheBattlesPoseAsItWas) {
+    SysSrand(22);
+    ASSERT_TRUE(Battle({C, C}, {0, 1}));
+    const CkldVector3 eye = CkldVector3::Make(0, 100, 0);
+    int compared = 0;
+    for (int frame = 0; frame < 400 && VersusState.State == VERSUS_BATTLE; ++frame) {
+        Frame({}, 0, 34);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " fighter " << i);
+            const std::vector<double> before = ModelState(F(i));
+            ASSERT_FALSE(before.empty());
+            F(i)->Draw(&eye, 0, 0);
+            ASSERT_TRUE(ModelState(F(i)) == before);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 800);
+    VersusReleaseBattle();
 }
 } // namespace

@@ -64,9 +64,8 @@ TEST(MatchTool, TheSameSeedGivesTheSameBattleTwice) {
 
 // Battles played to their end give the lines the runner gave when it still cleared, drew and
 // presented every frame under --no-view (recorded on the sample data of December 2026; when the
-// sample content changes, record them again). A watched run is another battle: the chase
-// view's drawing changes what follows (the first row ends at frame 3631 watched, before and
-// after the change).
+// sample content changes, record them again). A watched run gives the same lines: drawing the
+// fighters leaves the battle as it was.
 TEST(MatchTool, BattlesEndAsTheyDidWhenEveryFrameWasDrawn) {
     struct Row {
         const char* args;

@@ -274,3 +274,61 @@ TEST(SkinMeshRecord, LongSiblingChainsLoadWalkAndDraw) {
     DrawSkin(&r, &world, 0, 0.1);
     EXPECT_NEAR(r.frames[2].combined.m[13], 1.0f, 1e-6);
 }
+
+// The battle's step (advance, then pose) with draws of the re-applied pose between two steps
+// or none: the next step's pose is the same. Mid cross-fade the pose samples the new track
+// where its speed ramp left it and only then puts it at the instance's time, so a draw
+// samples another time; Walk alone animates the body, and once Run plays nothing writes it
+// again.
+TEST(SkinMeshRecord, ADrawLeavesTheNextPoseAsItWas) {
+    struct Pose {
+        CkldMatrix body, arm;
+        double time, trackPosition;
+    };
+    auto play = [](int draws) {
+        Loaded l;
+        CSkinMeshRecord& r = l.r;
+        const CkldMatrix world = Identity();
+        // Run fades in on track 1 and Walk's track 0 stops; then Walk fades back in on track 0
+        // from that stop, its speed ramping up from 0.
+        EXPECT_EQ(r.BlendToAnimation(0, 1), 1);
+        r.AdvanceTime(0, 0.2);
+        r.ResetInstanceTime(0);
+        EXPECT_EQ(r.BlendToAnimation(0, 0), 1);
+        r.AdvanceTime(0, 0.05);
+        r.UpdateInstancePose(&world, 0);
+        for (int i = 0; i < draws; ++i)
+            DrawSkin(&r, &world, 0, 0.0);
+        EXPECT_EQ(r.SetInstanceAnimation(0, 1), 1);
+        r.AdvanceTime(0, 0.05);
+        r.UpdateInstancePose(&world, 0);
+        const CSkinInstance* in = r.GetInstance(0);
+        return Pose{l.Frame(1)->combined, l.Frame(2)->combined, in->time,
+                    in->controller->tracks[in->currentTrack].position};
+    };
+    const Pose undrawn = play(0);
+    for (int draws : {1, 2}) {
+        SCOPED_TRACE(draws);
+        const Pose drawn = play(draws);
+        EXPECT_EQ(memcmp(&drawn.body, &undrawn.body, sizeof(CkldMatrix)), 0);
+        EXPECT_EQ(memcmp(&drawn.arm, &undrawn.arm, sizeof(CkldMatrix)), 0);
+        EXPECT_EQ(drawn.time, undrawn.time);
+        EXPECT_EQ(drawn.trackPosition, undrawn.trackPosition);
+    }
+}
+
+// The draw shows the pose at the instance's kept time, and a draw that advances the instance
+// keeps the advance.
+TEST(SkinMeshRecord, ADrawShowsThePoseAtTheKeptTime) {
+    Loaded l;
+    CSkinMeshRecord& r = l.r;
+    const CkldMatrix world = Identity();
+    r.SetInstanceTime(0, 0.25); // Walk: arm x 2
+    l.Frame(2)->transformation.m[12] = 42.0f;
+    DrawSkin(&r, &world, 0, 0.0);
+    EXPECT_NEAR(l.Frame(2)->combined.m[12], 2.0f, 1e-4);
+    EXPECT_FLOAT_EQ(l.Frame(2)->transformation.m[12], 42.0f);
+    DrawSkin(&r, &world, 0, 0.25); // arm x 3 at 0.5 s
+    EXPECT_NEAR(r.GetInstance(0)->time, 0.5, 1e-12);
+    EXPECT_NEAR(l.Frame(2)->transformation.m[12], 3.0f, 1e-4);
+}
