@@ -50,11 +50,15 @@ void DrawFilter(const TexelRect* dest, const TexelRect* source, uint8_t id, cons
     uint32_t passes = 0;
     if (!FxBegin(fx, &passes)) return;
     const float tw = float(target->width), th = float(target->height);
+    // A render target keeps its bottom row first.
+    const bool up = GfxTextureRowsUp(target->texture) != 0;
+    const float top = up ? 1.0f - float(s.top) / th : float(s.top) / th;
+    const float bottom = up ? 1.0f - float(s.bottom) / th : float(s.bottom) / th;
     const FilterVertex v[4] = {
-        {float(d.left), float(d.top), 0, 1, float(s.left) / tw, float(s.top) / th},
-        {float(d.right), float(d.top), 0, 1, float(s.right) / tw, float(s.top) / th},
-        {float(d.right), float(d.bottom), 0, 1, float(s.right) / tw, float(s.bottom) / th},
-        {float(d.left), float(d.bottom), 0, 1, float(s.left) / tw, float(s.bottom) / th},
+        {float(d.left), float(d.top), 0, 1, float(s.left) / tw, top},
+        {float(d.right), float(d.top), 0, 1, float(s.right) / tw, top},
+        {float(d.right), float(d.bottom), 0, 1, float(s.right) / tw, bottom},
+        {float(d.left), float(d.bottom), 0, 1, float(s.left) / tw, bottom},
     };
     FxSetTexture(fx, "g_Texture", target->texture);
     if (FxBeginPass(fx, 0)) {

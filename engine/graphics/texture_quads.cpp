@@ -8,7 +8,17 @@ namespace {
 constexpr uint32_t kScreenFormat = GFXFVF_XYZRHW | GFXFVF_DIFFUSE | GFXFVF_TEX1;
 constexpr uint32_t kWorldQuadFormat = GFXFVF_XYZ | GFXFVF_DIFFUSE | GFXFVF_TEX1;
 
-void DrawFan(const CTextureRecord* r, const CScreenVertex* v) {
+void DrawFan(const CTextureRecord* r, const CScreenVertex* quad) {
+    // A texture that keeps its bottom row first (a render target) is read upside down.
+    CScreenVertex flipped[4];
+    const CScreenVertex* v = quad;
+    if (GfxTextureRowsUp(r->texture)) {
+        for (int i = 0; i < 4; ++i) {
+            flipped[i] = quad[i];
+            flipped[i].v = 1.0f - quad[i].v;
+        }
+        v = flipped;
+    }
     GfxSetTexture(0, r->texture);
     GfxSetVertexFormat(kScreenFormat);
     GfxDrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, v, sizeof(CScreenVertex));
@@ -85,6 +95,9 @@ void CTextureRecord::DrawQuad3D(const CkldMatrix* world, const TexelRect* rect, 
     if (lit) GfxSetRenderState(GFXRS_LIGHTING, 0);
     CWorldQuadVertex v[4];
     BuildWorldQuad(v, rect, width, height, colour);
+    if (GfxTextureRowsUp(texture))
+        for (CWorldQuadVertex& q : v)
+            q.v = 1.0f - q.v;
     GfxSetTexture(0, texture);
     GfxSetVertexFormat(kWorldQuadFormat);
     GfxDrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, v, sizeof(CWorldQuadVertex));

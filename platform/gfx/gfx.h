@@ -281,6 +281,9 @@ GfxTexture* GfxCreateTexture(uint32_t width, uint32_t height, uint32_t levels, u
 void GfxAddRefTexture(GfxTexture* texture);
 void GfxReleaseTexture(GfxTexture* texture);
 void GfxGetTextureDesc(const GfxTexture* texture, GfxTextureDesc* desc);
+// 1 when the texture keeps its rows bottom row first (render targets): a texture coordinate v
+// that means the top row first reads as 1 - v on it.
+int GfxTextureRowsUp(const GfxTexture* texture);
 int GfxLockRect(GfxTexture* texture, uint32_t level, GfxLockedRect* out, uint32_t flags);
 int GfxUnlockRect(GfxTexture* texture, uint32_t level);
 // Level-0 image of a DXT texture as its blocks; 0 when the size does not match.

@@ -211,8 +211,11 @@ int GfxPresent() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Only bars need clearing: a picture that fills the window covers every pixel of it.
+    if (dw != ww || dh != wh) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d->frameBuffer);
     glBlitFramebuffer(0, 0, GLint(d->width), GLint(d->height), x0, y0, x0 + dw, y0 + dh, GL_COLOR_BUFFER_BIT,
                       dw == int(d->width) ? GL_NEAREST : GL_LINEAR);

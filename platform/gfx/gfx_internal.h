@@ -10,6 +10,9 @@ struct GfxTexture {
     GLuint name = 0;
     GfxTextureDesc desc{};
     bool compressed = false;
+    // Rows kept bottom row first, as the back buffer keeps them (render targets), so a capture
+    // of the back buffer at its own size is a plain copy; samplers and locks see the top row first.
+    bool rowsUp = false;
     // Level-0 copy while locked (B, G, R, A bytes or the format's own texels).
     std::vector<uint8_t> lockBuffer;
     bool locked = false;

@@ -67,6 +67,18 @@ size_t BlockBytes(uint32_t format, uint32_t width, uint32_t height) {
     return blocks * (format == GFXFMT_DXT1 ? 8 : 16);
 }
 
+// Reverses the order of `rows` rows of `rowBytes` bytes in place.
+void FlipRows(uint8_t* bits, size_t rowBytes, uint32_t rows) {
+    std::vector<uint8_t> row(rowBytes);
+    for (uint32_t top = 0, bottom = rows ? rows - 1 : 0; top < bottom; ++top, --bottom) {
+        uint8_t* a = bits + top * rowBytes;
+        uint8_t* b = bits + bottom * rowBytes;
+        std::copy(a, a + rowBytes, row.data());
+        std::copy(b, b + rowBytes, a);
+        std::copy(row.begin(), row.end(), b);
+    }
+}
+
 void Bind(GfxTexture* t) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t->name);
@@ -122,6 +134,7 @@ GfxTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint
     auto* t = new GfxTexture;
     t->desc = GfxTextureDesc{width, height, levels, usage, format, pool};
     t->compressed = compressed;
+    t->rowsUp = (usage & GFXUSAGE_RENDERTARGET) != 0;
     glGenTextures(1, &t->name);
     Bind(t);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -224,6 +237,10 @@ void GfxGetTextureDesc(const GfxTexture* t, GfxTextureDesc* desc) {
     if (desc) *desc = t ? t->desc : GfxTextureDesc{};
 }
 
+int GfxTextureRowsUp(const GfxTexture* t) {
+    return t && t->rowsUp ? 1 : 0;
+}
+
 int GfxLockRect(GfxTexture* t, uint32_t level, GfxLockedRect* out, uint32_t flags) {
     if (!t || !out || t->locked || t->compressed || level >= t->desc.levels || !t->name || !GfxUseContext())
         return 0;
@@ -233,6 +250,7 @@ int GfxLockRect(GfxTexture* t, uint32_t level, GfxLockedRect* out, uint32_t flag
     if (!(flags & GFXLOCK_DISCARD)) {
         Bind(t);
         glGetTexImage(GL_TEXTURE_2D, GLint(level), f->dataFormat, f->dataType, t->lockBuffer.data());
+        if (t->rowsUp) FlipRows(t->lockBuffer.data(), size_t(w) * f->bytesPerTexel, h);
     }
     t->locked = true;
     t->lockLevel = level;
@@ -246,6 +264,7 @@ int GfxUnlockRect(GfxTexture* t, uint32_t level) {
     const FormatInfo* f = Find(t->desc.format);
     uint32_t w = LevelSize(t->desc.width, level), h = LevelSize(t->desc.height, level);
     Bind(t);
+    if (t->rowsUp) FlipRows(t->lockBuffer.data(), size_t(w) * f->bytesPerTexel, h);
     glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(w), GLsizei(h), f->dataFormat, f->dataType,
                     t->lockBuffer.data());
     if (level == 0 && t->desc.levels > 1) glGenerateMipmap(GL_TEXTURE_2D);

@@ -187,6 +187,44 @@ std::vector<uint8_t> EffectDefinition(const std::string& texture) {
     return Bytes(MakeEfc(f));
 }
 
+// The running dust (effect 3, spawned every 0.2 s under a running fighter): a small puff at the
+// feet, 1.2 units across growing to 2.4 (a fighter is 8 tall), with a few motes drifting a
+// little way out.
+// It has the emitters and particles of the other definitions, so each puff takes as many of
+// the shared random numbers as before and the battles the computer fights stay the same.
+const uint16_t kRunDustEffect = 3;
+
+std::vector<uint8_t> RunDustEffect(const std::string& texture) {
+    TestEfcKey bright, faded;
+    bright.position[1] = faded.position[1] = 0.6f;
+    bright.scale[0] = bright.scale[1] = bright.scale[2] = 0.6f;
+    faded.time = 0.6f;
+    faded.scale[0] = faded.scale[1] = faded.scale[2] = 1.2f;
+    faded.alpha = 0;
+    TestEfcEmitter puff;
+    puff.file = texture;
+    puff.kind = EFC_KIND_TEXTURE;
+    puff.flags = EFC_LERP_SCALE | EFC_LERP_ALPHA;
+    puff.queue = 1;
+    puff.billboard = 1;
+    puff.blendMode = 2;
+    puff.start = 0;
+    puff.end = 0.6f;
+    puff.keys = {bright, faded};
+    TestEfcEmitter motes = puff;
+    motes.particleFlag = 1;
+    motes.particleCount = 6;
+    motes.spawnMin = 0;
+    motes.spawnMax = 0.5f;
+    motes.motion = EFC_MOVE_X | EFC_MOVE_Y | EFC_MOVE_Z;
+    motes.speed = 2;
+    motes.keys[0].scale[0] = motes.keys[0].scale[1] = motes.keys[0].scale[2] = 0.3f;
+    motes.keys[1].scale[0] = motes.keys[1].scale[1] = motes.keys[1].scale[2] = 0.6f;
+    TestEfc f;
+    f.emitters = {puff, motes};
+    return Bytes(MakeEfc(f));
+}
+
 // The definitions of the shots that strike with their particles: particles flying along
 // jagged paths out from the effect, the path growing over the effect's window.
 const uint16_t ParticleShotEffects[] = {252, 439, 440};
@@ -272,6 +310,8 @@ void AddCatalogue(Packs& packs) {
         case CAT_EFFECT:
             if (sprites.empty() || !catalogueGroup)
                 pack[e.name] = Bytes(MakeEfc(TestEfc{}));
+            else if (e.slot == kRunDustEffect)
+                pack[e.name] = RunDustEffect(EffectSprite(e, sprites));
             else if (IsParticleShotEffect(e.slot))
                 pack[e.name] = ParticlePathEffect(sprites[e.slot % sprites.size()]);
             else

@@ -46,9 +46,10 @@ class EffectTest : public RawDeviceTest {
             GfxReleaseTexture(t);
     }
 
-    static void Quad(float x0, float y0, float x1, float y1, uint32_t colour, float u1 = 1, float v1 = 1) {
-        ScreenVertex v[4] = {{x0, y0, 0, 1, colour, 0, 0},
-                             {x1, y0, 0, 1, colour, u1, 0},
+    static void Quad(float x0, float y0, float x1, float y1, uint32_t colour, float u1 = 1, float v1 = 1,
+                     float v0 = 0) {
+        ScreenVertex v[4] = {{x0, y0, 0, 1, colour, 0, v0},
+                             {x1, y0, 0, 1, colour, u1, v0},
                              {x1, y1, 0, 1, colour, u1, v1},
                              {x0, y1, 0, 1, colour, 0, v1}};
         GfxSetVertexFormat(GFXFVF_XYZRHW | GFXFVF_DIFFUSE | GFXFVF_TEX1);
@@ -89,14 +90,15 @@ class EffectTest : public RawDeviceTest {
         return t;
     }
     // Draws the whole texture over the whole screen through a technique of the filter effect.
-    static void Filter(ShaderFx* fx, const char* technique, GfxTexture* t, float u1 = 1, float v1 = 1) {
+    static void Filter(ShaderFx* fx, const char* technique, GfxTexture* t, float u1 = 1, float v1 = 1,
+                       float v0 = 0) {
         ASSERT_EQ(FxSetTechnique(fx, technique), 1);
         uint32_t passes = 0;
         ASSERT_EQ(FxBegin(fx, &passes), 1);
         ASSERT_EQ(passes, 1u);
         ASSERT_EQ(FxSetTexture(fx, "g_Texture", t), 1);
         ASSERT_EQ(FxBeginPass(fx, 0), 1);
-        Quad(0, 0, float(W), float(H), 0xFFFFFFFF, u1, v1);
+        Quad(0, 0, float(W), float(H), 0xFFFFFFFF, u1, v1, v0);
         ASSERT_EQ(FxEndPass(fx), 1);
         ASSERT_EQ(FxEnd(fx), 1);
     }
@@ -296,7 +298,10 @@ TEST_F(EffectTest, CaptureThenDrawGivesTheSameImageTheRightWayUp) {
     GfxClear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     ShaderFx* fx = FxCreateBuiltin(FX_BASICFILTER);
     ASSERT_NE(fx, nullptr);
-    Filter(fx, "BasicFilter", target, float(W) / 128, float(H) / 128);
+    // A render target keeps its bottom row first: its top rows are read from the far end.
+    const bool up = GfxTextureRowsUp(target) != 0;
+    const float v1 = float(H) / 128;
+    Filter(fx, "BasicFilter", target, float(W) / 128, up ? 1 - v1 : v1, up ? 1 : 0);
     std::vector<uint32_t> after = Read();
     for (size_t i = 0; i < before.size(); i++)
         ASSERT_EQ(after[i] & 0xFFFFFF, before[i] & 0xFFFFFF) << "pixel " << i % W << "," << i / W;

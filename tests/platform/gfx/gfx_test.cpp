@@ -50,11 +50,13 @@ class GfxTest : public RawDeviceTest {
         GfxClear(GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER | GFXCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
     }
 
-    static void DrawScreenQuad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0) {
-        ScreenVertex v[4] = {{x0, y0, z, 1, colour, 0, 0},
-                             {x1, y0, z, 1, colour, 1, 0},
-                             {x1, y1, z, 1, colour, 1, 1},
-                             {x0, y1, z, 1, colour, 0, 1}};
+    static void DrawScreenQuad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0,
+                               bool flipV = false) {
+        const float t = flipV ? 1.0f : 0.0f, b = 1.0f - t;
+        ScreenVertex v[4] = {{x0, y0, z, 1, colour, 0, t},
+                             {x1, y0, z, 1, colour, 1, t},
+                             {x1, y1, z, 1, colour, 1, b},
+                             {x0, y1, z, 1, colour, 0, b}};
         GfxSetVertexFormat(GFXFVF_XYZRHW | GFXFVF_DIFFUSE | GFXFVF_TEX1);
         ASSERT_EQ(GfxDrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, v, sizeof(ScreenVertex)), 1);
     }
@@ -207,12 +209,21 @@ TEST_F(GfxTest, BackBufferCopyIsNotUpsideDownAndReadsAlphaOne) {
     GfxTexture* rt = GfxCreateTexture(W, H, 1, GFXUSAGE_RENDERTARGET, GFXFMT_X8R8G8B8, GFXPOOL_DEFAULT);
     ASSERT_NE(rt, nullptr);
     ASSERT_EQ(GfxCopyBackBuffer(rt), 1);
+    // A lock reads the top row first whichever way the target keeps its rows.
+    GfxLockedRect locked{};
+    ASSERT_EQ(GfxLockRect(rt, 0, &locked, 0), 1);
+    const uint8_t* top = static_cast<const uint8_t*>(locked.bits) + 2 * locked.pitch + 10 * 4;
+    const uint8_t* below = static_cast<const uint8_t*>(locked.bits) + 40 * locked.pitch + 10 * 4;
+    EXPECT_EQ(top[2], 0xFF) << "a locked copy keeps the top at the top";
+    EXPECT_EQ(below[2], 0);
+    ASSERT_EQ(GfxUnlockRect(rt, 0), 1);
     GfxClear(GFXCLEAR_TARGET, 0xFF000000, 1, 0);
     GfxSetRenderState(GFXRS_ALPHATESTENABLE, 1);
     GfxSetRenderState(GFXRS_ALPHAFUNC, GFXCMP_GREATER);
     GfxSetRenderState(GFXRS_ALPHAREF, 5);
     GfxSetTexture(0, rt);
-    DrawScreenQuad(0, 0, float(W), float(H), 0xFFFFFFFF);
+    // Drawn the right way up through the coordinates its rows' order asks for.
+    DrawScreenQuad(0, 0, float(W), float(H), 0xFFFFFFFF, 0, GfxTextureRowsUp(rt) != 0);
     GfxSetTexture(0, nullptr);
     std::vector<uint32_t> px = Read();
     EXPECT_EQ(px[2 * W + 10] & 0xFFFFFF, 0xFF0000u) << "top stays at the top";
