@@ -43,6 +43,7 @@ struct FileStep {
     long offset;
     int whence;
     size_t bytes;
+    bool positional; // an open whose reads are by position (a pack's entries)
 };
 // Only the loading thread's calls are recorded (the music's stream thread reads as it plays).
 bool Recording = false;
@@ -65,26 +66,26 @@ extern "C" FILE* fopen(const char* path, const char* mode) {
     FILE* f = real(path, mode);
     if (Records() && f) {
         OpenFiles[f] = Steps.size();
-        Steps.push_back({FileStep::OPEN, Steps.size(), path, 0, 0, 0});
+        Steps.push_back({FileStep::OPEN, Steps.size(), path, 0, 0, 0, false});
     }
     return f;
 }
 extern "C" int fseek(FILE* f, long offset, int whence) {
     static auto real = Real<int (*)(FILE*, long, int)>("fseek");
     if (Records() && OpenFiles.count(f))
-        Steps.push_back({FileStep::SEEK, OpenFiles[f], "", offset, whence, 0});
+        Steps.push_back({FileStep::SEEK, OpenFiles[f], "", offset, whence, 0, false});
     return real(f, offset, whence);
 }
 extern "C" size_t fread(void* to, size_t size, size_t count, FILE* f) {
     static auto real = Real<size_t (*)(void*, size_t, size_t, FILE*)>("fread");
     if (Records() && OpenFiles.count(f))
-        Steps.push_back({FileStep::READ, OpenFiles[f], "", 0, 0, size * count});
+        Steps.push_back({FileStep::READ, OpenFiles[f], "", 0, 0, size * count, false});
     return real(to, size, count, f);
 }
 extern "C" int fclose(FILE* f) {
     static auto real = Real<int (*)(FILE*)>("fclose");
     if (Records() && OpenFiles.count(f)) {
-        Steps.push_back({FileStep::CLOSE, OpenFiles[f], "", 0, 0, 0});
+        Steps.push_back({FileStep::CLOSE, OpenFiles[f], "", 0, 0, 0, false});
         OpenFiles.erase(f);
     }
     return real(f);
@@ -100,35 +101,53 @@ extern "C" int open(const char* path, int flags, ...) {
     const int handle = real(path, flags, mode);
     if (Records() && handle >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
         OpenHandles[handle] = Steps.size();
-        Steps.push_back({FileStep::OPEN, Steps.size(), path, 0, 0, 0});
+        Steps.push_back({FileStep::OPEN, Steps.size(), path, 0, 0, 0, true});
     }
     return handle;
 }
 extern "C" ssize_t pread(int handle, void* to, size_t bytes, off_t offset) {
     static auto real = Real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
     if (Records() && OpenHandles.count(handle)) {
-        Steps.push_back({FileStep::SEEK, OpenHandles[handle], "", long(offset), SEEK_SET, 0});
-        Steps.push_back({FileStep::READ, OpenHandles[handle], "", 0, 0, bytes});
+        Steps.push_back({FileStep::SEEK, OpenHandles[handle], "", long(offset), SEEK_SET, 0, true});
+        Steps.push_back({FileStep::READ, OpenHandles[handle], "", 0, 0, bytes, true});
     }
     return real(handle, to, bytes, offset);
 }
 extern "C" int close(int handle) {
     static auto real = Real<int (*)(int)>("close");
     if (Records() && OpenHandles.count(handle)) {
-        Steps.push_back({FileStep::CLOSE, OpenHandles[handle], "", 0, 0, 0});
+        Steps.push_back({FileStep::CLOSE, OpenHandles[handle], "", 0, 0, 0, true});
         OpenHandles.erase(handle);
     }
     return real(handle);
 }
 
 namespace {
-// The recorded steps done again with plain stdio calls: the same files opened, the same
-// seeks and reads of the same sizes, closed; how many opens.
-size_t ReplayFileSteps(const std::vector<FileStep>& steps) {
+// The recorded steps done again with plain stdio calls: the same seeks and reads of the same
+// sizes. As opened: each file opened and closed where the load did. Per entry: each read by
+// position (a pack's entry) in an open, seek, read and close of its own, as a load that opens
+// the pack for every entry would; other files as opened. How many opens.
+size_t ReplayFileSteps(const std::vector<FileStep>& steps, bool perEntry) {
     std::map<size_t, FILE*> files;
+    std::map<size_t, std::string> paths;
     std::vector<char> buffer;
     size_t opens = 0;
+    const FileStep* seek = nullptr;
     for (const FileStep& s : steps) {
+        if (perEntry && s.positional) {
+            // The pack's own open and close become the opens of its entries.
+            if (s.kind == FileStep::OPEN) paths[s.file] = s.path;
+            if (s.kind == FileStep::SEEK) seek = &s;
+            if (s.kind != FileStep::READ) continue;
+            FILE* f = fopen(paths[s.file].c_str(), "rb");
+            ++opens;
+            if (!f) continue;
+            if (seek) fseek(f, seek->offset, seek->whence);
+            if (buffer.size() < s.bytes) buffer.resize(s.bytes);
+            benchmark::DoNotOptimize(fread(buffer.data(), 1, s.bytes, f));
+            fclose(f);
+            continue;
+        }
         switch (s.kind) {
         case FileStep::OPEN:
             files[s.file] = fopen(s.path.c_str(), "rb");
@@ -267,7 +286,9 @@ BENCHMARK(BM_VersusLoadFourFighters)->Unit(benchmark::kMillisecond)->UseManualTi
 
 // The same load against the yardstick of its own file reads replayed plainly: each iteration
 // records the load frame's opens, seeks and reads (the versus scene set up before it), then
-// does them again with nothing else; the ratio of the two times.
+// does them again with nothing else. The goal's yardstick ("ratio") is the replay per entry:
+// every entry the load read opened, read and closed on its own, so a load that keeps fewer
+// opens does not shrink it; "run_ratio" is against the replay of the load's own opens.
 void BM_VersusLoadAgainstPlainReplay(benchmark::State& state) {
     std::string error;
     const MatchOptions o = FourFighters(false);
@@ -275,8 +296,9 @@ void BM_VersusLoadAgainstPlainReplay(benchmark::State& state) {
         state.SkipWithError("the game does not start");
         return;
     }
-    double load = 0, replay = 0, loadCpu = 0, replayCpu = 0;
-    size_t opens = 0;
+    double load = 0, loadCpu = 0;
+    double replay[2] = {0, 0}, replayCpu[2] = {0, 0};
+    size_t opens[2] = {0, 0};
     for (auto _ : state) {
         Steps.clear();
         OpenFiles.clear();
@@ -294,21 +316,26 @@ void BM_VersusLoadAgainstPlainReplay(benchmark::State& state) {
         EndMatch();
         load += ms;
         loadCpu += cpu;
-        const auto start = std::chrono::steady_clock::now();
-        const double startCpu = ThreadCpuSeconds();
-        opens = ReplayFileSteps(Steps);
-        replayCpu += (ThreadCpuSeconds() - startCpu) * 1000.0;
-        const double r =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        replay += r;
+        for (int perEntry = 0; perEntry < 2; ++perEntry) {
+            const auto start = std::chrono::steady_clock::now();
+            const double startCpu = ThreadCpuSeconds();
+            opens[perEntry] = ReplayFileSteps(Steps, perEntry == 1);
+            replayCpu[perEntry] += (ThreadCpuSeconds() - startCpu) * 1000.0;
+            replay[perEntry] +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
         state.SetIterationTime(ms / 1000.0);
     }
-    state.counters["opens"] = double(opens);
-    state.counters["replay_ms"] = replay / double(state.iterations());
-    state.counters["ratio"] = replay > 0 ? load / replay : 0;
+    const double n = double(state.iterations());
+    state.counters["opens"] = double(opens[1]);
+    state.counters["replay_ms"] = replay[1] / n;
+    state.counters["ratio"] = replay[1] > 0 ? load / replay[1] : 0;
     // The same in the loading thread's CPU time, which a busy machine does not stretch.
-    state.counters["replay_cpu_ms"] = replayCpu / double(state.iterations());
-    state.counters["cpu_ratio"] = replayCpu > 0 ? loadCpu / replayCpu : 0;
+    state.counters["replay_cpu_ms"] = replayCpu[1] / n;
+    state.counters["cpu_ratio"] = replayCpu[1] > 0 ? loadCpu / replayCpu[1] : 0;
+    state.counters["run_opens"] = double(opens[0]);
+    state.counters["run_replay_ms"] = replay[0] / n;
+    state.counters["run_ratio"] = replay[0] > 0 ? load / replay[0] : 0;
 }
 BENCHMARK(BM_VersusLoadAgainstPlainReplay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 } // namespace
