@@ -59,6 +59,9 @@ constexpr ByteClasses Classes{};
 // A plain decimal ("-12", "0.375", "-.5") whose digits fit 2^53 and whose fraction has at most
 // 22 digits: the whole digits over a power of ten, both exact doubles, so the one division
 // rounds as from_chars does. False for anything else (exponents, long spellings).
+constexpr double kTens[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 bool PlainDecimal(const char* p, const char* end, double* out) {
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
@@ -75,10 +78,8 @@ bool PlainDecimal(const char* p, const char* end, double* out) {
         if (fraction >= 0) ++fraction;
     }
     if (count == 0 || fraction > 22) return false;
-    static const double tens[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (digits > (uint64_t(1) << 53)) return false;
-    const double v = double(digits) / tens[fraction < 0 ? 0 : fraction];
+    const double v = double(digits) / kTens[fraction < 0 ? 0 : fraction];
     *out = negative ? -v : v;
     return true;
 }
@@ -160,6 +161,7 @@ class Lexer {
             return;
         }
         const size_t start = pos_;
+        if (((c >= '0' && c <= '9') || c == '-' || c == '.') && FastDecimal(t)) return;
         while (pos_ < n_ && !IsSeparator(p_[pos_]))
             ++pos_;
         t.text = std::string_view(reinterpret_cast<const char*>(p_ + start), pos_ - start);
@@ -196,6 +198,38 @@ class Lexer {
         } else if (t.text == "template") {
             t.kind = TK_TEMPLATE;
         }
+    }
+
+    // A plain decimal read in the one pass that finds its end, as PlainDecimal reads it; false
+    // (nothing consumed) where the spelling runs on or PlainDecimal would not take it.
+    bool FastDecimal(Token& t) {
+        size_t i = pos_;
+        const bool negative = p_[i] == '-';
+        if (negative) ++i;
+        uint64_t digits = 0;
+        int count = 0, fraction = -1;
+        for (; i < n_; ++i) {
+            const uint8_t b = p_[i];
+            if (uint8_t(b - '0') <= 9) {
+                if (count == 18) return false;
+                digits = digits * 10 + uint64_t(b - '0');
+                ++count;
+                if (fraction >= 0) ++fraction;
+            } else if (b == '.' && fraction < 0) {
+                fraction = 0;
+            } else if (IsSeparator(b)) {
+                break;
+            } else {
+                return false;
+            }
+        }
+        if (count == 0 || fraction > 22 || digits > (uint64_t(1) << 53)) return false;
+        const double v = double(digits) / kTens[fraction < 0 ? 0 : fraction];
+        t.text = std::string_view(reinterpret_cast<const char*>(p_ + pos_), i - pos_);
+        t.kind = TK_NUMBER;
+        t.num = negative ? -v : v;
+        pos_ = i;
+        return true;
     }
 
     bool Have(size_t k) const { return n_ - pos_ >= k; }
@@ -343,12 +377,17 @@ bool AtObject(Lexer& lx) {
     return (k1 == TK_NAME || k1 == TK_NUMBER) && lx.Peek(2).kind == TK_OBRACE;
 }
 
-std::unique_ptr<XObject> ParseObject(Lexer& lx, int depth) {
+// Numbers of the objects being parsed, innermost last: each object gathers its own at the end
+// and moves them into its record at its close, one allocation of the exact size.
+using NumberStack = std::vector<double>;
+
+std::unique_ptr<XObject> ParseObject(Lexer& lx, NumberStack& numbers, int depth) {
     if (depth > kMaxDepth) {
         lx.Fail("objects nested too deep");
         return nullptr;
     }
     auto obj = std::make_unique<XObject>();
+    const size_t base = numbers.size();
     obj->type = lx.Take().text;
     if (lx.Peek().kind != TK_OBRACE) obj->name = lx.Take().text;
     lx.Take(); // the opening brace
@@ -361,9 +400,11 @@ std::unique_ptr<XObject> ParseObject(Lexer& lx, int depth) {
             return nullptr;
         case TK_CBRACE:
             lx.Take();
+            obj->nums.assign(numbers.begin() + ptrdiff_t(base), numbers.end());
+            numbers.resize(base);
             return obj;
         case TK_NUMBER:
-            obj->nums.push_back(t.num);
+            numbers.push_back(t.num);
             lx.Take();
             break;
         case TK_STRING:
@@ -398,7 +439,7 @@ std::unique_ptr<XObject> ParseObject(Lexer& lx, int depth) {
                 return nullptr;
             }
             {
-                auto child = ParseObject(lx, depth + 1);
+                auto child = ParseObject(lx, numbers, depth + 1);
                 if (!child) return nullptr;
                 obj->children.push_back(std::move(child));
             }
@@ -439,6 +480,7 @@ int XParseObjects(const uint8_t* data, size_t size, XObjectTree& tree, std::stri
         return 0;
     }
     Lexer lx(body, bodySize, binary, floats == "0064");
+    NumberStack numbers;
     for (;;) {
         const Token& t = lx.Peek();
         if (lx.Failed()) break;
@@ -446,7 +488,7 @@ int XParseObjects(const uint8_t* data, size_t size, XObjectTree& tree, std::stri
         if (t.kind == TK_TEMPLATE) {
             if (!SkipTemplate(lx, tree)) break;
         } else if (AtObject(lx)) {
-            auto obj = ParseObject(lx, 0);
+            auto obj = ParseObject(lx, numbers, 0);
             if (!obj) break;
             tree.top.push_back(std::move(obj));
         } else {

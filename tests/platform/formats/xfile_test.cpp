@@ -1,8 +1,11 @@
 // The .x reader over files made by the test writers and over real files made elsewhere.
 #include "platform/formats/xfile.h"
+#include "platform/formats/xfile_internal.h"
 #include "tools/writers/xfile_writer.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -86,10 +89,21 @@ TEST(XFileRead, TextNumbersInEverySpelling) {
     struct Row {
         const char* text;
         float value;
-    } rows[] = {{"1.5", 1.5f},  {"-0.25", -0.25f}, {".5", 0.5f},       {"7.", 7.0f},
-                {"+2", 2.0f},   {"1e3", 1000.0f},  {"2.5E-1", 0.25f},  {"-0", 0.0f},
-                {"0x10", 16.0f}, {"0.1", 0.1f},    {"12345678901234567890", 12345678901234567890.0f},
-                {"1e-320", 0.0f}, {"3.4028234663852886e38", 3.4028234663852886e38f}, {"1", 1.0f}, {"0", 0.0f},
+    } rows[] = {{"1.5", 1.5f},
+                {"-0.25", -0.25f},
+                {".5", 0.5f},
+                {"7.", 7.0f},
+                {"+2", 2.0f},
+                {"1e3", 1000.0f},
+                {"2.5E-1", 0.25f},
+                {"-0", 0.0f},
+                {"0x10", 16.0f},
+                {"0.1", 0.1f},
+                {"12345678901234567890", 12345678901234567890.0f},
+                {"1e-320", 0.0f},
+                {"3.4028234663852886e38", 3.4028234663852886e38f},
+                {"1", 1.0f},
+                {"0", 0.0f},
                 {"-1.00000000000000000000000000000000000000000000000000000000000000000001", -1.0f}};
     std::string text = "xof 0303txt 0032\nFrame F { FrameTransformMatrix { ";
     for (const Row& r : rows)
@@ -101,6 +115,65 @@ TEST(XFileRead, TextNumbersInEverySpelling) {
     ASSERT_EQ(d.frames.size(), 1u);
     for (size_t i = 0; i < 16; ++i)
         EXPECT_EQ(d.frames[0].transform.m[i], rows[i].value) << rows[i].text;
+}
+
+// Text numbers as doubles, to the bit, against from_chars on the same spelling: the plain
+// decimals read on the fast path at the edges of what it takes (18 digits, 22 fractional
+// digits, 2^53) and just past them, each before every byte that may end it.
+TEST(XFileRead, TextDecimalsReadAsFromCharsReadsThem) {
+    const char* spellings[] = {"0",
+                               "-0",
+                               "7.",
+                               ".5",
+                               "-.5",
+                               "0.1",
+                               "-123.456",
+                               "123456789012345678",
+                               "1234567890123456789",
+                               "0.1234567890123456789012",
+                               "0.12345678901234567890123",
+                               "9007199254740992",
+                               "9007199254740993",
+                               "90071992547409.93",
+                               "0.000000000000000000001",
+                               "3.14159265358979323846"};
+    for (const char* end : {";", ",", " ", "\n", "}", "#\n"}) {
+        for (const char* spelling : spellings) {
+            SCOPED_TRACE(std::string(spelling) + end);
+            const std::string text = std::string("xof 0303txt 0032\nA { ") + spelling + end +
+                                     (std::strcmp(end, "}") == 0 ? "" : " }") + "\n";
+            XObjectTree tree;
+            std::string err;
+            const int ok =
+                XParseObjects(reinterpret_cast<const uint8_t*>(text.data()), text.size(), tree, err);
+            ASSERT_EQ(ok, 1) << err;
+            ASSERT_EQ(tree.top.size(), 1u);
+            ASSERT_EQ(tree.top[0]->nums.size(), 1u);
+            double want = 0;
+            std::from_chars(spelling, spelling + std::strlen(spelling), want);
+            uint64_t got, wanted;
+            std::memcpy(&got, &tree.top[0]->nums[0], 8);
+            std::memcpy(&wanted, &want, 8);
+            EXPECT_EQ(got, wanted);
+        }
+    }
+}
+
+// Each object keeps its own numbers in file order, those before and after its children alike.
+TEST(XFileRead, NumbersStayWithTheirObjectAroundChildren) {
+    const std::string text = "xof 0303txt 0032\nA { 1; 2; B { 3; C { 4; } 5; } 6; { Ref } 7; }\nD { 8; }\n";
+    XObjectTree tree;
+    std::string err;
+    ASSERT_EQ(XParseObjects(reinterpret_cast<const uint8_t*>(text.data()), text.size(), tree, err), 1) << err;
+    ASSERT_EQ(tree.top.size(), 2u);
+    const XObject& a = *tree.top[0];
+    EXPECT_EQ(a.nums, (std::vector<double>{1, 2, 6, 7}));
+    ASSERT_EQ(a.children.size(), 2u);
+    EXPECT_EQ(a.children[0]->nums, (std::vector<double>{3, 5}));
+    ASSERT_EQ(a.children[0]->children.size(), 1u);
+    EXPECT_EQ(a.children[0]->children[0]->nums, (std::vector<double>{4}));
+    EXPECT_EQ(a.children[1]->name, "Ref");
+    EXPECT_EQ(tree.top[1]->nums, (std::vector<double>{8}));
 }
 
 TEST(XFileRead, MaterialsByReferenceAndMatrixKeys) {
