@@ -56,33 +56,8 @@ struct ByteClasses {
 };
 constexpr ByteClasses Classes{};
 
-// A plain decimal ("-12", "0.375", "-.5") whose digits fit 2^53 and whose fraction has at most
-// 22 digits: the whole digits over a power of ten, both exact doubles, so the one division
-// rounds as from_chars does. False for anything else (exponents, long spellings).
 constexpr double kTens[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-bool PlainDecimal(const char* p, const char* end, double* out) {
-    const bool negative = p < end && *p == '-';
-    if (negative) ++p;
-    uint64_t digits = 0;
-    int count = 0, fraction = -1;
-    for (; p < end; ++p) {
-        if (*p == '.' && fraction < 0) {
-            fraction = 0;
-            continue;
-        }
-        if (*p < '0' || *p > '9' || count == 18) return false;
-        digits = digits * 10 + uint64_t(*p - '0');
-        ++count;
-        if (fraction >= 0) ++fraction;
-    }
-    if (count == 0 || fraction > 22) return false;
-    if (digits > (uint64_t(1) << 53)) return false;
-    const double v = double(digits) / kTens[fraction < 0 ? 0 : fraction];
-    *out = negative ? -v : v;
-    return true;
-}
 
 class Lexer {
   public:
@@ -167,14 +142,9 @@ class Lexer {
         t.text = std::string_view(reinterpret_cast<const char*>(p_ + start), pos_ - start);
         t.kind = TK_NAME;
         if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
-            // Plain decimals, the bulk of a text file, without a copy and whatever the locale.
+            // Other spellings from_chars reads (exponents, long ones), whatever the locale.
             double v;
             const char* last = t.text.data() + t.text.size();
-            if (PlainDecimal(t.text.data(), last, &v)) {
-                t.kind = TK_NUMBER;
-                t.num = v;
-                return;
-            }
             const auto [end, error] = std::from_chars(t.text.data(), last, v);
             if (error == std::errc() && end == last) {
                 t.kind = TK_NUMBER;
@@ -200,8 +170,11 @@ class Lexer {
         }
     }
 
-    // A plain decimal read in the one pass that finds its end, as PlainDecimal reads it; false
-    // (nothing consumed) where the spelling runs on or PlainDecimal would not take it.
+    // A plain decimal ("-12", "0.375", "-.5"), the bulk of a text file, read in the pass that
+    // finds its end: when its digits fit 2^53 and its fraction has at most 22 digits, the whole
+    // digits over a power of ten, both exact doubles, so the one division rounds as from_chars
+    // does. False, with nothing consumed, for any other spelling (exponents, long spellings,
+    // names that start as numbers).
     bool FastDecimal(Token& t) {
         size_t i = pos_;
         const bool negative = p_[i] == '-';
