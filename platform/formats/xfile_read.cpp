@@ -12,12 +12,12 @@
 
 namespace {
 
-bool TypeIs(const XObject& o, const char* type) {
-    return o.type.size() == strlen(type) && strncasecmp(o.type.data(), type, o.type.size()) == 0;
+bool TypeIs(const XObject& o, std::string_view type) {
+    return o.type.size() == type.size() && strncasecmp(o.type.data(), type.data(), type.size()) == 0;
 }
 
 // The templates the format defines; any other type must be declared in the file.
-const char* const kStandardTemplates[] = {
+constexpr std::string_view kStandardTemplates[] = {
     "Header",
     "Vector",
     "Coords2d",
@@ -121,7 +121,7 @@ struct Reader {
 
     bool KnownType(const XObject& o) const {
         if (o.type.empty()) return true; // a reference
-        for (const char* t : kStandardTemplates)
+        for (std::string_view t : kStandardTemplates)
             if (TypeIs(o, t)) return true;
         for (std::string_view d : tree.declaredTemplates)
             if (d.size() == o.type.size() && strncasecmp(d.data(), o.type.data(), d.size()) == 0) return true;
