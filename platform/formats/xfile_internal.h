@@ -3,7 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,14 +14,22 @@
 struct XObject {
     std::string_view type;
     std::string_view name;
-    std::vector<double> nums;
+    std::span<const double> nums; // in the tree's numbers
     std::vector<std::string_view> strs;
-    std::vector<std::unique_ptr<XObject>> children;
+    std::vector<XObject*> children;   // in the tree's objects
+    size_t numsAt = 0, numsCount = 0; // where nums lie in the tree's numbers
 };
 
+// The objects and their numbers each kept in one store of the tree, so a file's thousands of
+// objects are not as many allocations; pointers into it stay good while the tree lives.
 struct XObjectTree {
+    XObjectTree() = default;
+    XObjectTree(const XObjectTree&) = delete;
+    XObjectTree& operator=(const XObjectTree&) = delete;
     std::vector<uint8_t> inflated; // decompressed body of a compressed file
-    std::vector<std::unique_ptr<XObject>> top;
+    std::deque<XObject> objects;
+    std::vector<double> numbers; // each object's numbers together, in the order objects close
+    std::vector<XObject*> top;
     std::vector<std::string_view> declaredTemplates;
 };
 

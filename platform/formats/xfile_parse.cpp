@@ -351,15 +351,15 @@ bool AtObject(Lexer& lx) {
 }
 
 // Numbers of the objects being parsed, innermost last: each object gathers its own at the end
-// and moves them into its record at its close, one allocation of the exact size.
+// and moves them into the tree's numbers at its close, so they lie together.
 using NumberStack = std::vector<double>;
 
-std::unique_ptr<XObject> ParseObject(Lexer& lx, NumberStack& numbers, int depth) {
+XObject* ParseObject(Lexer& lx, XObjectTree& tree, NumberStack& numbers, int depth) {
     if (depth > kMaxDepth) {
         lx.Fail("objects nested too deep");
         return nullptr;
     }
-    auto obj = std::make_unique<XObject>();
+    XObject* obj = &tree.objects.emplace_back();
     const size_t base = numbers.size();
     obj->type = lx.Take().text;
     if (lx.Peek().kind != TK_OBRACE) obj->name = lx.Take().text;
@@ -373,7 +373,9 @@ std::unique_ptr<XObject> ParseObject(Lexer& lx, NumberStack& numbers, int depth)
             return nullptr;
         case TK_CBRACE:
             lx.Take();
-            obj->nums.assign(numbers.begin() + ptrdiff_t(base), numbers.end());
+            obj->numsAt = tree.numbers.size();
+            tree.numbers.insert(tree.numbers.end(), numbers.begin() + ptrdiff_t(base), numbers.end());
+            obj->numsCount = numbers.size() - base;
             numbers.resize(base);
             return obj;
         case TK_NUMBER:
@@ -391,7 +393,7 @@ std::unique_ptr<XObject> ParseObject(Lexer& lx, NumberStack& numbers, int depth)
         case TK_OBRACE: {
             // A reference to a named object: { Name [guid] }.
             lx.Take();
-            auto ref = std::make_unique<XObject>();
+            XObject* ref = &tree.objects.emplace_back();
             const Token n = lx.Take();
             if (n.kind != TK_NAME && n.kind != TK_NUMBER) {
                 lx.Fail("bad reference");
@@ -403,7 +405,7 @@ std::unique_ptr<XObject> ParseObject(Lexer& lx, NumberStack& numbers, int depth)
                 lx.Fail("bad reference");
                 return nullptr;
             }
-            obj->children.push_back(std::move(ref));
+            obj->children.push_back(ref);
             break;
         }
         case TK_NAME:
@@ -412,9 +414,9 @@ std::unique_ptr<XObject> ParseObject(Lexer& lx, NumberStack& numbers, int depth)
                 return nullptr;
             }
             {
-                auto child = ParseObject(lx, numbers, depth + 1);
+                XObject* child = ParseObject(lx, tree, numbers, depth + 1);
                 if (!child) return nullptr;
-                obj->children.push_back(std::move(child));
+                obj->children.push_back(child);
             }
             break;
         case TK_TEMPLATE:
@@ -461,9 +463,9 @@ int XParseObjects(const uint8_t* data, size_t size, XObjectTree& tree, std::stri
         if (t.kind == TK_TEMPLATE) {
             if (!SkipTemplate(lx, tree)) break;
         } else if (AtObject(lx)) {
-            auto obj = ParseObject(lx, numbers, 0);
+            XObject* obj = ParseObject(lx, tree, numbers, 0);
             if (!obj) break;
-            tree.top.push_back(std::move(obj));
+            tree.top.push_back(obj);
         } else {
             lx.Fail("unexpected token at top level");
         }
@@ -472,5 +474,8 @@ int XParseObjects(const uint8_t* data, size_t size, XObjectTree& tree, std::stri
         error = lx.Error();
         return 0;
     }
+    // The numbers' store is whole now: each object's numbers found in it.
+    for (XObject& o : tree.objects)
+        o.nums = std::span<const double>(tree.numbers.data() + o.numsAt, o.numsCount);
     return 1;
 }

@@ -103,7 +103,7 @@ class Nums {
     }
 
   private:
-    const std::vector<double>& v_;
+    std::span<const double> v_;
     size_t i_ = 0;
 };
 

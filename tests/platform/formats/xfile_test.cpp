@@ -167,13 +167,14 @@ TEST(XFileRead, NumbersStayWithTheirObjectAroundChildren) {
     ASSERT_EQ(XParseObjects(reinterpret_cast<const uint8_t*>(text.data()), text.size(), tree, err), 1) << err;
     ASSERT_EQ(tree.top.size(), 2u);
     const XObject& a = *tree.top[0];
-    EXPECT_EQ(a.nums, (std::vector<double>{1, 2, 6, 7}));
+    auto nums = [](const XObject& o) { return std::vector<double>(o.nums.begin(), o.nums.end()); };
+    EXPECT_EQ(nums(a), (std::vector<double>{1, 2, 6, 7}));
     ASSERT_EQ(a.children.size(), 2u);
-    EXPECT_EQ(a.children[0]->nums, (std::vector<double>{3, 5}));
+    EXPECT_EQ(nums(*a.children[0]), (std::vector<double>{3, 5}));
     ASSERT_EQ(a.children[0]->children.size(), 1u);
-    EXPECT_EQ(a.children[0]->children[0]->nums, (std::vector<double>{4}));
+    EXPECT_EQ(nums(*a.children[0]->children[0]), (std::vector<double>{4}));
     EXPECT_EQ(a.children[1]->name, "Ref");
-    EXPECT_EQ(tree.top[1]->nums, (std::vector<double>{8}));
+    EXPECT_EQ(nums(*tree.top[1]), (std::vector<double>{8}));
 }
 
 TEST(XFileRead, MaterialsByReferenceAndMatrixKeys) {
