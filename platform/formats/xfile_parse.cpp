@@ -197,7 +197,8 @@ class Lexer {
             }
         }
         if (count == 0 || fraction > 22 || digits > (uint64_t(1) << 53)) return false;
-        const double v = double(digits) / kTens[fraction < 0 ? 0 : fraction];
+        // A whole number needs no division (over 1 it is itself).
+        const double v = fraction <= 0 ? double(digits) : double(digits) / kTens[fraction];
         t.text = std::string_view(reinterpret_cast<const char*>(p_ + pos_), i - pos_);
         t.kind = TK_NUMBER;
         t.num = negative ? -v : v;
