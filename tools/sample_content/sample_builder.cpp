@@ -156,13 +156,21 @@ std::vector<uint8_t> Sound(const std::string& name, bool music) {
     return WriteWave(spec);
 }
 
+// The sizes of a glow-and-burst definition: the glow grows from `glowFrom` to `glowTo` across
+// its 0.6 s, raised `lift` off the effect's place; its particles start at `burstFrom` (ending at
+// `burstTo`, or at the glow's end size when 0), spawn up to `spawnMax` out and fly at `speed`.
+struct GlowBurstSizes {
+    float glowFrom, glowTo, lift, burstFrom, burstTo, spawnMax, speed;
+};
+
 // An effect definition of two emitters on the texture: a fading glow, and a burst of
 // particles that fly out, grow and fade, both facing the camera with additive blending.
-std::vector<uint8_t> EffectDefinition(const std::string& texture) {
+std::vector<uint8_t> GlowBurstEffect(const std::string& texture, const GlowBurstSizes& z) {
     TestEfcKey bright, faded;
-    bright.scale[0] = bright.scale[1] = bright.scale[2] = 8;
+    bright.position[1] = faded.position[1] = z.lift;
+    bright.scale[0] = bright.scale[1] = bright.scale[2] = z.glowFrom;
     faded.time = 0.6f;
-    faded.scale[0] = faded.scale[1] = faded.scale[2] = 16;
+    faded.scale[0] = faded.scale[1] = faded.scale[2] = z.glowTo;
     faded.alpha = 0;
     TestEfcEmitter glow;
     glow.file = texture;
@@ -178,13 +186,20 @@ std::vector<uint8_t> EffectDefinition(const std::string& texture) {
     burst.particleFlag = 1;
     burst.particleCount = 6;
     burst.spawnMin = 0;
-    burst.spawnMax = 4;
+    burst.spawnMax = z.spawnMax;
     burst.motion = EFC_MOVE_X | EFC_MOVE_Y | EFC_MOVE_Z;
-    burst.speed = 40;
-    burst.keys[0].scale[0] = burst.keys[0].scale[1] = burst.keys[0].scale[2] = 4;
+    burst.speed = z.speed;
+    burst.keys[0].scale[0] = burst.keys[0].scale[1] = burst.keys[0].scale[2] = z.burstFrom;
+    if (z.burstTo > 0) burst.keys[1].scale[0] = burst.keys[1].scale[1] = burst.keys[1].scale[2] = z.burstTo;
     TestEfc f;
     f.emitters = {glow, burst};
     return Bytes(MakeEfc(f));
+}
+
+// The definition every other effect slot uses: a glow of 8 growing to 16 units, a burst of
+// particles 4 units across flying out fast.
+std::vector<uint8_t> EffectDefinition(const std::string& texture) {
+    return GlowBurstEffect(texture, {8, 16, 0, 4, 0, 4, 40});
 }
 
 // The running dust (effect 3, spawned every 0.2 s under a running fighter): a small puff at the
@@ -195,34 +210,7 @@ std::vector<uint8_t> EffectDefinition(const std::string& texture) {
 const uint16_t kRunDustEffect = 3;
 
 std::vector<uint8_t> RunDustEffect(const std::string& texture) {
-    TestEfcKey bright, faded;
-    bright.position[1] = faded.position[1] = 0.6f;
-    bright.scale[0] = bright.scale[1] = bright.scale[2] = 0.6f;
-    faded.time = 0.6f;
-    faded.scale[0] = faded.scale[1] = faded.scale[2] = 1.2f;
-    faded.alpha = 0;
-    TestEfcEmitter puff;
-    puff.file = texture;
-    puff.kind = EFC_KIND_TEXTURE;
-    puff.flags = EFC_LERP_SCALE | EFC_LERP_ALPHA;
-    puff.queue = 1;
-    puff.billboard = 1;
-    puff.blendMode = 2;
-    puff.start = 0;
-    puff.end = 0.6f;
-    puff.keys = {bright, faded};
-    TestEfcEmitter motes = puff;
-    motes.particleFlag = 1;
-    motes.particleCount = 6;
-    motes.spawnMin = 0;
-    motes.spawnMax = 0.5f;
-    motes.motion = EFC_MOVE_X | EFC_MOVE_Y | EFC_MOVE_Z;
-    motes.speed = 2;
-    motes.keys[0].scale[0] = motes.keys[0].scale[1] = motes.keys[0].scale[2] = 0.3f;
-    motes.keys[1].scale[0] = motes.keys[1].scale[1] = motes.keys[1].scale[2] = 0.6f;
-    TestEfc f;
-    f.emitters = {puff, motes};
-    return Bytes(MakeEfc(f));
+    return GlowBurstEffect(texture, {0.6f, 1.2f, 0.6f, 0.3f, 0.6f, 0.5f, 2});
 }
 
 // The definitions of the shots that strike with their particles: particles flying along
