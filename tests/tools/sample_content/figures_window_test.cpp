@@ -1,9 +1,11 @@
 // A versus battle of the sample characters in the real game's window: each fighter one
 // connected figure, taller than it is wide, picked out of the screenshot against a stage
-// whose pictures are one plain colour; the two characters told apart by their colours; and no
-// surface of theirs or of the stage showing a picture of its own name.
+// whose pictures are one plain colour, with a HUD and effects that draw nothing; the two
+// characters told apart by their colours; and no surface of theirs or of the stage showing a
+// picture of its own name.
 #include "tests/support/pack_fixture.h"
 #include "tests/support/windowed_game.h"
+#include "tools/sample_content/effect_art.h"
 #include "tools/sample_content/sample_builder.h"
 #include "tools/writers/file_bytes.h"
 #include "tools/writers/image_writer.h"
@@ -11,15 +13,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <strings.h>
 
 namespace {
-// The stage's pictures, the ground shadow, the menus' backdrop, the slot set-up's sheet and the
-// HUD's atlases each one plain colour of its own.
-const uint32_t kStageColour = 0xFF204060, kHudColour = 0xFFE0C020, kSlotsColour = 0xFF2040E0,
+// The stage's pictures, the ground shadow, the menus' backdrop and the slot set-up's sheet each
+// one plain colour of its own; the HUD's atlases wholly clear, so that neither the target's
+// plate nor a gauge covers or cuts a figure.
+const uint32_t kStageColour = 0xFF204060, kClearHud = 0x00E0C020, kSlotsColour = 0xFF2040E0,
                kBackdropColour = 0xFF30C040;
+// The effects' and shots' pictures black and clear: a glow is neither a figure nor joins one.
+const uint32_t kClearEffect = 0x00000001;
+// The computer's figure: the camera looks at it from behind the player, and near enough it is
+// far larger than any loose part of the player's own figure (a hair tip, the staff).
+const size_t kOpponentPixels = 1500;
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 12) {
     for (int shift : {16, 8, 0})
@@ -41,13 +51,25 @@ bool MarkEntries(const TempFolder& folder, const char* pack,
     });
 }
 
-// The stages without fog, so their plain pictures stay plain however far they are.
-bool ClearFog(const TempFolder& folder) {
+// The stages without fog, so their plain pictures stay plain however far they are, and with the
+// second start place 14 units from the first on the line between them (the two fighters still
+// face each other): the computer starts near the player, where its figure is large.
+bool ClearFogAndBringStartsTogether(const TempFolder& folder) {
+    const size_t fog = 852, starts = 904;
     for (const auto& entry : std::filesystem::directory_iterator(folder.File("Data/Stage"))) {
         std::string bytes;
-        if (!ReadFileBytes(entry.path().string(), &bytes) || bytes.size() < 860) return false;
+        if (!ReadFileBytes(entry.path().string(), &bytes) || bytes.size() < starts + 24) return false;
         const float far[2] = {100000.0f, 200000.0f};
-        memcpy(&bytes[852], far, sizeof far); // the fog's start and end
+        memcpy(&bytes[fog], far, sizeof far);
+        float first[3], second[3];
+        memcpy(first, &bytes[starts], sizeof first);
+        memcpy(second, &bytes[starts + 12], sizeof second);
+        const float d[3] = {second[0] - first[0], second[1] - first[1], second[2] - first[2]};
+        const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (!(length > 14)) return false;
+        for (int k = 0; k < 3; ++k)
+            second[k] = first[k] + d[k] * 14 / length;
+        memcpy(&bytes[starts + 12], second, sizeof second);
         if (!WriteFileBytes(entry.path().string(), bytes)) return false;
     }
     return true;
@@ -59,8 +81,8 @@ struct Figure {
     uint32_t colour; // the mean
 };
 
-// The figures of a 640 x 480 view: the pixels neither of the stage nor of the HUD (nor in
-// the HUD's corners), joined where they touch or nearly touch, largest first.
+// The figures of a 640 x 480 view: the pixels not of the stage (nor in the HUD's corners),
+// joined where they touch or nearly touch, largest first.
 std::vector<Figure> FiguresOf(const XScreenshot& shot) {
     const int w = shot.width, h = shot.height;
     const auto hud = [&](int x, int y) {
@@ -70,8 +92,7 @@ std::vector<Figure> FiguresOf(const XScreenshot& shot) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint32_t p = shot.At(x, y);
-            mask[size_t(y) * size_t(w) + size_t(x)] =
-                !hud(x, y) && !Near(p, kStageColour) && !Near(p, kHudColour, 40);
+            mask[size_t(y) * size_t(w) + size_t(x)] = !hud(x, y) && !Near(p, kStageColour);
         }
     std::vector<int> label(mask.size(), -1);
     std::vector<Figure> figures;
@@ -124,25 +145,31 @@ class WindowedFiguresTest : public OneWindowedGame {
     void SetUp() override {
         OneWindowedGame::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        const auto stagePicture = [](const std::string& n) {
-            return n.rfind("Stage\\", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".dds") == 0
-                       ? kStageColour
-                       : 0u;
+        const auto dds = [](const std::string& n) {
+            return n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".dds") == 0;
+        };
+        const auto stagePicture = [&](const std::string& n) {
+            return n.rfind("Stage\\", 0) == 0 && dds(n) ? kStageColour : 0u;
+        };
+        const auto effectPicture = [&](const std::string& n) {
+            return IsEffectPicture(n) && dds(n) ? kClearEffect : 0u;
         };
         for (const char* pack : {"Data/StageData.gdp", "Data/ExData01.gdp", "Data/ExData02.gdp"})
             ASSERT_TRUE(MarkEntries(g.folder, pack, stagePicture, 64)) << pack;
+        for (const char* pack : {"Data/GameData.gdp", "Data/ExData01.gdp", "Data/ExData02.gdp"})
+            ASSERT_TRUE(MarkEntries(g.folder, pack, effectPicture, 8)) << pack;
         ASSERT_TRUE(MarkEntries(
             g.folder, "Data/GameData.gdp",
             [](const std::string& n) {
                 if (n == "Texture\\Trace\\Shadow.dds") return kStageColour;
                 if (n == "Texture\\Battle\\Console_01.dds" || n == "Texture\\Battle\\Console_02.dds")
-                    return kHudColour;
+                    return kClearHud;
                 if (n == "Texture\\Battle\\Select_04.dds") return kSlotsColour;
                 if (n == "Texture\\Battle\\Select_01.dds") return kBackdropColour;
                 return 0u;
             },
             1024));
-        ASSERT_TRUE(ClearFog(g.folder));
+        ASSERT_TRUE(ClearFogAndBringStartsTogether(g.folder));
     }
 };
 
@@ -185,15 +212,14 @@ TEST_F(WindowedFiguresTest, TwoCharactersInABattleAreEachOneFigureInTheirOwnColo
     ASSERT_TRUE(g.PressWhen("scene=versus state=select sub=5 cursor=0", "Up")) << g.Failure();
     ASSERT_TRUE(g.PressWhen("scene=versus state=select sub=5 cursor=12", "z")) << g.Failure();
     ASSERT_TRUE(g.SkipBattleIntro()) << g.Failure();
-    // Once the start banner is gone: the two largest figures, each taller than wide, apart and
-    // of colours of their own.
+    // The two largest figures, each taller than wide, apart and of colours of their own.
     std::vector<Figure> figures;
     const bool seen = g.WaitShown(
         "two figures taller than wide in their own colours",
         [&](const XScreenshot& s) {
-            if (s.width < 640 || Near(s.At(320, 240), kHudColour, 40)) return false;
+            if (s.width < 640) return false;
             figures = FiguresOf(s);
-            if (figures.size() < 2 || figures[1].pixels < 60) return false;
+            if (figures.size() < 2 || figures[1].pixels < kOpponentPixels) return false;
             for (int k = 0; k < 2; ++k)
                 if (figures[size_t(k)].bottom - figures[size_t(k)].top <=
                     figures[size_t(k)].right - figures[size_t(k)].left)
@@ -201,8 +227,9 @@ TEST_F(WindowedFiguresTest, TwoCharactersInABattleAreEachOneFigureInTheirOwnColo
             return ColourGap(figures[0].colour, figures[1].colour) > 40;
         },
         nullptr, "scene=versus state=battle");
-    ASSERT_TRUE(seen) << g.Failure() << "\n  " << figures.size() << " parts, the largest "
-                      << (figures.empty() ? 0 : figures[0].pixels) << " pixels";
+    ASSERT_TRUE(seen) << g.Failure() << "\n  " << figures.size() << " parts, the two largest "
+                      << (figures.empty() ? 0 : figures[0].pixels) << " and "
+                      << (figures.size() < 2 ? 0 : figures[1].pixels) << " pixels";
     EXPECT_EQ(g.Quit(), 0) << g.Failure();
 }
 } // namespace
