@@ -74,7 +74,7 @@ struct CSoundVoice {
     std::atomic<int> quit;
     std::atomic<uint32_t> fillCount; // stream halves filled since the play began
     std::atomic<int> streamDone;     // the stream thread has ended
-    int streamEndHalf;               // half holding the end of a stream without a loop, or -1
+    std::atomic<uint8_t> starting;   // the stream thread is filling the buffer before its play
 };
 
 struct CSoundRecord {

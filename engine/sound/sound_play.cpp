@@ -30,7 +30,7 @@ int32_t Attenuated(int32_t volume, float d) {
 }
 
 bool VoicePlaying(const CSoundVoice* v) {
-    return v->paused.load() || (AudioGetStatus(v->buffer) & AUDIO_STATUS_PLAYING);
+    return v->paused.load() || v->starting.load() || (AudioGetStatus(v->buffer) & AUDIO_STATUS_PLAYING);
 }
 
 template <typename Fn> void EachVoice(uint16_t first, size_t end, Fn fn) {

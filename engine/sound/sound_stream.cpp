@@ -48,13 +48,41 @@ int EndedHalf(CSoundVoice* v, int half, int result) {
     return -1;
 }
 
-// One stream copy's thread. Both halves are filled before play starts; each offset
-// notification then says the next half in turn has played and is refilled. After the
-// half that holds the end of a stream without a loop has played, the copy stops.
+// Fills both halves, so the second second is ready when the cursor gets there, then plays
+// unless a stop, a pause or the thread's end came meanwhile. A stop or pause that comes while
+// play begins stops the buffer again. *endHalf: the half holding the end of a stream without
+// a loop, or -1. False when the thread ends here.
+bool StartStream(CSoundVoice* v, int* endHalf) {
+    *endHalf = EndedHalf(v, 0, FillStreamHalf(v, 0));
+    if (*endHalf < 0)
+        *endHalf = EndedHalf(v, 1, FillStreamHalf(v, 1));
+    else
+        FillSilence(v, 1);
+    if (v->quit.load() || !v->playFlags.load()) {
+        v->starting.store(0);
+        return false;
+    }
+    if (!v->paused.load() && !AudioPlay(v->buffer, AUDIO_PLAY_LOOPING)) {
+        v->playFlags.store(0);
+        v->starting.store(0);
+        return false;
+    }
+    v->starting.store(0);
+    if (!v->playFlags.load() || v->paused.load()) AudioStop(v->buffer);
+    return true;
+}
+
+// One stream copy's thread: the buffer filled and played, then each offset notification
+// says the next half in turn has played and is refilled. After the half that holds the end
+// of a stream without a loop has played, the copy stops.
 void StreamThread(void* arg) {
     auto* v = static_cast<CSoundVoice*>(arg);
     int next = 0;
-    int endHalf = v->streamEndHalf;
+    int endHalf = -1;
+    if (!StartStream(v, &endHalf)) {
+        v->streamDone.store(1);
+        return;
+    }
     for (;;) {
         const int which = SysWaitAnyEvent(v->events, 3, SYS_INFINITE);
         if (which < 0 || v->quit.load()) break;
@@ -162,14 +190,9 @@ int PlayStream(uint16_t id, uint8_t copy, float loopStart) {
         {0, v->events[0]}, {BytesPerSecond(f), v->events[1]}, {AUDIO_OFFSET_STOP, v->events[2]}};
     if (!AudioSetNotifications(v->buffer, at, 3)) return 0;
 
-    // Both halves before play, so the second second is ready when the cursor gets there.
-    int endHalf = EndedHalf(v, 0, FillStreamHalf(v, 0));
-    if (endHalf < 0)
-        endHalf = EndedHalf(v, 1, FillStreamHalf(v, 1));
-    else
-        FillSilence(v, 1);
-    v->streamEndHalf = endHalf;
-    if (!AudioPlay(v->buffer, AUDIO_PLAY_LOOPING)) return 0;
+    // The decoding and the play start on the copy's own thread, off the caller's frame.
+    v->starting.store(1);
     v->thread = SysStartThread(StreamThread, v);
+    if (!v->thread) v->starting.store(0);
     return v->thread != nullptr;
 }

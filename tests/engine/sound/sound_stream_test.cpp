@@ -25,11 +25,18 @@ class SoundStreamTest : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(StartTestSound()); }
     void TearDown() override { StopTestSound(); }
 
-    // Mixes `frames` in steps of a tenth of a second, after each step waiting until the
-    // stream thread has refilled every half that has finished playing.
+    // Waits until the stream thread has filled the buffer and begun its play (or ended).
+    static void WaitStarted(CSoundVoice* v) {
+        for (int i = 0; i < 5000 && v->starting.load() && !v->streamDone.load(); ++i)
+            SysSleep(1);
+    }
+    // Mixes `frames` in steps of a tenth of a second, once the stream has begun and after
+    // each step waiting until the stream thread has refilled every half that has finished
+    // playing.
     std::vector<int16_t> MixStream(uint16_t id, uint32_t frames) {
         std::vector<int16_t> out;
         CSoundVoice* v = GetSoundRecord(id)->copies[0].get();
+        WaitStarted(v);
         for (uint32_t done = 0; done < frames;) {
             const uint32_t n = std::min<uint32_t>(frames - done, Second / 10);
             const auto part = MixFrames(n);
@@ -188,6 +195,33 @@ TEST_F(SoundStreamTest, LoopStartContinuesWhereItSays) {
     ResumeAllSounds();
     const auto resumed = MixStream(0, 10);
     EXPECT_TRUE(std::equal(resumed.begin(), resumed.end(), whole.begin() + (Second / 2) * 2));
+    StopSound(0, 0, 1);
+
+    // A stop or a pause at once, while the stream's thread may still be filling the buffer:
+    // stopped it stays silent and its thread ends; paused it waits for the resume, then plays
+    // from the beginning.
+    CSoundVoice* v = GetSoundRecord(0)->copies[0].get();
+    const auto silent = [] {
+        const auto out = MixFrames(Second / 10);
+        return std::all_of(out.begin(), out.end(), [](int16_t s) { return s == 0; });
+    };
+    ASSERT_TRUE(PlayStream(0, 0, loopStart));
+    StopSound(0, 0, 1);
+    for (int i = 0; i < 5000 && !v->streamDone.load(); ++i)
+        SysSleep(1);
+    EXPECT_TRUE(v->streamDone.load());
+    EXPECT_FALSE(IsSoundPlaying(0, 0));
+    EXPECT_TRUE(silent());
+
+    ASSERT_TRUE(PlayStream(0, 0, loopStart));
+    PauseAllSounds();
+    WaitStarted(v);
+    EXPECT_TRUE(IsSoundPlaying(0, 0)) << "a paused stream still counts as playing";
+    EXPECT_TRUE(silent());
+    ResumeAllSounds();
+    mixed = 0;
+    const auto fromPause = MixStream(0, Second / 2);
+    EXPECT_TRUE(std::equal(fromPause.begin(), fromPause.end(), whole.begin()));
     StopSound(0, 0, 1);
 }
 
