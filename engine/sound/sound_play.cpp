@@ -30,7 +30,9 @@ int32_t Attenuated(int32_t volume, float d) {
 }
 
 bool VoicePlaying(const CSoundVoice* v) {
-    return v->paused.load() || v->starting.load() || (AudioGetStatus(v->buffer) & AUDIO_STATUS_PLAYING);
+    // A stream whose thread is still filling its buffer plays unless it was stopped meanwhile.
+    return v->paused.load() || (v->starting.load() && v->playFlags.load()) ||
+           (AudioGetStatus(v->buffer) & AUDIO_STATUS_PLAYING);
 }
 
 template <typename Fn> void EachVoice(uint16_t first, size_t end, Fn fn) {

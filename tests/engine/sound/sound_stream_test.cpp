@@ -207,6 +207,7 @@ TEST_F(SoundStreamTest, LoopStartContinuesWhereItSays) {
     };
     ASSERT_TRUE(PlayStream(0, 0, loopStart));
     StopSound(0, 0, 1);
+    EXPECT_FALSE(IsSoundPlaying(0, 0)) << "stopped at once";
     for (int i = 0; i < 5000 && !v->streamDone.load(); ++i)
         SysSleep(1);
     EXPECT_TRUE(v->streamDone.load());
