@@ -81,6 +81,21 @@ class Lexer {
         --aheadCount_;
         return t;
     }
+    // The rest of the binary list the lexer stands in, appended to out at once: only when no
+    // token is read ahead. The list's length was checked against the file when it began.
+    void TakeListRest(std::vector<double>& out) {
+        if (!binary_ || aheadCount_ != 0 || listLeft_ == 0) return;
+        const size_t at = out.size();
+        out.resize(at + listLeft_);
+        double* d = out.data() + at;
+        if (!listFloats_)
+            for (uint32_t i = 0; i < listLeft_; ++i)
+                d[i] = double(U32());
+        else
+            for (uint32_t i = 0; i < listLeft_; ++i)
+                d[i] = Float();
+        listLeft_ = 0;
+    }
     bool Failed() const { return failed_; }
     const std::string& Error() const { return error_; }
     void Fail(const char* why) {
@@ -382,6 +397,7 @@ XObject* ParseObject(Lexer& lx, XObjectTree& tree, NumberStack& numbers, int dep
         case TK_NUMBER:
             numbers.push_back(t.num);
             lx.Take();
+            lx.TakeListRest(numbers);
             break;
         case TK_STRING:
             obj->strs.push_back(t.text);

@@ -477,7 +477,7 @@ std::vector<std::string> TextureNames(const std::string& model, uint32_t count) 
 
 // A static model: its one frame holds the mesh.
 std::vector<uint8_t> StaticModel(FigureMesh& m, const std::string& name, uint32_t materials) {
-    return XWriteText(StaticModelData(m.Finish("Body", TextureNames(name, materials), {})));
+    return XWriteBinary(StaticModelData(m.Finish("Body", TextureNames(name, materials), {})));
 }
 
 // The weapon of a kind along y from its grip (y 0), the blade's flat facing z: parts on the
@@ -725,7 +725,7 @@ std::vector<uint8_t> CharacterModel(int record, const std::string& name) {
     parts.animations.push_back(BattleAnimation(kCharaSets[FM_STAND], CharaBattleBones()));
     parts.lastKeyTime = Ticks(kCharaSets[FM_STAND].seconds);
     d.animationSets.push_back(parts);
-    return XWriteText(d);
+    return XWriteBinary(d);
 }
 
 std::vector<uint8_t> CharacterPicture(int record, uint32_t material, uint32_t variant) {
@@ -773,7 +773,7 @@ std::vector<uint8_t> WeaponModel(int record, int row, const std::string& name) {
         set.lastKeyTime = Ticks(s.seconds);
         d.animationSets.push_back(set);
     }
-    return XWriteText(d);
+    return XWriteBinary(d);
 }
 
 std::vector<uint8_t> WeaponPicture(int record, int row, uint32_t variant) {
@@ -908,7 +908,7 @@ std::vector<uint8_t> SummonModel(uint16_t slot, const std::string& name) {
         set.lastKeyTime = Ticks(s.seconds);
         d.animationSets.push_back(set);
     }
-    return XWriteText(d);
+    return XWriteBinary(d);
 }
 
 std::vector<uint8_t> SummonPicture(uint16_t slot, uint32_t material) {

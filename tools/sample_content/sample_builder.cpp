@@ -125,7 +125,7 @@ std::vector<uint8_t> BoxModel(const std::string& name) {
     FigureMesh m({"Root"});
     m.SetEmissive(0);
     m.Box(0, 0, {0, 1, 0}, {1, 1, 1});
-    return XWriteText(StaticModelData(m.Finish("Box", {TextureName(name, 0)}, {})));
+    return XWriteBinary(StaticModelData(m.Finish("Box", {TextureName(name, 0)}, {})));
 }
 
 // A tone of the given length; the pitch comes from the name so sounds tell apart.

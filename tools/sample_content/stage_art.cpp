@@ -513,7 +513,7 @@ std::vector<uint8_t> StageModel(int stage, const std::string& name, const float 
     std::vector<std::string> textures;
     for (uint32_t k = 0; k < kStageMaterials; ++k)
         textures.push_back(TextureName(name, k));
-    return XWriteText(StaticModelData(m.Finish("Arena", textures, {})));
+    return XWriteBinary(StaticModelData(m.Finish("Arena", textures, {})));
 }
 
 std::vector<uint8_t> StagePicture(int stage, uint32_t material) {
@@ -590,7 +590,7 @@ std::vector<uint8_t> StageWallModel(const std::string& name) {
     Room(m, 1, 1, 1, {0, 0, 8, 4}, {0, 0, 8, 8}, 0, 0);
     Panel(m, 0, V(-1, -1, -1), V(-1, -1, 1), V(1, -1, 1), V(1, -1, -1), {0, 0, 8, 8});
     m.SetEmissive(0);
-    return XWriteText(StaticModelData(m.Finish("Wall", {TextureName(name, 0)}, {})));
+    return XWriteBinary(StaticModelData(m.Finish("Wall", {TextureName(name, 0)}, {})));
 }
 
 std::vector<uint8_t> StageWallPicture() {

@@ -177,6 +177,45 @@ TEST(XFileRead, NumbersStayWithTheirObjectAroundChildren) {
     EXPECT_EQ(nums(*tree.top[1]), (std::vector<double>{8}));
 }
 
+TEST(XFileRead, ListsStayWithTheirObjectInBothEncodings) {
+    // Integer and float lists back to back, a one-number list, lists around a child, a string
+    // and a reference between lists: every object keeps its own numbers in file order.
+    XTextTokenWriter text;
+    XBinaryTokenWriter binary;
+    for (XTokenWriter* w : {static_cast<XTokenWriter*>(&text), static_cast<XTokenWriter*>(&binary)}) {
+        w->Open("A", "");
+        w->Ints({1, 2, 3});
+        w->Floats({0.5f, -1.25f});
+        w->Ints({4});
+        w->Open("B", "b");
+        w->Floats({7.0f, 8.5f, 9.0f});
+        w->Close();
+        w->String("s");
+        w->Ints({5, 6});
+        w->Ref("b");
+        w->Floats({10.0f});
+        w->Close();
+        w->Open("C", "");
+        w->Ints({});
+        w->Floats({11.0f});
+        w->Close();
+    }
+    for (const std::vector<uint8_t>& bytes : {text.Finish(), binary.Finish()}) {
+        XObjectTree tree;
+        std::string err;
+        ASSERT_EQ(XParseObjects(bytes.data(), bytes.size(), tree, err), 1) << err;
+        auto nums = [](const XObject& o) { return std::vector<double>(o.nums.begin(), o.nums.end()); };
+        ASSERT_EQ(tree.top.size(), 2u);
+        const XObject& a = *tree.top[0];
+        EXPECT_EQ(nums(a), (std::vector<double>{1, 2, 3, 0.5, -1.25, 4, 5, 6, 10}));
+        ASSERT_EQ(a.children.size(), 2u);
+        EXPECT_EQ(nums(*a.children[0]), (std::vector<double>{7, 8.5, 9}));
+        EXPECT_EQ(a.children[1]->name, "b");
+        ASSERT_EQ(a.strs.size(), 1u);
+        EXPECT_EQ(nums(*tree.top[1]), (std::vector<double>{11}));
+    }
+}
+
 TEST(XFileRead, MaterialsByReferenceAndMatrixKeys) {
     XTextTokenWriter w;
     w.Open("Material", "Shared");
