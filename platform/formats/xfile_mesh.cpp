@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 uint32_t XFvfStride(uint32_t fvf) {
     uint32_t s = 0;
@@ -22,8 +21,11 @@ int XMeshBuild(const XMeshData& data, const XMatrix* world, XMesh& out, std::str
     out.fvf = XFVF_XYZ | (hasNormals ? XFVF_NORMAL : 0u) | (data.colors.empty() ? 0u : XFVF_DIFFUSE) |
               (data.texcoords.empty() ? 0u : XFVF_TEX1);
     out.materials = data.materials;
-    // One vertex per distinct (position, normal) pair of the corners.
-    std::unordered_map<uint64_t, uint32_t> corners;
+    // One vertex per distinct (position, normal) pair of the corners, numbered in the order
+    // they first appear: each position keeps a chain of its vertices and their normals.
+    const uint32_t kNone = 0xFFFFFFFFu;
+    const size_t positionCount = data.positions.size() / 3;
+    std::vector<uint32_t> firstOfPosition(positionCount, kNone), nextOfPosition, normalOf;
     std::vector<uint32_t> polygon;
     size_t cursor = 0;
     for (size_t f = 0; f < data.faceSizes.size(); ++f) {
@@ -32,19 +34,24 @@ int XMeshBuild(const XMeshData& data, const XMatrix* world, XMesh& out, std::str
         for (uint32_t j = 0; j < k; ++j, ++cursor) {
             const uint32_t p = data.faceIndices[cursor];
             const uint32_t n = hasNormals ? data.normalIndices[cursor] : 0;
-            const uint64_t key = (uint64_t(p) << 32) | n;
-            auto it = corners.find(key);
-            uint32_t v;
-            if (it != corners.end()) {
-                v = it->second;
-            } else {
+            if (p >= positionCount) {
+                if (error) *error = "face index out of range";
+                out = XMesh{};
+                return 0;
+            }
+            uint32_t v = firstOfPosition[p];
+            while (v != kNone && normalOf[v] != n)
+                v = nextOfPosition[v];
+            if (v == kNone) {
                 v = uint32_t(out.sourceVertex.size());
                 if (v >= maxVertices) {
                     if (error) *error = "too many vertices";
                     out = XMesh{};
                     return 0;
                 }
-                corners.emplace(key, v);
+                nextOfPosition.push_back(firstOfPosition[p]);
+                normalOf.push_back(n);
+                firstOfPosition[p] = v;
                 out.sourceVertex.push_back(p);
                 float pos[3] = {data.positions[p * 3], data.positions[p * 3 + 1], data.positions[p * 3 + 2]};
                 if (world) {

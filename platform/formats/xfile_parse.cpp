@@ -473,6 +473,8 @@ int XParseObjects(const uint8_t* data, size_t size, XObjectTree& tree, std::stri
     }
     Lexer lx(body, bodySize, binary, floats == "0064");
     NumberStack numbers;
+    // A binary number takes at least four bytes: the store never grows while it fills.
+    if (binary) tree.numbers.reserve(bodySize / 4);
     for (;;) {
         const Token& t = lx.Peek();
         if (lx.Failed()) break;

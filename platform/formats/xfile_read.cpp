@@ -369,6 +369,10 @@ struct Reader {
                 if (!n.U(type) || !n.Count(count, 2)) return Fail("bad animation key");
                 const uint32_t want = type == 0 ? 4 : (type == 1 || type == 2) ? 3 : type == 4 ? 16 : 0;
                 if (want == 0) return Fail("unknown animation key type");
+                // The count was checked against the numbers the key holds.
+                if (type == 0 || type == 4) anim.rotation.reserve(anim.rotation.size() + count);
+                if (type == 1 || type == 4) anim.scale.reserve(anim.scale.size() + count);
+                if (type == 2 || type == 4) anim.position.reserve(anim.position.size() + count);
                 for (uint32_t k = 0; k < count; ++k) {
                     uint32_t time, values;
                     float v[16];
@@ -394,10 +398,15 @@ struct Reader {
                 }
             }
         }
-        auto byTime = [](const auto& a, const auto& b) { return a.time < b.time; };
-        std::stable_sort(anim.rotation.begin(), anim.rotation.end(), byTime);
-        std::stable_sort(anim.scale.begin(), anim.scale.end(), byTime);
-        std::stable_sort(anim.position.begin(), anim.position.end(), byTime);
+        // Keys in time order (files almost always give them so: then nothing moves).
+        const auto byTime = [](const auto& a, const auto& b) { return a.time < b.time; };
+        const auto order = [&](auto& keys) {
+            if (!std::is_sorted(keys.begin(), keys.end(), byTime))
+                std::stable_sort(keys.begin(), keys.end(), byTime);
+        };
+        order(anim.rotation);
+        order(anim.scale);
+        order(anim.position);
         set.animations.push_back(std::move(anim));
         return true;
     }

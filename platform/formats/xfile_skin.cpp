@@ -81,25 +81,42 @@ void XSkinBuildBlend(const XSkinInfo& skin, XBlendVertices& out) {
         uint32_t bone;
         float weight;
     };
-    std::vector<std::vector<Influence>> per(n);
-    for (uint32_t b = 0; b < skin.bones.size() && b < 256; ++b)
+    // Each vertex's influences together, in bone order, then the heaviest first (ties keep
+    // their bone order) and at most four kept.
+    const uint32_t bones = uint32_t(std::min<size_t>(skin.bones.size(), 256));
+    std::vector<uint32_t> first(size_t(n) + 1, 0);
+    for (uint32_t b = 0; b < bones; ++b)
+        for (uint32_t v : skin.bones[b].vertices)
+            ++first[size_t(v) + 1];
+    for (uint32_t v = 0; v < n; ++v)
+        first[v + 1] += first[v];
+    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    std::vector<Influence> all(first[n]);
+    for (uint32_t b = 0; b < bones; ++b)
         for (size_t i = 0; i < skin.bones[b].vertices.size(); ++i)
-            per[skin.bones[b].vertices[i]].push_back({b, skin.bones[b].weights[i]});
+            all[fill[skin.bones[b].vertices[i]]++] = {b, skin.bones[b].weights[i]};
     uint32_t most = 1;
-    for (auto& p : per) {
-        std::stable_sort(p.begin(), p.end(),
-                         [](const Influence& a, const Influence& b) { return a.weight > b.weight; });
-        if (p.size() > 4) p.resize(4);
-        most = std::max(most, uint32_t(p.size()));
+    for (uint32_t v = 0; v < n; ++v) {
+        Influence* p = all.data() + first[v];
+        const uint32_t count = first[v + 1] - first[v];
+        for (uint32_t i = 1; i < count; ++i) {
+            const Influence x = p[i];
+            uint32_t j = i;
+            for (; j > 0 && x.weight > p[j - 1].weight; --j)
+                p[j] = p[j - 1];
+            p[j] = x;
+        }
+        most = std::max(most, std::min<uint32_t>(count, 4));
     }
     out.influences = most;
     out.bones.assign(size_t(n) * 4, 0);
     out.weights.assign(size_t(n) * (most - 1), 0.0f);
     for (uint32_t v = 0; v < n; ++v) {
-        const auto& p = per[v];
-        for (size_t k = 0; k < p.size(); ++k)
+        const Influence* p = all.data() + first[v];
+        const uint32_t count = std::min<uint32_t>(first[v + 1] - first[v], 4);
+        for (uint32_t k = 0; k < count; ++k)
             out.bones[size_t(v) * 4 + k] = uint8_t(p[k].bone);
-        for (size_t k = 0; k + 1 < most && k < p.size(); ++k)
+        for (uint32_t k = 0; k + 1 < most && k < count; ++k)
             out.weights[size_t(v) * (most - 1) + k] = p[k].weight;
     }
 }

@@ -107,3 +107,33 @@ TEST(XSkin, WeightsFollowSplitVerticesWithTheImpliedLastWeight) {
     EXPECT_FLOAT_EQ(a[3], 2.0f);
     EXPECT_FLOAT_EQ(a[5], 0.75f);
 }
+
+TEST(XSkin, BlendKeepsTheFourHeaviestInfluencesTiesInBoneOrder) {
+    // Vertex 0 under five bones, vertex 1 under none, vertex 2 under bones 4 and 2 equally.
+    XSkinInfo skin;
+    skin.vertexCount = 3;
+    const float weights[5] = {0.1f, 0.3f, 0.2f, 0.3f, 0.1f};
+    for (uint32_t b = 0; b < 5; ++b) {
+        XSkinBone bone;
+        bone.vertices = {0};
+        bone.weights = {weights[b]};
+        if (b == 2 || b == 4) {
+            bone.vertices.push_back(2);
+            bone.weights.push_back(0.5f);
+        }
+        skin.bones.push_back(bone);
+    }
+    XBlendVertices blend;
+    XSkinBuildBlend(skin, blend);
+    ASSERT_EQ(blend.influences, 4u);
+    EXPECT_EQ(std::vector<uint8_t>(blend.bones.begin(), blend.bones.begin() + 4),
+              (std::vector<uint8_t>{1, 3, 2, 0}));
+    EXPECT_EQ(std::vector<float>(blend.weights.begin(), blend.weights.begin() + 3),
+              (std::vector<float>{0.3f, 0.3f, 0.2f}));
+    EXPECT_EQ(std::vector<uint8_t>(blend.bones.begin() + 4, blend.bones.begin() + 8),
+              (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(blend.bones.begin() + 8, blend.bones.end()),
+              (std::vector<uint8_t>{2, 4, 0, 0}));
+    EXPECT_EQ(std::vector<float>(blend.weights.begin() + 6, blend.weights.end()),
+              (std::vector<float>{0.5f, 0.5f, 0.0f}));
+}

@@ -256,6 +256,49 @@ TEST(XFileRead, MaterialsByReferenceAndMatrixKeys) {
     EXPECT_FLOAT_EQ(a.rotation[0].q[0], 1.0f);
 }
 
+TEST(XFileRead, AnimationKeysAreTakenInTimeOrderTiesInFileOrder) {
+    // Position keys given out of order (times 20, 10, 10, 5), a second position key block
+    // after them, and scale keys already in order.
+    XBinaryTokenWriter w;
+    w.Open("Frame", "F");
+    w.Close();
+    w.Open("Animation", "");
+    w.Ref("F");
+    w.Open("AnimationKey", "");
+    w.Ints({2, 4});
+    const uint32_t given[4] = {20, 10, 10, 5};
+    for (int i = 0; i < 4; ++i) {
+        w.Ints({given[i], 3});
+        w.Floats({float(given[i]), float(i), 0}); // y: the place in the file
+    }
+    w.Close();
+    w.Open("AnimationKey", "");
+    w.Ints({2, 1, 15, 3});
+    w.Floats({15, 0, 0});
+    w.Close();
+    w.Open("AnimationKey", "");
+    w.Ints({1, 2, 0, 3});
+    w.Floats({1, 1, 1});
+    w.Ints({30, 3});
+    w.Floats({2, 2, 2});
+    w.Close();
+    w.Close();
+    XFileData d;
+    std::string err;
+    ASSERT_EQ(Read(w.Finish(), d, &err), 1) << err;
+    const XAnimation& a = d.animationSets.at(0).animations.at(0);
+    std::vector<uint32_t> times;
+    for (const XVectorKey& k : a.position)
+        times.push_back(k.time);
+    EXPECT_EQ(times, (std::vector<uint32_t>{5, 10, 10, 15, 20}));
+    // The two keys at 10 in their file order.
+    EXPECT_FLOAT_EQ(a.position[1].v[1], 1.0f);
+    EXPECT_FLOAT_EQ(a.position[2].v[1], 2.0f);
+    ASSERT_EQ(a.scale.size(), 2u);
+    EXPECT_EQ(a.scale[1].time, 30u);
+    EXPECT_EQ(d.animationSets[0].lastKeyTime, 30u);
+}
+
 TEST(XFileRead, BadInputFailsCleanly) {
     using Build = std::function<void(XTokenWriter&)>;
     auto mesh = [](XTokenWriter& w, std::vector<uint32_t> faces) {
