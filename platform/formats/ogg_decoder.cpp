@@ -13,6 +13,9 @@ struct OggDecoder {
     // keeps the half-built books, and decoding with them again divides by zero, so the
     // decoder is not used again.
     bool broken;
+    // Nothing read since the open or the last seek to the start: a seek to the start has
+    // nothing to do.
+    bool atStart;
 };
 
 namespace {
@@ -69,6 +72,7 @@ OggDecoder* OggDecoderOpen(const OggSource& source) {
         delete d;
         return nullptr;
     }
+    d->atStart = true;
     return d;
 }
 
@@ -104,6 +108,7 @@ long Checked(OggDecoder* d, long result) {
 
 long OggDecoderRead(OggDecoder* d, uint8_t* buffer, uint32_t length) {
     if (d->broken) return OV_EBADLINK;
+    d->atStart = false;
     int bitstream = 0;
     return Checked(
         d, ov_read(&d->file, reinterpret_cast<char*>(buffer), static_cast<int>(length), 0, 2, 1, &bitstream));
@@ -111,5 +116,8 @@ long OggDecoderRead(OggDecoder* d, uint8_t* buffer, uint32_t length) {
 
 int OggDecoderSeekTime(OggDecoder* d, double seconds) {
     if (d->broken) return OV_EBADLINK;
-    return int(Checked(d, ov_time_seek(&d->file, seconds)));
+    if (seconds == 0.0 && d->atStart) return 0;
+    const int result = int(Checked(d, ov_time_seek(&d->file, seconds)));
+    d->atStart = result == 0 && seconds == 0.0;
+    return result;
 }
