@@ -196,10 +196,10 @@ std::vector<uint8_t> GlowBurstEffect(const std::string& texture, const GlowBurst
     return Bytes(MakeEfc(f));
 }
 
-// The definition every other effect slot uses: a glow of 8 growing to 16 units, a burst of
-// particles 4 units across flying out fast.
+// The definition every other effect slot uses: a glow of 3 growing to 6 units (a fighter is 8
+// tall), a burst of particles 1.5 units across flying out fast.
 std::vector<uint8_t> EffectDefinition(const std::string& texture) {
-    return GlowBurstEffect(texture, {8, 16, 0, 4, 0, 4, 40});
+    return GlowBurstEffect(texture, {3, 6, 0, 1.5f, 0, 4, 40});
 }
 
 // The running dust (effect 3, spawned every 0.2 s under a running fighter): a small puff at the
