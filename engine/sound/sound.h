@@ -79,6 +79,7 @@ struct CSoundVoice {
 
 struct CSoundRecord {
     char name[260];
+    uint32_t nameHash; // of name, so a search by name compares few names
     AudioBuffer* master;
     bool master3D;
     bool masterNotify;

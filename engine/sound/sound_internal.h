@@ -22,6 +22,8 @@ CSoundRecord* SoundAt(uint16_t id);
 CSoundVoice* VoiceAt(uint16_t id, uint8_t copy);
 // Volumes sent to a buffer are kept in [-10000, 0].
 int32_t ClampVolume(int64_t volume);
+// The hash a record keeps of its name (FNV-1a).
+uint32_t SoundNameHash(const char* name);
 // Stops a copy as StopSound does.
 void StopVoice(CSoundVoice* voice, int rewind);
 // Ends a copy's stream thread (if any) and waits for it; closes its events.

@@ -62,6 +62,7 @@ AudioBuffer* CreateBuffer(const WaveFormat& wf, uint64_t bytes) {
 
 void SetName(CSoundRecord* rec, const char* name) {
     std::snprintf(rec->name, sizeof rec->name, "%s", name);
+    rec->nameHash = SoundNameHash(rec->name);
 }
 
 // Steps 3 to 7 of a whole load: the buffer filled with the PCM, the name, one copy.
@@ -189,6 +190,7 @@ template <typename Load> int LoadInto(uint16_t id, uint8_t copyCount, Load load)
     if (id >= Sound.table.size()) Sound.table.resize(size_t(id) + 1, nullptr);
     if (Sound.table[id]) Sound.table[id]->Destroy();
     auto* rec = new CSoundRecord{};
+    rec->nameHash = SoundNameHash(rec->name);
     Sound.table[id] = rec;
     if (!load(rec)) return 0;
     if (copyCount >= 2) rec->SetCopyCount(copyCount);

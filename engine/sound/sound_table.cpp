@@ -91,10 +91,20 @@ void FreeSound(uint16_t id) {
     Sound.table[id] = nullptr;
 }
 
+uint32_t SoundNameHash(const char* name) {
+    uint32_t h = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+        h = (h ^ *p) * 16777619u;
+    return h;
+}
+
 uint16_t FindSound(const char* name) {
     if (!name) return SOUND_NOT_FOUND;
-    for (size_t i = 0; i < Sound.table.size() && i < SOUND_NOT_FOUND; ++i)
-        if (Sound.table[i] && std::strcmp(Sound.table[i]->name, name) == 0) return static_cast<uint16_t>(i);
+    const uint32_t h = SoundNameHash(name);
+    for (size_t i = 0; i < Sound.table.size() && i < SOUND_NOT_FOUND; ++i) {
+        const CSoundRecord* rec = Sound.table[i];
+        if (rec && rec->nameHash == h && std::strcmp(rec->name, name) == 0) return static_cast<uint16_t>(i);
+    }
     return SOUND_NOT_FOUND;
 }
 

@@ -81,20 +81,45 @@ class Lexer {
         --aheadCount_;
         return t;
     }
-    // The rest of the binary list the lexer stands in, appended to out at once: only when no
-    // token is read ahead. The list's length was checked against the file when it began.
-    void TakeListRest(std::vector<double>& out) {
-        if (!binary_ || aheadCount_ != 0 || listLeft_ == 0) return;
-        const size_t at = out.size();
-        out.resize(at + listLeft_);
-        double* d = out.data() + at;
-        if (!listFloats_)
-            for (uint32_t i = 0; i < listLeft_; ++i)
-                d[i] = double(U32());
-        else
-            for (uint32_t i = 0; i < listLeft_; ++i)
-                d[i] = Float();
-        listLeft_ = 0;
+    // The numbers a binary file gives next (lists, single integers and the separators between
+    // them), appended to out straight from the bytes: only when no token is read ahead. It
+    // stops before anything else, and before a list or integer it would refuse, which the
+    // tokens then read and refuse as before.
+    void TakeBinaryNumbers(std::vector<double>& out) {
+        if (!binary_ || aheadCount_ != 0 || failed_) return;
+        for (;;) {
+            if (listLeft_ > 0) {
+                const size_t at = out.size();
+                out.resize(at + listLeft_);
+                double* d = out.data() + at;
+                if (!listFloats_)
+                    for (uint32_t i = 0; i < listLeft_; ++i)
+                        d[i] = double(U32());
+                else
+                    for (uint32_t i = 0; i < listLeft_; ++i)
+                        d[i] = Float();
+                listLeft_ = 0;
+            }
+            if (!Have(2)) return;
+            const uint32_t code = GetLe16(p_ + pos_);
+            if (code == BT_COMMA || code == BT_SEMICOLON) {
+                pos_ += 2;
+            } else if (code == BT_INTEGER) {
+                if (!Have(6)) return;
+                pos_ += 2;
+                out.push_back(double(U32()));
+            } else if (code == BT_INTEGER_LIST || code == BT_FLOAT_LIST) {
+                if (!Have(6)) return;
+                const uint32_t count = GetLe32(p_ + pos_ + 2);
+                const size_t each = code == BT_INTEGER_LIST ? 4 : (doubles_ ? 8 : 4);
+                if (count > (n_ - pos_ - 6) / each) return;
+                pos_ += 6;
+                listLeft_ = count;
+                listFloats_ = code == BT_FLOAT_LIST;
+            } else {
+                return;
+            }
+        }
     }
     bool Failed() const { return failed_; }
     const std::string& Error() const { return error_; }
@@ -381,6 +406,7 @@ XObject* ParseObject(Lexer& lx, XObjectTree& tree, NumberStack& numbers, int dep
     if (lx.Peek().kind != TK_OBRACE) obj->name = lx.Take().text;
     lx.Take(); // the opening brace
     for (;;) {
+        lx.TakeBinaryNumbers(numbers);
         if (lx.Failed()) return nullptr;
         const Token& t = lx.Peek();
         switch (t.kind) {
@@ -397,7 +423,7 @@ XObject* ParseObject(Lexer& lx, XObjectTree& tree, NumberStack& numbers, int dep
         case TK_NUMBER:
             numbers.push_back(t.num);
             lx.Take();
-            lx.TakeListRest(numbers);
+            lx.TakeBinaryNumbers(numbers);
             break;
         case TK_STRING:
             obj->strs.push_back(t.text);

@@ -119,13 +119,19 @@ struct Reader {
         return false;
     }
 
-    bool KnownType(const XObject& o) const {
-        if (o.type.empty()) return true; // a reference
-        for (std::string_view t : kStandardTemplates)
-            if (TypeIs(o, t)) return true;
-        for (std::string_view d : tree.declaredTemplates)
-            if (d.size() == o.type.size() && strncasecmp(d.data(), o.type.data(), d.size()) == 0) return true;
-        return false;
+    bool KnownType(const XObject& o) {
+        if (o.type.empty() || o.type == lastKnown) return true; // a reference, or as before
+        const auto known = [&] {
+            for (std::string_view t : kStandardTemplates)
+                if (TypeIs(o, t)) return true;
+            for (std::string_view d : tree.declaredTemplates)
+                if (d.size() == o.type.size() && strncasecmp(d.data(), o.type.data(), d.size()) == 0)
+                    return true;
+            return false;
+        };
+        if (!known()) return false;
+        lastKnown = o.type;
+        return true;
     }
     bool CheckTypes(const XObject& o, int depth) {
         if (!KnownType(o)) return Fail("unknown template");
@@ -310,6 +316,7 @@ struct Reader {
     } // The last child of each frame (and of the top level), so that linking stays linear.
     std::vector<int> lastChild;
     int lastRoot = -1;
+    std::string_view lastKnown; // the type of the last object found known: its neighbours share it
 
     void LinkFrame(int index, int parent) {
         XFrame& f = out.frames[size_t(index)];
@@ -539,7 +546,7 @@ int XFileRead(const void* data, size_t size, XFileData& out, std::string* error)
         out = XFileData{};
         return 0;
     }
-    Reader r{out, tree, {}, {}, -1, {}, -1};
+    Reader r{out, tree, {}, {}, -1, {}, -1, {}};
     if (!r.Run()) {
         if (error) *error = r.error;
         out = XFileData{};
