@@ -216,6 +216,46 @@ TEST(XFileRead, ListsStayWithTheirObjectInBothEncodings) {
     }
 }
 
+TEST(XFileRead, BinaryNumbersCutOrOverlongFailAsTheirTokens) {
+    // A { ints [1 2]; integer 7; floats [0.5] }, then the file cut or a count raised.
+    XBinaryTokenWriter w;
+    w.Open("A", "");
+    w.Ints({1, 2});
+    w.Word(3); // one integer
+    w.Dword(7);
+    w.Floats({0.5f});
+    w.Close();
+    const std::vector<uint8_t> whole = w.Finish();
+    const size_t body = 16 + 2 + 4 + 1 + 2; // header, the name "A", the brace
+    const size_t ints = body, integer = ints + 6 + 8, floats = integer + 6;
+    XObjectTree tree;
+    std::string err;
+    ASSERT_EQ(XParseObjects(whole.data(), whole.size(), tree, err), 1) << err;
+    EXPECT_EQ(std::vector<double>(tree.top.at(0)->nums.begin(), tree.top[0]->nums.end()),
+              (std::vector<double>{1, 2, 7, 0.5}));
+    struct Case {
+        const char* what;
+        size_t cut;     // bytes kept (0: all)
+        size_t countAt; // a list count here raised by 0x300 (0: none)
+        const char* error;
+    } cases[] = {
+        {"a list's count cut", ints + 3, 0, "truncated list"},
+        {"a list cut inside its numbers", ints + 6 + 5, 0, "list longer than the file"},
+        {"an integer cut", integer + 4, 0, "truncated integer"},
+        {"a float list longer than the file", 0, floats + 2, "list longer than the file"},
+        {"the first list longer than the file", 0, ints + 2, "list longer than the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes(whole.begin(), c.cut ? whole.begin() + long(c.cut) : whole.end());
+        if (c.countAt) bytes[c.countAt + 1] = 0x03;
+        XObjectTree damaged;
+        std::string why;
+        EXPECT_EQ(XParseObjects(bytes.data(), bytes.size(), damaged, why), 0);
+        EXPECT_EQ(why, c.error);
+    }
+}
+
 TEST(XFileRead, MaterialsByReferenceAndMatrixKeys) {
     XTextTokenWriter w;
     w.Open("Material", "Shared");
