@@ -111,11 +111,9 @@ class Lexer {
             } else if (code == BT_INTEGER_LIST || code == BT_FLOAT_LIST) {
                 if (!Have(6)) return;
                 const uint32_t count = GetLe32(p_ + pos_ + 2);
-                const size_t each = code == BT_INTEGER_LIST ? 4 : (doubles_ ? 8 : 4);
-                if (count > (n_ - pos_ - 6) / each) return;
+                if (count > (n_ - pos_ - 6) / ListElementBytes(code)) return;
                 pos_ += 6;
-                listLeft_ = count;
-                listFloats_ = code == BT_FLOAT_LIST;
+                StartList(code, count);
             } else {
                 return;
             }
@@ -247,6 +245,11 @@ class Lexer {
     }
 
     bool Have(size_t k) const { return n_ - pos_ >= k; }
+    size_t ListElementBytes(uint32_t code) const { return code == BT_INTEGER_LIST ? 4 : (doubles_ ? 8 : 4); }
+    void StartList(uint32_t code, uint32_t count) {
+        listLeft_ = count;
+        listFloats_ = code == BT_FLOAT_LIST;
+    }
     uint32_t U16() {
         const uint32_t v = GetLe16(p_ + pos_);
         pos_ += 2;
@@ -315,10 +318,8 @@ class Lexer {
             case BT_FLOAT_LIST: {
                 if (!Have(4)) return Fail("truncated list");
                 const uint32_t count = U32();
-                const size_t each = code == BT_INTEGER_LIST ? 4 : (doubles_ ? 8 : 4);
-                if (count > (n_ - pos_) / each) return Fail("list longer than the file");
-                listLeft_ = count;
-                listFloats_ = code == BT_FLOAT_LIST;
+                if (count > (n_ - pos_) / ListElementBytes(code)) return Fail("list longer than the file");
+                StartList(code, count);
                 continue;
             }
             case BT_OBRACE:
@@ -423,7 +424,6 @@ XObject* ParseObject(Lexer& lx, XObjectTree& tree, NumberStack& numbers, int dep
         case TK_NUMBER:
             numbers.push_back(t.num);
             lx.Take();
-            lx.TakeBinaryNumbers(numbers);
             break;
         case TK_STRING:
             obj->strs.push_back(t.text);
