@@ -22,9 +22,20 @@ void DrawMeshSubsetAs(const XMesh& mesh, const uint8_t* vertices, uint32_t attri
     if (!XMeshSubset(mesh, attrib, &start, &count)) return;
     static thread_local std::vector<uint16_t> indices;
     indices.assign(mesh.indices.begin() + long(start) * 3, mesh.indices.begin() + long(start + count) * 3);
+    if (indices.empty()) return;
+    // Only the vertices the subset uses are sent: its indices renumbered from its lowest.
+    uint16_t low = indices[0], high = indices[0];
+    for (uint16_t i : indices) {
+        low = i < low ? i : low;
+        high = i > high ? i : high;
+    }
+    if (high >= mesh.VertexCount()) return;
+    for (uint16_t& i : indices)
+        i = uint16_t(i - low);
     GfxSetVertexFormat(fvf);
-    GfxDrawIndexedPrimitiveUP(GFXPT_TRIANGLELIST, mesh.VertexCount(), count, indices.data(), vertices,
-                              GfxVertexSize(fvf));
+    const uint32_t stride = GfxVertexSize(fvf);
+    GfxDrawIndexedPrimitiveUP(GFXPT_TRIANGLELIST, uint32_t(high - low) + 1, count, indices.data(),
+                              vertices + size_t(low) * stride, stride);
 }
 
 namespace {

@@ -185,9 +185,14 @@ size_t GfxStream(GfxStreamBuffer* b, const void* data, size_t bytes, size_t alig
     GfxGlBindBuffer(b->target, b->name);
     size_t at = (b->used + align - 1) / align * align;
     if (at + bytes > b->capacity) {
-        while (b->capacity < bytes)
-            b->capacity *= 2;
-        glBufferData(b->target, GLsizeiptr(b->capacity), nullptr, GL_STREAM_DRAW);
+        // A full stream is written again from its start: the driver orders the write after the
+        // draws that read it. New storage is made only to grow (a fresh store each time it
+        // fills costs the software renderer a zero-filled allocation of the whole store).
+        if (b->capacity < bytes) {
+            while (b->capacity < bytes)
+                b->capacity *= 2;
+            glBufferData(b->target, GLsizeiptr(b->capacity), nullptr, GL_STREAM_DRAW);
+        }
         at = 0;
     }
     glBufferSubData(b->target, GLintptr(at), GLsizeiptr(bytes), data);

@@ -1,11 +1,13 @@
 // Static meshes: loads from files and packs, materials, textures and the geometry readers.
 #include "engine/model/mesh_record.h"
+#include "engine/graphics/render_state.h"
 #include "engine/pack_file.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tools/writers/image_writer.h"
 #include "tools/writers/xfile_writer.h"
+#include "platform/gfx/gfx.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -94,4 +96,56 @@ TEST_F(MeshRecordTest, PackLoadsTakeTexturesFromTheSamePack) {
     EXPECT_EQ(r.mesh, nullptr);
     EXPECT_STREQ(r.name, "");
     EXPECT_FALSE(MeshLoadMemory(&r, nullptr, "Model\\three.x"));
+}
+
+// One subset drawn from a mesh whose subsets each use their own run of vertices: a screen quad
+// per subset, each in its own cell, so a subset drawn from the wrong vertices lights another
+// cell or none.
+TEST_F(MeshRecordTest, ASubsetDrawsFromItsOwnVertices) {
+    struct ScreenVertex {
+        float x, y, z, rhw;
+        uint32_t colour;
+    };
+    // Three cells of 16 pixels; quad c uses vertices 4c .. 4c + 3.
+    const uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    std::vector<ScreenVertex> vertices;
+    XMesh mesh;
+    for (uint32_t c = 0; c < 3; ++c) {
+        const float x0 = float(c) * 16;
+        const float corners[4][2] = {{x0, 0}, {x0 + 16, 0}, {x0 + 16, 16}, {x0, 16}};
+        for (const auto& p : corners) {
+            vertices.push_back({p[0], p[1], 0, 1, colours[c]});
+            mesh.positions.insert(mesh.positions.end(), {p[0], p[1], 0});
+        }
+    }
+    auto face = [&mesh](uint32_t a, uint32_t b, uint32_t c, uint32_t attribute) {
+        mesh.indices.insert(mesh.indices.end(), {a, b, c});
+        mesh.attributes.push_back(attribute);
+    };
+    // Subset 0: quad 0. Subset 1: quad 2, its first face naming its highest vertex first.
+    // Subset 2: quad 1 with one face naming a vertex past the mesh's.
+    face(0, 1, 2, 0);
+    face(0, 2, 3, 0);
+    face(11, 8, 9, 1);
+    face(11, 9, 10, 1);
+    face(4, 5, 6, 2);
+    face(4, 6, 12, 2);
+    XMeshAttributeSort(mesh);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(vertices.data());
+    struct Row {
+        uint32_t subset;
+        int litCell; // -1: nothing drawn
+    };
+    const Row rows[] = {{0, 0}, {1, 2}, {2, -1}};
+    Set2DMode();
+    GfxSetTexture(0, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.subset);
+        GfxClear(GFXCLEAR_TARGET, 0, 1.0f, 0);
+        DrawMeshSubsetAs(mesh, bytes, row.subset, GFXFVF_XYZRHW | GFXFVF_DIFFUSE);
+        const std::vector<uint32_t> frame = ReadFrame();
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(PixelAt(frame, c * 16 + 8, 8) & 0xFFFFFF, c == row.litCell ? colours[c] & 0xFFFFFF : 0u)
+                << "cell " << c;
+    }
 }
