@@ -120,25 +120,6 @@ struct Resampler {
         out[1] = Round(r);
     }
 };
-typedef float Lanes __attribute__((vector_size(16)));
-typedef int32_t IntLanes __attribute__((vector_size(16)));
-
-// Round on four samples at once, step for step.
-IntLanes RoundLanes(Lanes v) {
-    const Lanes high = {32767.0f, 32767.0f, 32767.0f, 32767.0f},
-                low = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
-    const Lanes big = {12582912.0f, 12582912.0f, 12582912.0f, 12582912.0f};
-    v = v > high ? high : v;
-    v = v < low ? low : v;
-    return __builtin_convertvector((v + big) - big, IntLanes);
-}
-
-Lanes LoadLanes(const float* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // The tap whose weight is 1 when the others together cannot move a sample by a quarter: the
 // phase's frames are then that source frame exactly, as the sum over every tap rounds to it.
 int ImpulseTap(const float* w, int taps) {
@@ -153,12 +134,36 @@ int ImpulseTap(const float* w, int taps) {
     return one >= 0 && rest * 32768.0f < 0.25f ? one : -1;
 }
 
+typedef float WideLanes __attribute__((vector_size(32)));
+typedef int32_t WideIntLanes __attribute__((vector_size(32)));
+
+// Round on eight samples at once, step for step as Round does. (By reference: a 32-byte value
+// passed by value would change the calling convention between the two builds of the caller.)
+inline __attribute__((always_inline)) void RoundWide(const WideLanes& sum, WideIntLanes* out) {
+    const WideLanes high = {32767.0f, 32767.0f, 32767.0f, 32767.0f, 32767.0f, 32767.0f, 32767.0f, 32767.0f};
+    const WideLanes low = -high - 1.0f;
+    const WideLanes big = {12582912.0f, 12582912.0f, 12582912.0f, 12582912.0f,
+                           12582912.0f, 12582912.0f, 12582912.0f, 12582912.0f};
+    WideLanes v = sum > high ? high : sum;
+    v = v < low ? low : v;
+    *out = __builtin_convertvector((v + big) - big, WideIntLanes);
+}
+
+// Adds w x the eight samples from p to sum.
+inline __attribute__((always_inline)) void AddWide(WideLanes* sum, float w, const float* p) {
+    WideLanes v;
+    std::memcpy(&v, p, sizeof v);
+    *sum += (WideLanes{} + w) * v;
+}
+
 // Phase p of a resampler with step 1 over one padded source channel (index 0 is the frame
 // `left` frames before the first): the mixer frames m x phases + p below dstFrames, into
 // channel `channel` of dst (both channels with `both`, for a mono source). Each lane sums its
-// own frame's products in tap order, as Make does; eight frames go at a time.
-void ConvertPhase(const Resampler& rs, uint32_t p, const float* samples, int16_t* dst, uint32_t dstFrames,
-                  uint32_t channel, bool both) {
+// own frame's products in tap order, as Make does, so the copy built for processors with AVX2
+// gives the same samples as the plain one.
+inline __attribute__((always_inline)) void ConvertPhaseIn(const Resampler& rs, uint32_t p,
+                                                          const float* samples, int16_t* dst,
+                                                          uint32_t dstFrames, uint32_t channel, bool both) {
     const size_t taps = size_t(rs.taps);
     const float* w = rs.table.data() + size_t(p) * taps;
     if (p >= dstFrames) return;
@@ -176,37 +181,36 @@ void ConvertPhase(const Resampler& rs, uint32_t p, const float* samples, int16_t
         return;
     }
     size_t m = 0;
-    // Sixteen frames at a time in four independent sums, so the adds of one do not wait on
+    // Thirty-two frames at a time in four independent sums, so the adds of one do not wait on
     // another's; each lane's sum is still its own products in tap order.
-    for (; m + 16 <= frames; m += 16) {
-        Lanes s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+    for (; m + 32 <= frames; m += 32) {
+        WideLanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
         for (size_t j = 0; j < taps; ++j) {
-            const Lanes wj = {w[j], w[j], w[j], w[j]};
-            s0 += wj * LoadLanes(samples + m + j);
-            s1 += wj * LoadLanes(samples + m + 4 + j);
-            s2 += wj * LoadLanes(samples + m + 8 + j);
-            s3 += wj * LoadLanes(samples + m + 12 + j);
+            AddWide(&s0, w[j], samples + m + j);
+            AddWide(&s1, w[j], samples + m + 8 + j);
+            AddWide(&s2, w[j], samples + m + 16 + j);
+            AddWide(&s3, w[j], samples + m + 24 + j);
         }
-        const IntLanes i0 = RoundLanes(s0), i1 = RoundLanes(s1), i2 = RoundLanes(s2), i3 = RoundLanes(s3);
-        for (int k = 0; k < 4; ++k) {
+        WideIntLanes i0, i1, i2, i3;
+        RoundWide(s0, &i0);
+        RoundWide(s1, &i1);
+        RoundWide(s2, &i2);
+        RoundWide(s3, &i3);
+        for (int k = 0; k < 8; ++k) {
             put(m + size_t(k), int16_t(i0[k]));
-            put(m + 4 + size_t(k), int16_t(i1[k]));
-            put(m + 8 + size_t(k), int16_t(i2[k]));
-            put(m + 12 + size_t(k), int16_t(i3[k]));
+            put(m + 8 + size_t(k), int16_t(i1[k]));
+            put(m + 16 + size_t(k), int16_t(i2[k]));
+            put(m + 24 + size_t(k), int16_t(i3[k]));
         }
     }
     for (; m + 8 <= frames; m += 8) {
-        Lanes s0 = {0, 0, 0, 0}, s1 = s0;
-        for (size_t j = 0; j < taps; ++j) {
-            const Lanes wj = {w[j], w[j], w[j], w[j]};
-            s0 += wj * LoadLanes(samples + m + j);
-            s1 += wj * LoadLanes(samples + m + 4 + j);
-        }
-        const IntLanes i0 = RoundLanes(s0), i1 = RoundLanes(s1);
-        for (int k = 0; k < 4; ++k) {
+        WideLanes s0 = {};
+        for (size_t j = 0; j < taps; ++j)
+            AddWide(&s0, w[j], samples + m + j);
+        WideIntLanes i0;
+        RoundWide(s0, &i0);
+        for (int k = 0; k < 8; ++k)
             put(m + size_t(k), int16_t(i0[k]));
-            put(m + 4 + size_t(k), int16_t(i1[k]));
-        }
     }
     for (; m < frames; ++m) {
         float v = 0.0f;
@@ -214,6 +218,25 @@ void ConvertPhase(const Resampler& rs, uint32_t p, const float* samples, int16_t
             v += w[j] * samples[m + j];
         put(m, Round(v));
     }
+}
+
+__attribute__((target("avx2"))) void ConvertPhaseAvx2(const Resampler& rs, uint32_t p, const float* samples,
+                                                      int16_t* dst, uint32_t dstFrames, uint32_t channel,
+                                                      bool both) {
+    ConvertPhaseIn(rs, p, samples, dst, dstFrames, channel, both);
+}
+
+void ConvertPhasePlain(const Resampler& rs, uint32_t p, const float* samples, int16_t* dst,
+                       uint32_t dstFrames, uint32_t channel, bool both) {
+    ConvertPhaseIn(rs, p, samples, dst, dstFrames, channel, both);
+}
+
+// Chosen by asking the processor at the first call, not through the loader's resolver, which
+// runs before the thread checker's build can run any code.
+void ConvertPhase(const Resampler& rs, uint32_t p, const float* samples, int16_t* dst, uint32_t dstFrames,
+                  uint32_t channel, bool both) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    (avx2 ? ConvertPhaseAvx2 : ConvertPhasePlain)(rs, p, samples, dst, dstFrames, channel, both);
 }
 } // namespace
 
