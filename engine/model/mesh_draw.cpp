@@ -18,24 +18,18 @@ GfxMaterial ToGfxMaterial(const CMeshMaterial& m) {
 }
 
 void DrawMeshSubsetAs(const XMesh& mesh, const uint8_t* vertices, uint32_t attrib, uint32_t fvf) {
-    uint32_t start, count;
-    if (!XMeshSubset(mesh, attrib, &start, &count)) return;
-    static thread_local std::vector<uint16_t> indices;
-    indices.assign(mesh.indices.begin() + long(start) * 3, mesh.indices.begin() + long(start + count) * 3);
-    if (indices.empty()) return;
+    const XAttributeRange* r = XMeshSubsetRange(mesh, attrib);
+    if (!r || r->faceCount == 0 || uint64_t(r->vertexStart) + r->vertexCount > mesh.VertexCount()) return;
     // Only the vertices the subset uses are sent: its indices renumbered from its lowest.
-    uint16_t low = indices[0], high = indices[0];
-    for (uint16_t i : indices) {
-        low = i < low ? i : low;
-        high = i > high ? i : high;
-    }
-    if (high >= mesh.VertexCount()) return;
-    for (uint16_t& i : indices)
-        i = uint16_t(i - low);
+    static thread_local std::vector<uint16_t> indices;
+    const auto first = mesh.indices.begin() + long(r->faceStart) * 3;
+    indices.resize(size_t(r->faceCount) * 3);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint16_t(first[long(i)] - r->vertexStart);
     GfxSetVertexFormat(fvf);
     const uint32_t stride = GfxVertexSize(fvf);
-    GfxDrawIndexedPrimitiveUP(GFXPT_TRIANGLELIST, uint32_t(high - low) + 1, count, indices.data(),
-                              vertices + size_t(low) * stride, stride);
+    GfxDrawIndexedPrimitiveUP(GFXPT_TRIANGLELIST, r->vertexCount, r->faceCount, indices.data(),
+                              vertices + size_t(r->vertexStart) * stride, stride);
 }
 
 namespace {

@@ -194,16 +194,17 @@ void XMeshAttributeSort(XMesh& mesh) {
     }
 }
 
+const XAttributeRange* XMeshSubsetRange(const XMesh& mesh, uint32_t attribId) {
+    for (const XAttributeRange& r : mesh.attributeTable)
+        if (r.attribId == attribId) return &r;
+    return nullptr;
+}
+
 int XMeshSubset(const XMesh& mesh, uint32_t attribId, uint32_t* faceStart, uint32_t* faceCount) {
-    for (const XAttributeRange& r : mesh.attributeTable) {
-        if (r.attribId == attribId) {
-            *faceStart = r.faceStart;
-            *faceCount = r.faceCount;
-            return 1;
-        }
-    }
-    *faceStart = *faceCount = 0;
-    return 0;
+    const XAttributeRange* r = XMeshSubsetRange(mesh, attribId);
+    *faceStart = r ? r->faceStart : 0;
+    *faceCount = r ? r->faceCount : 0;
+    return r ? 1 : 0;
 }
 
 int XComputeBoundingSphere(const void* firstPosition, uint32_t count, uint32_t strideBytes, float centre[3],

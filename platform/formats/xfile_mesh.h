@@ -55,6 +55,8 @@ int XMeshBuildCollapsed(const XFileData& file, XMesh& out, std::string* error);
 void XMeshAttributeSort(XMesh& mesh);
 // Faces of one attribute after the sort; 0 when the attribute has none.
 int XMeshSubset(const XMesh& mesh, uint32_t attribId, uint32_t* faceStart, uint32_t* faceCount);
+// The whole range of one attribute (its faces and the vertices they use); null when it has none.
+const XAttributeRange* XMeshSubsetRange(const XMesh& mesh, uint32_t attribId);
 
 // Centre = mean of the positions, radius = largest distance from it. Positions are read
 // every strideBytes bytes. 0 for a null output or no vertices.
